@@ -1,0 +1,100 @@
+#include "text/Text.h"
+
+#include <QStringDecoder>
+#include <QTextBoundaryFinder>
+#include <limits>
+
+QString Text::trimSpacesAndTabs(QStringView text)
+{
+    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isBlank(text[start]))
+        ++start;
+    while (end > start && isBlank(text[end - 1]))
+        --end;
+    return text.sliced(start, end - start).toString();
+}
+
+std::optional<qint64> Text::parseDecimal(QStringView text, bool allowMinus)
+{
+    bool negative = false;
+    if (allowMinus && text.startsWith(u'-')) {
+        negative = true;
+        text = text.sliced(1);
+    }
+    if (text.isEmpty())
+        return std::nullopt;
+    // Accumulate towards the negative side, which holds one more value than the positive side.
+    constexpr qint64 lowest = std::numeric_limits<qint64>::min();
+    qint64 value = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        const int digit = c.unicode() - u'0';
+        if (value < (lowest + digit) / 10)
+            return std::nullopt;
+        value = value * 10 - digit;
+    }
+    if (negative)
+        return value;
+    if (value == lowest)
+        return std::nullopt;
+    return -value;
+}
+
+QString Text::canonical(const QString &text)
+{
+    return text.normalized(QString::NormalizationForm_C);
+}
+
+bool Text::canonicallyEqual(const QString &a, const QString &b)
+{
+    return a == b || canonical(a) == canonical(b);
+}
+
+qsizetype Text::graphemeCount(const QString &text)
+{
+    if (text.isEmpty())
+        return 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+QString Text::graphemePrefix(const QString &text, qsizetype count)
+{
+    if (count <= 0 || text.isEmpty())
+        return {};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype position = 0;
+    for (qsizetype taken = 0; taken < count; ++taken) {
+        position = finder.toNextBoundary();
+        if (position == -1)
+            return text;
+    }
+    return text.left(position);
+}
+
+QString Text::fold(const QString &text)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    QString kept;
+    kept.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        if (c.category() != QChar::Mark_NonSpacing)
+            kept.append(c);
+    }
+    return kept.toCaseFolded().toLower();
+}
+
+std::optional<QString> Text::decodeUtf8Strictly(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}

@@ -1,0 +1,93 @@
+#include "text/Text.h"
+
+#include <gtest/gtest.h>
+
+TEST(Text, trimSpacesAndTabsKeepsLineBreaks)
+{
+    EXPECT_EQ(Text::trimSpacesAndTabs(u" \t a b \t "), u"a b");
+    EXPECT_EQ(Text::trimSpacesAndTabs(u"\n x \n"), u"\n x \n");
+    EXPECT_EQ(Text::trimSpacesAndTabs(u" \t "), u"");
+    EXPECT_EQ(Text::trimSpacesAndTabs(u""), u"");
+}
+
+TEST(Text, parseDecimal)
+{
+    struct Case {
+        const char16_t *text;
+        bool allowMinus;
+        std::optional<qint64> value;
+    };
+    const Case cases[] = {
+        {u"0", false, 0},
+        {u"0042", false, 42},
+        {u"9223372036854775807", false, 9223372036854775807LL},
+        {u"9223372036854775808", false, std::nullopt},
+        {u"99999999999999999999", false, std::nullopt},
+        {u"-9223372036854775808", true, std::numeric_limits<qint64>::min()},
+        {u"-9223372036854775809", true, std::nullopt},
+        {u"-5", true, -5},
+        {u"-5", false, std::nullopt},
+        {u"-", true, std::nullopt},
+        {u"", false, std::nullopt},
+        {u" 4", false, std::nullopt},
+        {u"4 ", false, std::nullopt},
+        {u"+4", false, std::nullopt},
+        {u"\u0664", false, std::nullopt}, // Arabic-Indic four
+        {u"1e3", false, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
+        EXPECT_EQ(Text::parseDecimal(c.text, c.allowMinus), c.value);
+    }
+}
+
+TEST(Text, canonicalEquivalence)
+{
+    const QString composed = QStringLiteral("caf\u00e9");
+    const QString decomposed = QStringLiteral("cafe\u0301");
+    EXPECT_NE(composed, decomposed);
+    EXPECT_TRUE(Text::canonicallyEqual(composed, decomposed));
+    EXPECT_FALSE(Text::canonicallyEqual(composed, QStringLiteral("cafe")));
+    EXPECT_FALSE(Text::canonicallyEqual(QStringLiteral("A"), QStringLiteral("a")));
+}
+
+TEST(Text, graphemesCountAndCut)
+{
+    const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+    struct Case {
+        QString text;
+        qsizetype count;
+    };
+    const Case cases[] = {
+        {QString(), 0},
+        {QStringLiteral("abc"), 3},
+        {QStringLiteral("e\u0301x"), 2},
+        {QStringLiteral("\r\n"), 1},
+        {family + QStringLiteral("!"), 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(Text::graphemeCount(c.text), c.count);
+    }
+    EXPECT_EQ(Text::graphemePrefix(QStringLiteral("e\u0301xy"), 1), QStringLiteral("e\u0301"));
+    EXPECT_EQ(Text::graphemePrefix(family + QStringLiteral("!"), 1), family);
+    EXPECT_EQ(Text::graphemePrefix(QStringLiteral("ab"), 5), QStringLiteral("ab"));
+    EXPECT_EQ(Text::graphemePrefix(QStringLiteral("ab"), 0), QString());
+    EXPECT_EQ(Text::graphemePrefix(QStringLiteral("ab"), -1), QString());
+}
+
+TEST(Text, foldRemovesCaseAndDiacritics)
+{
+    EXPECT_EQ(Text::fold(QStringLiteral("Mi\u00c9rcoles")), QStringLiteral("miercoles"));
+    EXPECT_EQ(Text::fold(QStringLiteral("NO")), QStringLiteral("no"));
+    EXPECT_EQ(Text::fold(QStringLiteral("\u00df")), QStringLiteral("\u00df"));
+    EXPECT_EQ(Text::fold(QStringLiteral("\u0141\u00d8")), QStringLiteral("\u0142\u00f8"));
+}
+
+TEST(Text, strictUtf8)
+{
+    EXPECT_EQ(Text::decodeUtf8Strictly(QByteArray("h\xc3\xa9")), QStringLiteral("h\u00e9"));
+    EXPECT_EQ(Text::decodeUtf8Strictly(QByteArray("\xa9h")), std::nullopt);
+    EXPECT_EQ(Text::decodeUtf8Strictly(QByteArray("h\xc3")), std::nullopt);
+    EXPECT_EQ(Text::decodeUtf8Strictly(QByteArray()), QString());
+}

@@ -1,0 +1,41 @@
+# pellimore_add_tests(<name> SOURCES <files...> LIBS <targets...> [TESTDATA <dir>])
+# One GoogleTest binary per module folder; fixtures are read from the folder passed as TESTDATA.
+function(pellimore_add_tests name)
+    cmake_parse_arguments(ARG "" "TESTDATA" "SOURCES;LIBS" ${ARGN})
+    if(PELLIMORE_FUZZ)
+        return()
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} PellimoreTestSupport GTest::gmock)
+    # Failures print texts, not bytes, in every test file.
+    target_compile_options(${name} PRIVATE -include QtPrinters.h)
+    if(ARG_TESTDATA)
+        target_compile_definitions(${name} PRIVATE TESTDATA="${ARG_TESTDATA}")
+    endif()
+    gtest_discover_tests(${name}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;TZ=UTC" TIMEOUT 120)
+endfunction()
+
+# pellimore_add_fuzzer(<name> SOURCES <files...> LIBS <targets...> [CORPUS <dir>])
+function(pellimore_add_fuzzer name)
+    cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+    if(NOT PELLIMORE_FUZZ)
+        return()
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    # Each run starts from the checked-in seeds and writes what it finds into the build folder,
+    # never into the sources; a crash fails the test.
+    set(found "${CMAKE_BINARY_DIR}/fuzz-corpus/${name}")
+    file(MAKE_DIRECTORY "${found}")
+    if(NOT DEFINED ENV{PELLIMORE_FUZZ_SECONDS})
+        set(seconds 60)
+    else()
+        set(seconds $ENV{PELLIMORE_FUZZ_SECONDS})
+    endif()
+    add_test(NAME ${name}
+        COMMAND ${name} -max_total_time=${seconds} -timeout=10 -rss_limit_mb=2048 "${found}" ${ARG_CORPUS})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600 ENVIRONMENT "LANG=C.UTF-8;TZ=UTC")
+endfunction()
