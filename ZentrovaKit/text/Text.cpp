@@ -6,7 +6,9 @@
 
 QString Text::trimSpacesAndTabs(QStringView text)
 {
-    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    // Every space separator counts (no-break space, ideographic space ...): a name pasted from
+    // a web page must not pass as filled in.
+    const auto isBlank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
     qsizetype start = 0;
     qsizetype end = text.size();
     while (start < end && isBlank(text[start]))

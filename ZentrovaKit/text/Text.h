@@ -11,7 +11,8 @@
 
 namespace Text {
 
-/// Removes spaces (U+0020) and tabs (U+0009) at both ends, and nothing else: line breaks stay.
+/// Removes spaces (every Unicode space separator, U+0020, U+00A0, U+3000 ...) and tabs (U+0009)
+/// at both ends, and nothing else: line breaks stay.
 QString trimSpacesAndTabs(QStringView text);
 
 /// A strict decimal integer: ASCII digits only, with one leading "-" when `allowMinus`.

@@ -8,6 +8,8 @@ TEST(Text, trimSpacesAndTabsKeepsLineBreaks)
     EXPECT_EQ(Text::trimSpacesAndTabs(u"\n x \n"), u"\n x \n");
     EXPECT_EQ(Text::trimSpacesAndTabs(u" \t "), u"");
     EXPECT_EQ(Text::trimSpacesAndTabs(u""), u"");
+    EXPECT_EQ(Text::trimSpacesAndTabs(u"\u00A0\u3000x\u2009"), u"x");
+    EXPECT_EQ(Text::trimSpacesAndTabs(u"\u200Bx"), u"\u200Bx"); // a zero-width space is no separator
 }
 
 TEST(Text, parseDecimal)
