@@ -100,3 +100,47 @@ std::optional<QString> Text::decodeUtf8Strictly(const QByteArray &bytes)
         return std::nullopt;
     return text;
 }
+
+std::optional<qint64> Text::parseInteger(QStringView text)
+{
+    // A "+" sign is allowed once and must not be followed by a second sign.
+    if (text.startsWith(u'+'))
+        return parseDecimal(text.sliced(1), /*allowMinus=*/false);
+    return parseDecimal(text, /*allowMinus=*/true);
+}
+
+QList<qsizetype> Text::graphemeBoundaries(const QString &text)
+{
+    QList<qsizetype> boundaries{0};
+    if (text.isEmpty())
+        return boundaries;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype position = 0;
+    while ((position = finder.toNextBoundary()) != -1) {
+        // Never trust the finder to make progress on damaged text: a boundary that does not move
+        // forward would make every walk over the characters loop for ever.
+        if (position <= boundaries.last())
+            continue;
+        boundaries.append(position);
+    }
+    if (boundaries.last() != text.size())
+        boundaries.append(text.size());
+    return boundaries;
+}
+
+char32_t Text::firstScalar(QStringView text)
+{
+    if (text.isEmpty())
+        return 0;
+    const QChar first = text[0];
+    if (first.isHighSurrogate() && text.size() > 1 && text[1].isLowSurrogate())
+        return QChar::surrogateToUcs4(first, text[1]);
+    return first.unicode();
+}
+
+bool Text::isLetterOrNumber(QStringView character)
+{
+    if (character.isEmpty())
+        return false;
+    return QChar::isLetterOrNumber(firstScalar(character));
+}

@@ -5,6 +5,7 @@
 /// Example: Text::parseDecimal(u"0042") gives 42; Text::parseDecimal(u" 42") gives nothing.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringView>
 #include <optional>
@@ -39,5 +40,23 @@ QString fold(const QString &text);
 
 /// Strict UTF-8: nothing when the bytes are not valid UTF-8.
 std::optional<QString> decodeUtf8Strictly(const QByteArray &bytes);
+
+/// A signed decimal integer as words in sentences are read: one optional leading "+" or "-",
+/// then ASCII digits only. Empty text, a lone sign, any other character or a value outside
+/// qint64 gives nothing. Example: parseInteger(u"+7") gives 7; parseInteger(u"7:30") nothing.
+std::optional<qint64> parseInteger(QStringView text);
+
+/// The positions where characters (extended grapheme clusters) begin, followed by text.size():
+/// character k spans [b[k], b[k+1]). Empty text gives {0}. Lone surrogates are characters of
+/// their own, so the list always covers the whole text.
+QList<qsizetype> graphemeBoundaries(const QString &text);
+
+/// The first Unicode scalar of the text; a lone surrogate stands for itself; 0 for empty text.
+char32_t firstScalar(QStringView text);
+
+/// Whether a character counts as a letter or a number in a sentence: its first Unicode scalar
+/// has a letter or number general category ("é" written as e + U+0301 does; "1" does; an emoji,
+/// a combining mark on its own and punctuation do not).
+bool isLetterOrNumber(QStringView character);
 
 } // namespace Text

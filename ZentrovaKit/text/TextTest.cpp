@@ -93,3 +93,84 @@ TEST(Text, strictUtf8)
     EXPECT_EQ(Text::decodeUtf8Strictly(QByteArray("h\xc3")), std::nullopt);
     EXPECT_EQ(Text::decodeUtf8Strictly(QByteArray()), QString());
 }
+
+TEST(Text, parseInteger)
+{
+    struct Case {
+        const char16_t *text;
+        std::optional<qint64> value;
+    };
+    const Case cases[] = {
+        {u"7", 7},
+        {u"+7", 7},
+        {u"-7", -7},
+        {u"007", 7},
+        {u"-9223372036854775808", std::numeric_limits<qint64>::min()},
+        {u"+9223372036854775808", std::nullopt},
+        {u"+-7", std::nullopt},
+        {u"--7", std::nullopt},
+        {u"+", std::nullopt},
+        {u"-", std::nullopt},
+        {u"", std::nullopt},
+        {u"7:30", std::nullopt},
+        {u"7pm", std::nullopt},
+        {u"\uff17", std::nullopt}, // full-width seven
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
+        EXPECT_EQ(Text::parseInteger(c.text), c.value);
+    }
+}
+
+TEST(Text, graphemeBoundariesCoverTheText)
+{
+    const QString flag = QStringLiteral("\U0001F1EA\U0001F1F8"); // two regional indicators
+    const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+    struct Case {
+        QString text;
+        QList<qsizetype> boundaries;
+    };
+    const Case cases[] = {
+        {QString(), {0}},
+        {QStringLiteral("ab"), {0, 1, 2}},
+        {QStringLiteral("e\u0301x"), {0, 2, 3}},
+        {QStringLiteral("a\r\nb"), {0, 1, 3, 4}},
+        {flag + QStringLiteral("x"), {0, 4, 5}},
+        {family, {0, family.size()}},
+        // Lone surrogates from a damaged paste are characters of their own.
+        {QString(QChar(0xD800)) + QStringLiteral("a") + QChar(0xDC00), {0, 1, 2, 3}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(Text::graphemeBoundaries(c.text), c.boundaries);
+    }
+}
+
+TEST(Text, lettersAndNumbersByFirstScalar)
+{
+    struct Case {
+        QString character;
+        bool letterOrNumber;
+    };
+    const Case cases[] = {
+        {QStringLiteral("a"), true},
+        {QStringLiteral("\u00c9"), true},
+        {QStringLiteral("e\u0301"), true},
+        {QStringLiteral("7"), true},
+        {QStringLiteral("\u0664"), true},      // Arabic-Indic digit four
+        {QStringLiteral("\u00bd"), true},      // vulgar fraction one half
+        {QStringLiteral("\U0001D400"), true},  // mathematical bold capital A, outside the BMP
+        {QStringLiteral("\u0301"), false},     // a combining mark on its own
+        {QStringLiteral("\U0001F600"), false}, // emoji
+        {QStringLiteral("-"), false},
+        {QStringLiteral("\u2019"), false},
+        {QString(QChar(0xD83D)), false},       // lone high surrogate
+        {QString(), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.character.toStdString());
+        EXPECT_EQ(Text::isLetterOrNumber(c.character), c.letterOrNumber);
+    }
+    EXPECT_EQ(Text::firstScalar(QStringLiteral("\U0001D400x")), char32_t(0x1D400));
+    EXPECT_EQ(Text::firstScalar(QString()), char32_t(0));
+}
