@@ -1,0 +1,40 @@
+// Feeds arbitrary text to the sentence tokenizer and its word operations. Input is read as UTF-8
+// (what a paste normally is); input that starts with a zero byte is read after it as raw UTF-16
+// code units instead, which reaches lone surrogates and every control character.
+#include "schedule/ReadingState.h"
+#include "schedule/SchedulePhrases.h"
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+static QString sentenceFrom(const uint8_t *data, size_t size)
+{
+    if (size == 0 || data[0] != 0)
+        return QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    // Copied, not cast: the fuzzer's buffer need not be aligned for 16-bit units.
+    QString units(qsizetype((size - 1) / 2), Qt::Uninitialized);
+    std::memcpy(units.data(), data + 1, size_t(units.size()) * sizeof(QChar));
+    return units;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString sentence = sentenceFrom(data, size);
+    const ReadingState state = ReadingState::start(sentence);
+    qsizetype previousEnd = 0;
+    for (qsizetype i = 0; i < state.tokens.size(); ++i) {
+        const SchedulePhrases::Token &token = state.tokens[i];
+        // Tokens are non-empty, in order, inside the sentence, and found again by position.
+        if (token.range.isEmpty() || token.range.start < previousEnd || token.range.end > sentence.size())
+            std::abort();
+        if (SchedulePhrases::tokenIndex(token.range.start, state.tokens) != i)
+            std::abort();
+        previousEnd = token.range.end;
+        (void)SchedulePhrases::leadingDigits(token.lower);
+        (void)SchedulePhrases::meridiem(i, state.words);
+    }
+    return 0;
+}
