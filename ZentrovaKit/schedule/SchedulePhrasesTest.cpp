@@ -1,5 +1,6 @@
 #include "schedule/SchedulePhrases.h"
 
+#include "ondevice_model/Negation.h"
 #include "schedule/ReadingState.h"
 
 #include <gtest/gtest.h>
@@ -292,4 +293,22 @@ TEST(SchedulePhrasesWords, tables)
     EXPECT_EQ(SchedulePhrases::longestDayOfMonth(13), std::nullopt);
     EXPECT_TRUE(SchedulePhrases::hasEveningWord({u"at"_s, u"7"_s, u"tonight"_s}));
     EXPECT_FALSE(SchedulePhrases::hasEveningWord({u"every"_s, u"morning"_s}));
+}
+
+TEST(SchedulePhrasesTokens, negationCuePositionsFallOnTokens)
+{
+    // The reader maps each cue's first position and the position of its last character onto
+    // tokens; both kinds of word must agree on positions, whatever the sentence holds.
+    const QString sentence = u"\U0001F389 Mie\u0301rcoles don\u2019t work, 9-5 ex\u0301cept S\u00e1bados; todos menos el lunes"_s;
+    const QList<Token> tokens = SchedulePhrases::tokens(sentence);
+    const QList<Negation::Cue> cues = Negation::cues(sentence);
+    ASSERT_EQ(cues.size(), 3);
+    QStringList mapped;
+    for (const Negation::Cue &cue : cues) {
+        const auto first = SchedulePhrases::tokenIndex(cue.range.start, tokens);
+        const auto last = SchedulePhrases::tokenIndex(cue.range.end - 1, tokens);
+        ASSERT_TRUE(first && last);
+        mapped.append(SchedulePhrases::phraseText(*first, *last + 1, tokens, sentence));
+    }
+    EXPECT_EQ(mapped, (QStringList{u"don\u2019t work"_s, u"ex\u0301cept"_s, u"menos"_s}));
 }

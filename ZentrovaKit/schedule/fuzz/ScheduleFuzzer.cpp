@@ -1,6 +1,7 @@
-// Feeds arbitrary text to the sentence tokenizer and its word operations. Input is read as UTF-8
+// Feeds arbitrary text to the sentence tokenizer, its word operations and the negation finder. Input is read as UTF-8
 // (what a paste normally is); input that starts with a zero byte is read after it as raw UTF-16
 // code units instead, which reaches lone surrogates and every control character.
+#include "ondevice_model/Negation.h"
 #include "schedule/ReadingState.h"
 #include "schedule/SchedulePhrases.h"
 
@@ -35,6 +36,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         previousEnd = token.range.end;
         (void)SchedulePhrases::leadingDigits(token.lower);
         (void)SchedulePhrases::meridiem(i, state.words);
+    }
+
+    // Cues are ordered, never overlap, and every cue's first and last character lie on a token,
+    // which is how the reader maps them.
+    const QList<Negation::Word> words = Negation::words(sentence);
+    qsizetype cueEnd = 0;
+    for (const Negation::Cue &cue : Negation::cues(sentence)) {
+        if (cue.range.isEmpty() || cue.range.start < cueEnd || cue.first < 0 || cue.last >= words.size())
+            std::abort();
+        if (!SchedulePhrases::tokenIndex(cue.range.start, state.tokens)
+            || !SchedulePhrases::tokenIndex(cue.range.end - 1, state.tokens))
+            std::abort();
+        cueEnd = cue.range.end;
+    }
+    for (const qsizetype index : Negation::scopes(words, sentence, 3, 3, size % 2 == 0)) {
+        if (index < 0 || index >= words.size())
+            std::abort();
     }
     return 0;
 }
