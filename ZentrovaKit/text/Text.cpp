@@ -144,3 +144,21 @@ bool Text::isLetterOrNumber(QStringView character)
         return false;
     return QChar::isLetterOrNumber(firstScalar(character));
 }
+
+bool Text::codePointLess(QStringView a, QStringView b)
+{
+    // Moving surrogates above the rest of the BMP makes code-unit order equal code-point order.
+    const auto rank = [](char16_t unit) -> int {
+        if (unit >= 0xD800 && unit <= 0xDFFF)
+            return unit + 0x2000;
+        if (unit >= 0xE000)
+            return unit - 0x800;
+        return unit;
+    };
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        if (a[i] != b[i])
+            return rank(a[i].unicode()) < rank(b[i].unicode());
+    }
+    return a.size() < b.size();
+}

@@ -38,6 +38,10 @@ QString graphemePrefix(const QString &text, qsizetype count);
 /// case-folded. Letters without a decomposition (ß, æ, ø, ł) stay themselves, lower-cased.
 QString fold(const QString &text);
 
+/// Ascending order by Unicode code point (QString's own order is by UTF-16 code unit, which puts
+/// characters beyond U+FFFF before U+E000..U+FFFF).
+bool codePointLess(QStringView a, QStringView b);
+
 /// Strict UTF-8: nothing when the bytes are not valid UTF-8.
 std::optional<QString> decodeUtf8Strictly(const QByteArray &bytes);
 

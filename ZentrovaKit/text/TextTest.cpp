@@ -174,3 +174,17 @@ TEST(Text, lettersAndNumbersByFirstScalar)
     EXPECT_EQ(Text::firstScalar(QStringLiteral("\U0001D400x")), char32_t(0x1D400));
     EXPECT_EQ(Text::firstScalar(QString()), char32_t(0));
 }
+
+TEST(Text, codePointOrder)
+{
+    const QString supplementary = QString::fromUcs4(U"\U0001F600");
+    const QString privateUse = QString(QChar(0xE000));
+    // UTF-16 code units put the surrogate pair first; code points do not.
+    EXPECT_LT(supplementary, privateUse);
+    EXPECT_TRUE(Text::codePointLess(privateUse, supplementary));
+    EXPECT_FALSE(Text::codePointLess(supplementary, privateUse));
+    EXPECT_TRUE(Text::codePointLess(u"Label", u"Program"));
+    EXPECT_TRUE(Text::codePointLess(u"Z", u"a"));
+    EXPECT_TRUE(Text::codePointLess(u"Lab", u"Label"));
+    EXPECT_FALSE(Text::codePointLess(u"Label", u"Label"));
+}
