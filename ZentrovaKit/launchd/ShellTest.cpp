@@ -1,0 +1,70 @@
+#include "launchd/Shell.h"
+#include "launchd/SystemLaunchctl.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+CommandResult sh(const QString &script)
+{
+    return Shell::run(u"/bin/sh"_qs, {u"-c"_qs, script});
+}
+
+} // namespace
+
+TEST(Shell, standardOutputComesBeforeStandardError)
+{
+    EXPECT_EQ(sh(u"echo first-to-error >&2; echo to-output"_qs), (CommandResult{0, u"to-output\nfirst-to-error\n"_qs}));
+}
+
+TEST(Shell, exitStatusAndArgumentsPassUnchanged)
+{
+    EXPECT_EQ(sh(u"exit 3"_qs).status, 3);
+    const CommandResult echoed = Shell::run(u"/bin/echo"_qs, {u"$HOME"_qs, u"a  b"_qs, u"*"_qs});
+    EXPECT_EQ(echoed, (CommandResult{0, u"$HOME a  b *\n"_qs}));
+}
+
+TEST(Shell, outputLargerThanAPipeOnBothStreamsIsCollected)
+{
+    // 1 MiB on each stream, standard error first: a reader that drained one pipe at a time would
+    // leave the child blocked on the other.
+    const CommandResult result = sh(u"head -c 1048576 /dev/zero | tr '\\000' e >&2; head -c 1048576 /dev/zero | tr '\\000' o"_qs);
+    EXPECT_EQ(result.status, 0);
+    ASSERT_EQ(result.output.size(), 2 * 1048576);
+    EXPECT_EQ(result.output.count(u'o'), 1048576);
+    EXPECT_TRUE(result.output.startsWith(u'o'));
+    EXPECT_TRUE(result.output.endsWith(u'e'));
+}
+
+TEST(Shell, aMissingProgramGivesMinusOneAndWhy)
+{
+    const CommandResult result = Shell::run(u"/nonexistent/program"_qs, {u"x"_qs});
+    EXPECT_EQ(result.status, -1);
+    EXPECT_FALSE(result.output.isEmpty());
+    EXPECT_TRUE(result.output.contains(u"No such file"_qs)) << result.output.toStdString();
+}
+
+TEST(Shell, aKilledChildGivesItsSignal)
+{
+    EXPECT_EQ(sh(u"echo before; kill -9 $$"_qs), (CommandResult{9, u"before\n"_qs}));
+}
+
+TEST(Shell, standardInputIsAtItsEndAtOnce)
+{
+    EXPECT_EQ(sh(u"cat; echo done"_qs), (CommandResult{0, u"done\n"_qs}));
+}
+
+TEST(Shell, aStreamThatIsNotUtf8IsLeftOut)
+{
+    EXPECT_EQ(sh(u"printf '\\377\\376'; echo valid >&2"_qs), (CommandResult{0, u"valid\n"_qs}));
+}
+
+TEST(SystemLaunchctl, withoutLaunchctlEveryCallGivesMinusOne)
+{
+    if (QFileInfo::exists(u"/bin/launchctl"_qs))
+        GTEST_SKIP() << "this machine has a launchctl";
+    const CommandResult result = SystemLaunchctl().run({u"list"_qs});
+    EXPECT_EQ(result.status, -1);
+    EXPECT_FALSE(result.output.isEmpty());
+}
