@@ -1,0 +1,22 @@
+#pragma once
+/// Asks the platform's property-list tool whether a plist file is well formed and turns a failure
+/// into one message for the user. Blocks until the tool has exited.
+///
+/// Example: PlistLint::lint(u"/Users/me/Library/LaunchAgents/x.plist"_s) gives nothing for a valid
+/// file, or a reason such as "Encountered unknown tag foo on line 4".
+
+#include <QString>
+
+#include <optional>
+
+namespace PlistLint {
+
+/// The tool this build runs: "/usr/bin/plutil" on macOS, the stand-in program elsewhere.
+QString toolPath();
+
+/// Nothing when the tool passes the file. Otherwise its output, trimmed, with a leading copy of
+/// the path and ": " removed; possibly empty. A tool that cannot start gives the start error.
+/// `tool` is replaceable for tests.
+std::optional<QString> lint(const QString &path, const QString &tool = toolPath());
+
+} // namespace PlistLint

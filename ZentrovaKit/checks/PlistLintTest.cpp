@@ -1,0 +1,78 @@
+#include "checks/PlistLint.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+static QString fixture(const char *name)
+{
+    return QStringLiteral(TESTDATA "/") + QString::fromUtf8(name);
+}
+
+TEST(PlistLint, validPlistsPass)
+{
+    EXPECT_EQ(PlistLint::lint(fixture("valid-xml.plist")), std::nullopt);
+    EXPECT_EQ(PlistLint::lint(fixture("valid-binary.plist")), std::nullopt);
+}
+
+TEST(PlistLint, brokenPlistGivesTheReasonWithoutThePath)
+{
+    const std::optional<QString> message = PlistLint::lint(fixture("broken.plist"));
+    ASSERT_TRUE(message);
+    EXPECT_FALSE(message->isEmpty());
+    EXPECT_FALSE(message->contains(fixture("broken.plist")));
+    EXPECT_TRUE(message->contains(QStringLiteral("line 8"))) << message->toStdString();
+}
+
+TEST(PlistLint, missingFileIsReported)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("gone.plist"));
+    const std::optional<QString> message = PlistLint::lint(path);
+    ASSERT_TRUE(message);
+    EXPECT_FALSE(message->isEmpty());
+    EXPECT_FALSE(message->startsWith(path));
+}
+
+// The platform tool's exact wording is its own: these cases drive the message rules with a tool
+// whose output the test chooses.
+TEST(PlistLint, messageRules)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        const char *what;
+        const char *path;
+        const char *script; // the tool's body; $2 is the path
+        std::optional<QString> message;
+    };
+    const Case cases[] = {
+        {"status 0 passes whatever it says", "/x/a.plist", "echo 'noise'; exit 0", std::nullopt},
+        {"leading path removed", "/x/a.plist", "printf '\\n  %s: bad tag  \\n' \"$2\"; exit 1", QStringLiteral("bad tag")},
+        {"other output kept whole", "/x/a.plist", "echo ' something else: a.plist '; exit 2",
+         QStringLiteral("something else: a.plist")},
+        {"blank output is an empty message", "/x/a.plist", "echo '   '; exit 1", QString()},
+        {"only the exact leading copy of a path with \": \"", "/x/a: b.plist", "echo \"$2: $2: oops\"; exit 1",
+         QStringLiteral("/x/a: b.plist: oops")},
+        {"error output counts", "/x/a.plist", "echo \"$2: on stderr\" >&2; exit 1", QStringLiteral("on stderr")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString tool = dir.filePath(QStringLiteral("tool"));
+        QFile::remove(tool);
+        QFile file(tool);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("#!/bin/sh\n") + c.script + "\n");
+        file.close();
+        ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        EXPECT_EQ(PlistLint::lint(QString::fromUtf8(c.path), tool), c.message);
+    }
+}
+
+TEST(PlistLint, toolThatCannotStartGivesItsError)
+{
+    const std::optional<QString> message = PlistLint::lint(QStringLiteral("/x.plist"), QStringLiteral("/nonexistent/plutil"));
+    ASSERT_TRUE(message);
+    EXPECT_FALSE(message->isEmpty());
+}
