@@ -1,0 +1,30 @@
+#include "tasks/Backup.h"
+
+#include "launchd/LaunchJob.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTimeZone>
+
+Backup Backup::fromFile(const QString &folder, const QString &name)
+{
+    Backup backup;
+    backup.path = folder + QLatin1Char('/') + name;
+
+    std::optional<QString> label;
+    QFile file(backup.path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const auto parsed = LaunchJob::parse(file.readAll());
+        if (const auto *job = std::get_if<LaunchJob>(&parsed))
+            label = job->label;
+    }
+    if (!label) {
+        const QStringList pieces = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        label = pieces.isEmpty() ? QString() : pieces.first();
+    }
+    backup.label = *label;
+
+    const QDateTime modified = QFileInfo(backup.path).lastModified();
+    backup.saved = modified.isValid() ? modified : QDateTime(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc());
+    return backup;
+}
