@@ -1,5 +1,7 @@
 #include "tasks/WrapperScript.h"
 
+#include "tasks/HistoryStore.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -482,6 +484,36 @@ TEST_F(WrapperRun, recordKeepsExactlyTheLast4096BytesOfOutput)
     const QList<Record> smallRecord = records(QStringLiteral("small"));
     ASSERT_EQ(smallRecord.size(), 1);
     EXPECT_EQ(smallRecord.first().output, QByteArray("no line feed at the end"));
+}
+
+TEST_F(WrapperRun, historyStoreReadsWhatTheWrapperWrote)
+{
+    // A failed run whose kept output begins inside an "é", then a retry that is skipped.
+    QByteArray big = "a";
+    for (int i = 0; i < 5000; ++i)
+        big += "\xc3\xa9";
+    big += "z";
+    const QString bigFile = m_dir.filePath(QStringLiteral("big"));
+    writeFile(bigFile, big);
+    setEnvironment(QStringLiteral("ZENTROVA_PMSET"), tool(QStringLiteral("pmset"), "[ -e '" + bigFile.toUtf8() + ".asked' ] && exit 1\n"
+                                                                                   "touch '" + bigFile.toUtf8() + ".asked'; echo \"'AC Power'\""));
+
+    const Result result = run({"--label", "job", "--name", "Copy\nphotos", "--require-ac", "--retries", "1", "--retry-delay", "0",
+                               "--", "/bin/sh", "-c", "cat \"$0\"; exit 1", bigFile});
+    ASSERT_EQ(result.status, 1);
+
+    const HistoryStore store{m_history};
+    EXPECT_EQ(store.labels(), QStringList{QStringLiteral("job")});
+    const QList<RunRecord> runs = store.runs(QStringLiteral("job"), 50);
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_EQ(runs[0].summary(), QStringLiteral("Skipped: on battery"));
+    EXPECT_EQ(runs[0].tryText(), QStringLiteral("Try 2 of 2"));
+    EXPECT_EQ(runs[0].end, runs[0].start);
+    const RunRecord &failed = runs[1];
+    EXPECT_EQ(failed.summary(), QStringLiteral("Failed (exit 1)"));
+    EXPECT_EQ(failed.name, QStringLiteral("Copy photos"));
+    EXPECT_EQ(failed.output, QString::fromUtf8(big.right(4095)));
+    EXPECT_EQ(failed.id, QStringLiteral("%1-%2.run").arg(failed.start.toSecsSinceEpoch()).arg(*failed.pid));
 }
 
 TEST_F(WrapperRun, prunesToTheNewest50RecordsByModificationTime)

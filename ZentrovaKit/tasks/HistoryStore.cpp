@@ -1,0 +1,137 @@
+#include "tasks/HistoryStore.h"
+
+#include "text/Text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// The wrapper's own rule for "--label"; "." and ".." begin with "." and so are refused too.
+bool isPlainComponent(const QString &label)
+{
+    return !label.isEmpty() && !label.contains(QLatin1Char('/')) && !label.startsWith(QLatin1Char('.'))
+        && !label.contains(QChar(u'\0'));
+}
+
+// Orders texts as Unicode text: by the code points of their canonical forms, so a name written
+// composed and the same name written decomposed sort alike.
+bool unicodeLess(const QString &a, const QString &b)
+{
+    return Text::codePointLess(Text::canonical(a), Text::canonical(b));
+}
+
+// The record's text: header lines strictly as UTF-8, the output section leniently. The wrapper
+// keeps the last 4,096 bytes of output, which may begin inside a character; reading that strictly
+// would drop the newest run, often the failed one. Broken leading bytes are dropped and any other
+// broken sequence in the output becomes U+FFFD.
+std::optional<QString> decodeRecord(const QByteArray &bytes)
+{
+    const QByteArrayView marker("--- output ---");
+    qsizetype lineStart = 0;
+    qsizetype headerEnd = bytes.size();
+    while (lineStart < bytes.size()) {
+        qsizetype lineEnd = bytes.indexOf('\n', lineStart);
+        if (lineEnd < 0)
+            lineEnd = bytes.size();
+        if (QByteArrayView(bytes).sliced(lineStart, lineEnd - lineStart) == marker) {
+            headerEnd = lineEnd;
+            break;
+        }
+        lineStart = lineEnd + 1;
+    }
+
+    std::optional<QString> text = Text::decodeUtf8Strictly(bytes.left(headerEnd));
+    if (!text || headerEnd >= bytes.size())
+        return text;
+
+    QByteArrayView output = QByteArrayView(bytes).sliced(headerEnd + 1);
+    for (int dropped = 0; dropped < 3 && !output.isEmpty() && (quint8(output.front()) & 0xC0) == 0x80; ++dropped)
+        output = output.sliced(1);
+    QStringDecoder lenient(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    *text += QLatin1Char('\n');
+    *text += lenient.decode(output);
+    return text;
+}
+
+QString errorText(const QString &path, const std::error_code &error)
+{
+    return QStringLiteral("Couldn't remove %1: %2").arg(path, QString::fromStdString(error.message()));
+}
+
+} // namespace
+
+QList<RunRecord> HistoryStore::runs(const QString &label, qsizetype limit) const
+{
+    if (limit <= 0 || !isPlainComponent(label))
+        return {};
+    const QDir folder(QDir(root).filePath(label));
+    QList<RunRecord> records;
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!name.endsWith(QStringLiteral(".run")) || name.startsWith(QLatin1Char('.')))
+            continue;
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const std::optional<QString> text = decodeRecord(file.readAll());
+        if (!text)
+            continue;
+        if (std::optional<RunRecord> record = RunRecord::parse(*text, name))
+            records.append(std::move(*record));
+    }
+    std::sort(records.begin(), records.end(), [](const RunRecord &a, const RunRecord &b) {
+        if (a.start != b.start)
+            return a.start > b.start;
+        const qint64 attemptA = a.attempt.value_or(1);
+        const qint64 attemptB = b.attempt.value_or(1);
+        if (attemptA != attemptB)
+            return attemptA > attemptB;
+        return unicodeLess(b.id, a.id);
+    });
+    if (records.size() > limit)
+        records.resize(limit);
+    return records;
+}
+
+std::optional<RunRecord> HistoryStore::latest(const QString &label) const
+{
+    const QList<RunRecord> newest = runs(label, 1);
+    if (newest.isEmpty())
+        return std::nullopt;
+    return newest.first();
+}
+
+QStringList HistoryStore::labels() const
+{
+    QStringList names;
+    for (const QString &name : QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (!name.startsWith(QLatin1Char('.')))
+            names.append(name);
+    }
+    std::sort(names.begin(), names.end(), unicodeLess);
+    return names;
+}
+
+std::optional<QString> HistoryStore::clear(const QString &label) const
+{
+    if (!isPlainComponent(label))
+        return std::nullopt;
+    const QString path = QDir(root).filePath(label);
+    const std::filesystem::path entry(QFile::encodeName(path).toStdString());
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(entry, error);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return std::nullopt;
+    if (error)
+        return errorText(path, error);
+    // remove_all removes a symbolic link itself and never what it points to.
+    std::filesystem::remove_all(entry, error);
+    if (error)
+        return errorText(path, error);
+    return std::nullopt;
+}
