@@ -1,9 +1,11 @@
-// Feeds arbitrary text to the sentence tokenizer, its word operations and the negation finder. Input is read as UTF-8
-// (what a paste normally is); input that starts with a zero byte is read after it as raw UTF-16
-// code units instead, which reaches lone surrogates and every control character.
+// Feeds arbitrary text to the sentence tokenizer, its word operations, the time, date and day
+// stage and the negation finder. Input is read as UTF-8 (what a paste normally is); input that
+// starts with a zero byte is read after it as raw UTF-16 code units instead, which reaches lone
+// surrogates and every control character.
 #include "ondevice_model/Negation.h"
 #include "schedule/ReadingState.h"
 #include "schedule/SchedulePhrases.h"
+#include "schedule/TimePhrases.h"
 
 #include <QString>
 #include <cstddef>
@@ -24,7 +26,7 @@ static QString sentenceFrom(const uint8_t *data, size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString sentence = sentenceFrom(data, size);
-    const ReadingState state = ReadingState::start(sentence);
+    ReadingState state = ReadingState::start(sentence);
     qsizetype previousEnd = 0;
     for (qsizetype i = 0; i < state.tokens.size(); ++i) {
         const SchedulePhrases::Token &token = state.tokens[i];
@@ -36,6 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         previousEnd = token.range.end;
         (void)SchedulePhrases::leadingDigits(token.lower);
         (void)SchedulePhrases::meridiem(i, state.words);
+    }
+
+    // Times, dates, windows and days: every phrase covers existing tokens and has its text.
+    TimePhrases::read(state, QDateTime(QDate(2025, 12, 31), QTime(23, 30), QTimeZone::utc()),
+                      QTimeZone("Asia/Tokyo"));
+    for (const SchedulePhrase &phrase : state.reading.phrases) {
+        if (phrase.start < 0 || phrase.end <= phrase.start || phrase.end > state.tokens.size()
+            || phrase.text != SchedulePhrases::phraseText(phrase.start, phrase.end, state.tokens, sentence))
+            std::abort();
     }
 
     // Cues are ordered, never overlap, and every cue's first and last character lie on a token,
