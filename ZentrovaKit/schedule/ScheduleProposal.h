@@ -9,12 +9,15 @@
 ///     proposal.hour = 9;
 ///     proposal.minute = 0;
 ///     proposal.summary();  // "Every Monday and Wednesday at 9:00 AM"
+///     proposal.nextRuns(now, 3, zone);  // the next three of those runs after `now`
 
 #include "tasks/HourWindow.h"
 #include "tasks/Trigger.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QStringList>
+#include <QTimeZone>
 #include <optional>
 
 struct ScheduleProposal {
@@ -50,6 +53,11 @@ struct ScheduleProposal {
     /// The trigger's one-line description, or the kind's title when there is no trigger yet,
     /// followed by ", only between <start> and <end>" when there is a window.
     QString summary() const;
+
+    /// Up to `count` next runs strictly after `start`, ascending, in `zone`. Empty unless the
+    /// proposal makes a complete daily, weekly, monthly or once trigger, and for a count of 0 or
+    /// less; a once trigger gives at most its one next date, whatever the count.
+    QList<QDateTime> nextRuns(const QDateTime &start, int count, const QTimeZone &zone) const;
 
     bool operator==(const ScheduleProposal &) const = default;
 };

@@ -7,6 +7,17 @@ using Kind = Trigger::Kind;
 
 namespace {
 
+const QTimeZone &berlin()
+{
+    static const QTimeZone zone("Europe/Berlin");
+    return zone;
+}
+
+QDateTime at(int year, int month, int day, int hour, int minute)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute), berlin());
+}
+
 ScheduleProposal timed(Kind kind, qint64 hour, qint64 minute)
 {
     ScheduleProposal proposal(kind);
@@ -88,4 +99,46 @@ TEST(ScheduleProposal, summary)
     untimed.missing = {u"the time"_s, u"the days"_s};
     untimed.window = HourWindow(1320, 360);
     EXPECT_EQ(untimed.summary(), u"Every week, only between 10:00 PM and 6:00 AM"_s);
+}
+
+TEST(ScheduleProposal, nextRunsOfAWeeklyTask)
+{
+    ScheduleProposal proposal = timed(Kind::Weekly, 9, 0);
+    proposal.weekdays = QList<qint64>{1, 3};
+    // Tuesday noon.
+    EXPECT_EQ(proposal.nextRuns(at(2026, 12, 15, 12, 0), 3, berlin()),
+              (QList<QDateTime>{at(2026, 12, 16, 9, 0), at(2026, 12, 21, 9, 0), at(2026, 12, 23, 9, 0)}));
+    EXPECT_TRUE(proposal.nextRuns(at(2026, 12, 15, 12, 0), 0, berlin()).isEmpty());
+    EXPECT_TRUE(proposal.nextRuns(at(2026, 12, 15, 12, 0), -2, berlin()).isEmpty());
+}
+
+TEST(ScheduleProposal, nextRunsOfDailyAndMonthlyTasks)
+{
+    EXPECT_EQ(timed(Kind::Daily, 7, 30).nextRuns(at(2026, 12, 31, 8, 0), 2, berlin()),
+              (QList<QDateTime>{at(2027, 1, 1, 7, 30), at(2027, 1, 2, 7, 30)}));
+
+    ScheduleProposal monthly = timed(Kind::Monthly, 8, 0);
+    monthly.monthDay = 31;
+    EXPECT_EQ(monthly.nextRuns(at(2026, 12, 16, 12, 0), 3, berlin()),
+              (QList<QDateTime>{at(2026, 12, 31, 8, 0), at(2027, 1, 31, 8, 0), at(2027, 3, 31, 8, 0)}));
+}
+
+TEST(ScheduleProposal, nextRunOfAOneOffTask)
+{
+    ScheduleProposal once = timed(Kind::Once, 15, 30);
+    once.date = ScheduleProposal::Date{3, 14};
+    // The date has passed this year: next year's, and only that one.
+    EXPECT_EQ(once.nextRuns(at(2026, 12, 16, 12, 0), 3, berlin()), QList<QDateTime>{at(2027, 3, 14, 15, 30)});
+
+    once.date = ScheduleProposal::Date{2, 30};
+    EXPECT_TRUE(once.nextRuns(at(2026, 12, 16, 12, 0), 3, berlin()).isEmpty());
+}
+
+TEST(ScheduleProposal, noNextRunsWithoutACalendarTrigger)
+{
+    ScheduleProposal every(Kind::EveryMinutes);
+    every.everyMinutes = 15;
+    EXPECT_TRUE(every.nextRuns(at(2026, 12, 16, 12, 0), 3, berlin()).isEmpty());
+    EXPECT_TRUE(ScheduleProposal(Kind::AtLogin).nextRuns(at(2026, 12, 16, 12, 0), 3, berlin()).isEmpty());
+    EXPECT_TRUE(ScheduleProposal(Kind::Weekly).nextRuns(at(2026, 12, 16, 12, 0), 3, berlin()).isEmpty());
 }
