@@ -1,5 +1,7 @@
 #include "schedule/ProposalBuilder.h"
 
+#include "schedule/PhraseReader.h"
+
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
@@ -372,4 +374,87 @@ TEST(ProposalBuilder, nothingAtAllGivesDailyWithoutTime)
     EXPECT_EQ(proposal.kind, Kind::Daily);
     EXPECT_EQ(proposal.missing, QStringList{u"the time"_s});
     EXPECT_FALSE(proposal.byRules);
+}
+
+namespace {
+
+const QTimeZone &berlin()
+{
+    static const QTimeZone zone("Europe/Berlin");
+    return zone;
+}
+
+QDateTime berlinAt(int year, int month, int day, int hour, int minute)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute), berlin());
+}
+
+} // namespace
+
+TEST(ProposalBuilder, fromSentencesOnAPinnedClock)
+{
+    // Thursday 31 December 2026, noon, in Berlin.
+    const QDateTime now = berlinAt(2026, 12, 31, 12, 0);
+    struct Case {
+        const char *sentence;
+        QList<Kind> kinds; // as the asker lists them for the reading
+        const char *summary;
+        QStringList notes;
+        QStringList missing;
+        QList<QDateTime> nextRuns;
+    };
+    const Case cases[] = {
+        {"every weekday at 7:30",
+         {Kind::Weekly},
+         "Every weekday at 7:30 AM",
+         {u"“7:30” doesn’t say AM or PM: check the time."_s},
+         {},
+         {berlinAt(2027, 1, 1, 7, 30), berlinAt(2027, 1, 4, 7, 30), berlinAt(2027, 1, 5, 7, 30)}},
+        {"at 9am except Mondays",
+         {Kind::Weekly},
+         "Every week",
+         {u"Left out because the sentence says “not”, “except” or the like: “Mondays”. Set the days yourself."_s},
+         {u"the days"_s},
+         {}},
+        {"every 15 minutes", {Kind::EveryMinutes}, "Every 15 minutes", {}, {}, {}},
+        {"every 1441 minutes",
+         {Kind::EveryMinutes},
+         "Every few minutes",
+         {u"“1441 minutes” is longer than a day; pick the minutes yourself."_s},
+         {u"how many minutes"_s},
+         {}},
+        {"on the 1st at 8am",
+         {Kind::Monthly},
+         "On day 1 of every month at 8:00 AM",
+         {},
+         {},
+         {berlinAt(2027, 1, 1, 8, 0), berlinAt(2027, 2, 1, 8, 0), berlinAt(2027, 3, 1, 8, 0)}},
+        {"tomorrow at 7pm", {Kind::Once}, "Once, on January 1 at 7:00 PM", {}, {}, {berlinAt(2027, 1, 1, 19, 0)}},
+        {"daily at 10pm between 9am and 5pm",
+         {Kind::Daily},
+         "Every day at 10:00 PM, only between 9:00 AM and 5:00 PM",
+         {u"10:00 PM is outside “between 9am and 5pm”, so every run would be skipped."_s},
+         {},
+         {berlinAt(2026, 12, 31, 22, 0), berlinAt(2027, 1, 1, 22, 0), berlinAt(2027, 1, 2, 22, 0)}},
+        {"when I log in", {Kind::AtLogin}, "At login", {}, {}, {}},
+        {"after 20 minutes idle", {Kind::WhenIdle}, "When the Mac has been idle 20 minutes", {}, {}, {}},
+        {"at 9 on weekdays, at 11 on weekends",
+         {Kind::Weekly},
+         "Every weekday at 9:00 AM",
+         {u"“9” doesn’t say AM or PM: check the time."_s,
+          u"Not covered: “11”, “weekends”. A task runs on one schedule; make another task for the rest."_s},
+         {},
+         {berlinAt(2027, 1, 1, 9, 0), berlinAt(2027, 1, 4, 9, 0), berlinAt(2027, 1, 5, 9, 0)}},
+        {"when a file changes in the folder", {Kind::FolderChanges}, "When a folder changes", {}, {u"the folder"_s}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sentence);
+        const ScheduleReading reading = SchedulePhrases::read(QString::fromUtf8(c.sentence), now, berlin());
+        ASSERT_FALSE(reading.unsupported);
+        const ScheduleProposal proposal = ProposalBuilder::propose(reading, c.kinds, {});
+        EXPECT_EQ(proposal.summary(), QString::fromUtf8(c.summary));
+        EXPECT_EQ(proposal.notes, c.notes);
+        EXPECT_EQ(proposal.missing, c.missing);
+        EXPECT_EQ(proposal.nextRuns(now, 3, berlin()), c.nextRuns);
+    }
 }
