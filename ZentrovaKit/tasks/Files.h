@@ -1,0 +1,58 @@
+#pragma once
+/// File operations that Qt's file classes do not offer in the form the task code needs: a bounded
+/// read of one regular file, a move that never overwrites, and a replace of a file or folder that
+/// leaves the destination holding either the old item or the new one, never neither.
+///
+/// Example:
+///     const Files::BoundedRead part = Files::readRegularFile(folder + u"/Info.json"_s, 524288);
+///     if (part.status == Files::BoundedRead::Status::Read) use(part.data);
+///     if (const auto failure = Files::replaceItem(destination, temporaryFolder)) report(*failure);
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace Files {
+
+/// What a bounded read of one file gave.
+struct BoundedRead {
+    enum class Status {
+        Read,       ///< `data` holds the whole file
+        Missing,    ///< nothing is at the path (or a folder on the way is not a folder)
+        NotRegular, ///< a folder, device, pipe or socket (after following links)
+        TooBig,     ///< more bytes than the limit
+        Failed,     ///< it could not be opened or read for another reason
+    };
+    Status status = Status::Failed;
+    QByteArray data; ///< empty unless `status` is Read
+
+    bool operator==(const BoundedRead &) const = default;
+};
+
+/// Reads the file at `path` if it is a regular file of at most `limit` bytes. The file is opened
+/// once and judged by what was opened (links are followed), it is never waited on (a pipe without
+/// a writer is refused at once), and at most `limit` + 1 bytes are read, so a file that grows
+/// while it is read, or claims a wrong size, is still refused as too big.
+[[nodiscard]] BoundedRead readRegularFile(const QString &path, qint64 limit);
+
+/// Whether anything is at `path`, a link itself counting (a broken link exists).
+bool itemExists(const QString &path);
+
+/// Removes the file, link or folder (with everything in it) at `path`; links are removed, never
+/// followed. Nothing on success or when nothing was there, else the failure's description.
+[[nodiscard]] std::optional<QString> removeItem(const QString &path);
+
+/// Renames `from` to `to` on the same volume, refusing to overwrite anything at `to`. Nothing on
+/// success, else the failure's description ("“name” couldn't be moved: <reason>.").
+[[nodiscard]] std::optional<QString> moveItem(const QString &from, const QString &to);
+
+/// Puts the item at `replacement` in place of the item at `destination` (both on one volume; any
+/// kind of item: a non-empty folder too). The old item is renamed aside, the new one moved in,
+/// and the old one removed; when the first two steps fail the old item is put back, so
+/// `destination` then holds it unchanged and `replacement` stays where it was. A failure to remove
+/// the old item after the new one is in place is not reported: the new item stays, and what is
+/// left of the old one stays hidden beside it. With nothing at `destination` this is `moveItem`.
+/// Nothing on success, else the failure's description ("“name” couldn't be replaced: <reason>.").
+[[nodiscard]] std::optional<QString> replaceItem(const QString &destination, const QString &replacement);
+
+} // namespace Files

@@ -1,0 +1,170 @@
+#include "tasks/Files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using Status = Files::BoundedRead::Status;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "(unreadable)";
+    return file.readAll();
+}
+
+// A bundle-like folder with one file, so replacing it is replacing a non-empty folder.
+void makeFolder(const QString &path, const QByteArray &marker)
+{
+    ASSERT_TRUE(QDir().mkpath(path));
+    writeFile(path + QStringLiteral("/marker"), marker);
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+TEST(Files, readRegularFileHoldsTheLimitForWhatIsRead)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    constexpr qint64 limit = 524288;
+    writeFile(folder.filePath(QStringLiteral("exact")), QByteArray(limit, 'a'));
+    writeFile(folder.filePath(QStringLiteral("over")), QByteArray(limit + 1, 'a'));
+    writeFile(folder.filePath(QStringLiteral("empty")), {});
+    ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("exact")), folder.filePath(QStringLiteral("link"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), folder.filePath(QStringLiteral("zero"))));
+    ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("nowhere")), folder.filePath(QStringLiteral("dangling"))));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.filePath(QStringLiteral("fifo"))).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("folder")));
+    writeFile(folder.filePath(QStringLiteral("file")), "x");
+
+    const struct {
+        const char *name;
+        Status status;
+        qsizetype size;
+    } cases[] = {
+        {"exact", Status::Read, limit},
+        {"over", Status::TooBig, 0},
+        {"empty", Status::Read, 0},
+        {"link", Status::Read, limit},      // a link to a regular file is read through
+        {"zero", Status::NotRegular, 0},    // endless bytes behind a size of 0
+        {"fifo", Status::NotRegular, 0},    // refused without waiting for a writer
+        {"folder", Status::NotRegular, 0},
+        {"missing", Status::Missing, 0},
+        {"dangling", Status::Missing, 0},
+        {"file/below", Status::Missing, 0}, // a file on the way is not a folder
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Files::BoundedRead read = Files::readRegularFile(folder.filePath(QString::fromUtf8(c.name)), limit);
+        EXPECT_EQ(read.status, c.status);
+        EXPECT_EQ(read.data.size(), c.size);
+    }
+    EXPECT_EQ(Files::readRegularFile(folder.filePath(QStringLiteral("file")), limit).data, QByteArray("x"));
+}
+
+TEST(Files, moveItemNeverOverwrites)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString from = folder.filePath(QStringLiteral("new"));
+    const QString to = folder.filePath(QStringLiteral("old"));
+    makeFolder(from, "new");
+    ASSERT_TRUE(QDir().mkpath(to)); // empty: a plain rename would silently replace it
+
+    const std::optional<QString> failure = Files::moveItem(from, to);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(*failure, QStringLiteral("“new” couldn't be moved to “old”: File exists."));
+    EXPECT_EQ(contents(from + QStringLiteral("/marker")), QByteArray("new"));
+
+    ASSERT_TRUE(QDir(to).removeRecursively());
+    EXPECT_EQ(Files::moveItem(from, to), std::nullopt);
+    EXPECT_EQ(contents(to + QStringLiteral("/marker")), QByteArray("new"));
+    EXPECT_FALSE(Files::itemExists(from));
+}
+
+TEST(Files, replaceItemPutsTheNewFolderInPlaceOfTheOld)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString destination = folder.filePath(QStringLiteral("Task.pellimore"));
+    const QString replacement = folder.filePath(QStringLiteral(".Task-new.pellimore"));
+    makeFolder(destination, "old");
+    writeFile(destination + QStringLiteral("/extra"), "only in the old one");
+    makeFolder(replacement, "new");
+
+    EXPECT_EQ(Files::replaceItem(destination, replacement), std::nullopt);
+    EXPECT_EQ(contents(destination + QStringLiteral("/marker")), QByteArray("new"));
+    EXPECT_FALSE(QFile::exists(destination + QStringLiteral("/extra")));
+    // Nothing is left beside it: neither the new item's old name nor the old item set aside.
+    EXPECT_EQ(entries(folder.path()), QStringList{QStringLiteral("Task.pellimore")});
+}
+
+TEST(Files, replaceItemReplacesAFileAndMovesWhenNothingIsThere)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString destination = folder.filePath(QStringLiteral("target"));
+    writeFile(destination, "old file");
+    makeFolder(folder.filePath(QStringLiteral("a")), "a");
+    EXPECT_EQ(Files::replaceItem(destination, folder.filePath(QStringLiteral("a"))), std::nullopt);
+    EXPECT_EQ(contents(destination + QStringLiteral("/marker")), QByteArray("a"));
+
+    const QString fresh = folder.filePath(QStringLiteral("fresh"));
+    makeFolder(folder.filePath(QStringLiteral("b")), "b");
+    EXPECT_EQ(Files::replaceItem(fresh, folder.filePath(QStringLiteral("b"))), std::nullopt);
+    EXPECT_EQ(contents(fresh + QStringLiteral("/marker")), QByteArray("b"));
+    EXPECT_EQ(entries(folder.path()), (QStringList{QStringLiteral("fresh"), QStringLiteral("target")}));
+}
+
+TEST(Files, replaceItemPutsTheOldOneBackWhenTheNewCannotMoveIn)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString destination = folder.filePath(QStringLiteral("Task.pellimore"));
+    makeFolder(destination, "old");
+
+    // The replacement vanished before it could be moved in: the second step fails.
+    const std::optional<QString> failure =
+        Files::replaceItem(destination, folder.filePath(QStringLiteral(".gone.pellimore")));
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(*failure, QStringLiteral("“Task.pellimore” couldn't be replaced: No such file or directory."));
+    EXPECT_EQ(contents(destination + QStringLiteral("/marker")), QByteArray("old"));
+    EXPECT_EQ(entries(folder.path()), QStringList{QStringLiteral("Task.pellimore")});
+}
+
+TEST(Files, removeItemRemovesLinksNotWhatTheyPointTo)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString kept = folder.filePath(QStringLiteral("kept"));
+    makeFolder(kept, "kept");
+    const QString doomed = folder.filePath(QStringLiteral("doomed"));
+    makeFolder(doomed, "doomed");
+    ASSERT_TRUE(QFile::link(kept, doomed + QStringLiteral("/link")));
+    ASSERT_TRUE(QFile::link(kept, folder.filePath(QStringLiteral("toplink"))));
+
+    EXPECT_EQ(Files::removeItem(doomed), std::nullopt);
+    EXPECT_EQ(Files::removeItem(folder.filePath(QStringLiteral("toplink"))), std::nullopt);
+    EXPECT_EQ(Files::removeItem(folder.filePath(QStringLiteral("never there"))), std::nullopt);
+    EXPECT_EQ(entries(folder.path()), QStringList{QStringLiteral("kept")});
+    EXPECT_EQ(contents(kept + QStringLiteral("/marker")), QByteArray("kept"));
+}

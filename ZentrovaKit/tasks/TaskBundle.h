@@ -1,0 +1,48 @@
+#pragma once
+/// Task export bundles: a folder "<name>.pellimore" holding the task's launchd plist ("Task.plist")
+/// and its description ("Info.json"), made to carry one task to another Mac. Bundles come from
+/// other people, so reading one trusts nothing in it: each part is read within a size limit, and
+/// the task is rebuilt from the plist alone.
+///
+/// Example:
+///     const QString name = TaskBundle::suggestedFileName(task);      // "Back Up Photos.pellimore"
+///     const QByteArray info = TaskBundle::readPart(TaskBundle::infoName(), folder);  // throws TaskError
+
+#include "tasks/TaskBundleInfo.h"
+#include "tasks/TaskDefinition.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+struct TaskBundle {
+    TaskDefinition task; ///< rebuilt from "Task.plist"
+    TaskBundleInfo info; ///< as read from "Info.json"
+
+    /// "pellimore": the extension the writer insists on.
+    static QString fileExtension();
+    /// The extensions of files the application hands to the import review: the product's
+    /// lower-case name, then each former one: {"pellimore", "zentrova"}.
+    static const QStringList &acceptedExtensions();
+    /// "Task.plist".
+    static QString plistName();
+    /// "Info.json".
+    static QString infoName();
+    /// The most bytes one part of a bundle may hold to be read.
+    static constexpr qint64 partSizeLimit = 524288;
+    /// The most characters of a proposed file name before its extension.
+    static constexpr qsizetype fileNameLimit = 120;
+
+    /// The file name a save panel proposes for the task: its name with every "/", ":", "\" and
+    /// line break made "-", spaces and tabs trimmed at both ends, the label instead when nothing is
+    /// left or the name begins with ".", cut to 120 characters, then ".pellimore".
+    static QString suggestedFileName(const TaskDefinition &task);
+
+    /// The bytes of the file `name` in the bundle `folder`. Throws a TaskError: "The bundle has no
+    /// <name>." when nothing is there; "<name> is too big to be a Pellimore task." above 524,288
+    /// bytes; "Couldn't read <name>." when it is no regular file (a folder, a pipe, a device, also
+    /// through a link) or cannot be read.
+    static QByteArray readPart(const QString &name, const QString &folder);
+
+    bool operator==(const TaskBundle &) const = default;
+};
