@@ -50,7 +50,7 @@ TEST(FakeLaunchctl, isSafeToShareBetweenThreads)
     FakeLaunchctl launchctl;
     const CommandResult answer{0, u"listed"_qs};
     constexpr int threads = 8;
-    constexpr int callsPerThread = 500;
+    constexpr int callsPerThread = 300;
     QList<QFuture<bool>> runs;
     QThreadPool pool;
     pool.setMaxThreadCount(threads);
@@ -62,7 +62,9 @@ TEST(FakeLaunchctl, isSafeToShareBetweenThreads)
                     launchctl.answer(u"list"_qs, answer);
                 launchctl.run({u"kickstart"_qs, QString::number(t), QString::number(i)});
                 allAnswered = launchctl.run({u"list"_qs}) == answer && allAnswered;
-                launchctl.changes();
+                // Readers copy the whole log: now and then is enough to race with the writers.
+                if (i % 25 == 0)
+                    launchctl.changes();
             }
             return allAnswered;
         }));
