@@ -1,10 +1,21 @@
 #include "tasks/TaskBundle.h"
 
 #include "launchd/Brand.h"
+#include "launchd/LaunchJob.h"
+#include "launchd/PlistBuilder.h"
+#include "tasks/EventRule.h"
 #include "tasks/Files.h"
 #include "text/Text.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QUuid>
+
 #include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
 
 QString TaskBundle::fileExtension()
 {
@@ -68,4 +79,101 @@ QByteArray TaskBundle::readPart(const QString &name, const QString &folder)
         break;
     }
     throw TaskError(QStringLiteral("Couldn't read ") + name + QLatin1Char('.'));
+}
+
+static QString notABundle()
+{
+    return QStringLiteral("It isn't a ") + Brand::name() + QStringLiteral(" task export (a .") + TaskBundle::fileExtension()
+        + QStringLiteral(" bundle).");
+}
+
+TaskBundle TaskBundle::read(const QString &folder)
+{
+    if (!QFileInfo(folder).isDir())
+        throw TaskError(notABundle());
+
+    const std::optional<TaskBundleInfo> info = TaskBundleInfo::decode(readPart(infoName(), folder));
+    const auto accepted = [](const QString &format) {
+        return std::any_of(TaskBundleInfo::acceptedFormats().begin(), TaskBundleInfo::acceptedFormats().end(),
+                           [&format](const QString &known) { return Text::canonicallyEqual(format, known); });
+    };
+    if (!info || !accepted(info->format))
+        throw TaskError(infoName() + QStringLiteral(" isn't a ") + Brand::name() + QStringLiteral(" task description."));
+    if (info->version > TaskBundleInfo::currentVersion)
+        throw TaskError(QStringLiteral("It was exported by a newer version (") + info->exportedBy
+                        + QStringLiteral("); update ") + Brand::name() + QStringLiteral(" to import it."));
+
+    const auto parsed = LaunchJob::parse(readPart(plistName(), folder));
+    if (const auto *error = std::get_if<LaunchJob::ParseError>(&parsed))
+        throw TaskError(plistName() + QStringLiteral(" can't be read: ") + error->text());
+    const LaunchJob &job = std::get<LaunchJob>(parsed);
+
+    // Only the plist says what runs; the description adds the agent's event, which no launchd key
+    // can hold, under the plist's own label.
+    std::optional<EventRule> rule;
+    if (info->agentEvent)
+        rule = EventRule{job.label, *info->agentEvent, info->idleMinutes};
+    const std::optional<TaskDefinition> task = PlistBuilder::task(job, rule);
+    if (!task)
+        throw TaskError(plistName() + QStringLiteral(" isn't a task made in ") + Brand::name()
+                        + QStringLiteral(", so it can't be imported."));
+    const QStringList problems = task->problems();
+    if (!problems.isEmpty())
+        throw TaskError(QStringLiteral("The task can't be imported: ") + problems.join(QLatin1Char(' ')));
+    return TaskBundle{*task, *info};
+}
+
+// Writes one part of the bundle completely or not at all. Unbuffered, because a buffered
+// QSaveFile commits a file that a write error (a full disk, a size limit) cut short.
+static std::optional<QString> writePart(const QString &path, const QByteArray &data)
+{
+    const QString failed = QStringLiteral("“") + QFileInfo(path).fileName() + QStringLiteral("” couldn't be written");
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return failed + QStringLiteral(": ") + file.errorString();
+    const qint64 written = file.write(data);
+    if (written != data.size()) {
+        const QString reason = written < 0 ? QStringLiteral(": ") + file.errorString() : QStringLiteral(" completely.");
+        file.cancelWriting();
+        return failed + reason;
+    }
+    if (!file.commit())
+        return failed + QStringLiteral(": ") + file.errorString();
+    return std::nullopt;
+}
+
+void TaskBundle::write(const TaskDefinition &task, const QString &wrapperPath, const QString &destination,
+                       const QString &exportedBy, const QDateTime &exported, bool replacing)
+{
+    const QFileInfo target(destination);
+    if (target.suffix() != fileExtension())
+        throw TaskError(QStringLiteral("A task export ends in .") + fileExtension() + QLatin1Char('.'));
+    if (Files::itemExists(destination) && !replacing)
+        throw TaskError(target.fileName() + QStringLiteral(" already exists."));
+
+    const QString parent = target.absolutePath();
+    const QString temporary = parent + QStringLiteral("/.") + target.completeBaseName() + QLatin1Char('-')
+        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('.') + fileExtension();
+
+    const auto build = [&]() -> std::optional<QString> {
+        if (!QDir().mkpath(parent))
+            return QStringLiteral("The folder “") + parent + QStringLiteral("” couldn't be created.");
+        if (::mkdir(QFile::encodeName(temporary).constData(), 0777) != 0) {
+            const int error = errno;
+            return QStringLiteral("“") + target.fileName() + QStringLiteral("” couldn't be created: ")
+                + qt_error_string(error) + QLatin1Char('.');
+        }
+        if (auto failure = writePart(temporary + QLatin1Char('/') + plistName(), PlistBuilder::data(task, wrapperPath)))
+            return failure;
+        if (auto failure = writePart(temporary + QLatin1Char('/') + infoName(),
+                                     TaskBundleInfo(task, exportedBy, exported).encode()))
+            return failure;
+        // Whatever was at the destination stays until the new bundle is complete, and is put back
+        // if the new one cannot take its place.
+        return Files::replaceItem(destination, temporary);
+    };
+    if (const std::optional<QString> failure = build()) {
+        (void)Files::removeItem(temporary);
+        throw TaskError(QStringLiteral("Couldn't export the task: ") + *failure);
+    }
 }

@@ -6,7 +6,8 @@
 ///
 /// Example:
 ///     const QString name = TaskBundle::suggestedFileName(task);      // "Back Up Photos.pellimore"
-///     const QByteArray info = TaskBundle::readPart(TaskBundle::infoName(), folder);  // throws TaskError
+///     const TaskBundle bundle = TaskBundle::read(folder);              // throws TaskError
+///     TaskBundle::write(task, wrapperPath, destination, u"Pellimore 1.4"_s, now, /*replacing=*/false);
 
 #include "tasks/TaskBundleInfo.h"
 #include "tasks/TaskDefinition.h"
@@ -43,6 +44,25 @@ struct TaskBundle {
     /// bytes; "Couldn't read <name>." when it is no regular file (a folder, a pipe, a device, also
     /// through a link) or cannot be read.
     static QByteArray readPart(const QString &name, const QString &folder);
+
+    /// Reads and checks the bundle `folder`; the task comes from "Task.plist" alone, with the agent
+    /// event and idle minutes of "Info.json", whose texts for people are never used. Throws a
+    /// TaskError, checking in this order: "It isn't a Pellimore task export (a .pellimore
+    /// bundle)." (no folder); `readPart` of "Info.json"; "Info.json isn't a Pellimore task
+    /// description." (undecodable or an unknown format); "It was exported by a newer version
+    /// (<exportedBy>); update Pellimore to import it." (version above 1); `readPart` of
+    /// "Task.plist"; "Task.plist can't be read: <parse error>"; "Task.plist isn't a task made in
+    /// Pellimore, so it can't be imported."; "The task can't be imported: <problems>".
+    static TaskBundle read(const QString &folder);
+
+    /// Writes a bundle for `task` at `destination`, whose extension must be "pellimore". The
+    /// bundle is built in a hidden folder beside the destination and moved in place of whatever is
+    /// there only once it is complete; on failure that folder is removed and the destination is as
+    /// it was. Throws a TaskError: "A task export ends in .pellimore."; "<name> already exists."
+    /// when something is at the destination and `replacing` is false; "Couldn't export the task:
+    /// <reason>" for a failure while writing.
+    static void write(const TaskDefinition &task, const QString &wrapperPath, const QString &destination,
+                      const QString &exportedBy, const QDateTime &exported, bool replacing);
 
     bool operator==(const TaskBundle &) const = default;
 };

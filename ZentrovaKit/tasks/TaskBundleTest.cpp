@@ -1,11 +1,18 @@
 #include "tasks/TaskBundle.h"
 
+#include "launchd/PlistBuilder.h"
+
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -27,6 +34,51 @@ QString errorOf(Operation operation)
         return error.description();
     }
     return QStringLiteral("(no error)");
+}
+
+const QString wrapper = QStringLiteral("/Users/ann/Library/Application Support/Pellimore/bin/pellimore-run");
+const QString exportedBy = QStringLiteral("Pellimore 1.4");
+
+QDateTime exportTime()
+{
+    return QDateTime(QDate(2024, 5, 1), QTime(9, 30, 5), QTimeZone::utc());
+}
+
+TaskDefinition sampleTask()
+{
+    TaskDefinition task;
+    task.label = QStringLiteral("local.pellimore.sync");
+    task.name = QStringLiteral("Sync: Photos");
+    task.trigger = Trigger::whenIdle(15);
+    task.action = TaskAction::script(QStringLiteral("/Users/ann/bin/sync.sh"), {QStringLiteral("--fast")});
+    task.workingDirectory = QStringLiteral("/Users/ann");
+    task.conditions.acPower = true;
+    task.conditions.window = HourWindow{9 * 60, 17 * 60};
+    task.retry = RetryPolicy{2, 120};
+    return task;
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "(unreadable)";
+    return file.readAll();
+}
+
+// Rewrites "Info.json" of a bundle with `change` applied to its object.
+template <typename Change>
+void editInfo(const QString &bundle, Change change)
+{
+    const QString path = bundle + QStringLiteral("/Info.json");
+    QJsonObject object = QJsonDocument::fromJson(contents(path)).object();
+    change(object);
+    writeFile(path, QJsonDocument(object).toJson());
 }
 
 } // namespace
@@ -98,4 +150,245 @@ TEST(TaskBundle, readPartHoldsTheSizeLimitAndRefusesWhatIsNoFile)
     ASSERT_TRUE(QFile::remove(folder.filePath(name)));
     ASSERT_TRUE(QDir(folder.path()).mkdir(name));
     EXPECT_EQ(errorOf(read), QStringLiteral("Couldn't read Info.json."));
+}
+
+TEST(TaskBundle, writtenBundlesReadBack)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    TaskDefinition wake;
+    wake.label = QStringLiteral("local.pellimore.wake");
+    wake.name = QStringLiteral("On wake");
+    wake.trigger = Trigger::onWake();
+    wake.action = TaskAction::openApp(QStringLiteral("/Applications/Mail.app"));
+    TaskDefinition weekly = wake;
+    weekly.label = QStringLiteral("local.pellimore.weekly");
+    weekly.trigger = Trigger::weekly({1, 3}, 7, 30);
+    weekly.action = TaskAction::command(QStringLiteral("echo \"hi\" | tr a-z A-Z"));
+    TaskDefinition watch = wake;
+    watch.label = QStringLiteral("local.pellimore.watch");
+    watch.trigger = Trigger::folderChanges(QStringLiteral("/Users/ann/Downloads"));
+    watch.action = TaskAction::shortcut(QStringLiteral("Tidy"));
+
+    for (const TaskDefinition &task : {sampleTask(), wake, weekly, watch}) {
+        SCOPED_TRACE(task.label.toStdString());
+        const QString destination = folder.filePath(task.label + QStringLiteral(".pellimore"));
+        TaskBundle::write(task, wrapper, destination, exportedBy, exportTime(), /*replacing=*/false);
+        EXPECT_EQ(entries(destination), (QStringList{QStringLiteral("Info.json"), QStringLiteral("Task.plist")}));
+        EXPECT_EQ(contents(destination + QStringLiteral("/Task.plist")), PlistBuilder::data(task, wrapper));
+        EXPECT_TRUE(contents(destination + QStringLiteral("/Info.json")).contains("\"2024-05-01T09:30:05Z\""));
+
+        const TaskBundle bundle = TaskBundle::read(destination);
+        EXPECT_EQ(bundle.task, task);
+        EXPECT_EQ(bundle.info, TaskBundleInfo(task, exportedBy, exportTime()));
+        EXPECT_EQ(bundle.info.format, QStringLiteral("pellimore-task"));
+    }
+    // Only the finished bundles are left: no hidden folder of a build.
+    EXPECT_EQ(entries(folder.path()).size(), 4);
+}
+
+TEST(TaskBundle, readTakesTheTaskFromThePlistAlone)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString bundle = folder.filePath(QStringLiteral("b.pellimore"));
+    TaskDefinition task = sampleTask();
+    task.trigger = Trigger::onWake();
+    TaskBundle::write(task, wrapper, bundle, exportedBy, exportTime(), false);
+
+    // The words for people, the name and the label in Info.json say something else entirely.
+    editInfo(bundle, [](QJsonObject &info) {
+        info.insert(QStringLiteral("label"), QStringLiteral("local.other"));
+        info.insert(QStringLiteral("name"), QStringLiteral("Harmless"));
+        info.insert(QStringLiteral("does"), QStringLiteral("Nothing at all"));
+        info.insert(QStringLiteral("when"), QStringLiteral("Never"));
+        info.insert(QStringLiteral("agentEvent"), QStringLiteral("idle"));
+        info.insert(QStringLiteral("idleMinutes"), 20);
+    });
+    const TaskBundle read = TaskBundle::read(bundle);
+    EXPECT_EQ(read.task.label, task.label);
+    EXPECT_EQ(read.task.name, task.name);
+    EXPECT_EQ(read.task.action, task.action);
+    EXPECT_EQ(read.task.trigger, Trigger::whenIdle(20)); // the agent's event is the info's
+    EXPECT_EQ(read.info.label, QStringLiteral("local.other"));
+
+    // Idle minutes without an event mean nothing: no plist key starts the task, so only by hand.
+    editInfo(bundle, [](QJsonObject &info) { info.remove(QStringLiteral("agentEvent")); });
+    EXPECT_EQ(TaskBundle::read(bundle).task.trigger, Trigger::manual());
+}
+
+TEST(TaskBundle, readMessages)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString valid = folder.filePath(QStringLiteral("valid.pellimore"));
+    TaskBundle::write(sampleTask(), wrapper, valid, exportedBy, exportTime(), false);
+    const QByteArray validInfo = contents(valid + QStringLiteral("/Info.json"));
+    const QByteArray validPlist = contents(valid + QStringLiteral("/Task.plist"));
+    const auto withInfo = [&](auto change) {
+        QJsonObject object = QJsonDocument::fromJson(validInfo).object();
+        change(object);
+        return QJsonDocument(object).toJson();
+    };
+    TaskDefinition tilde = sampleTask();
+    tilde.action = TaskAction::openFile(QStringLiteral("~/notes.txt"));
+
+    const QString notABundle = QStringLiteral("It isn't a Pellimore task export (a .pellimore bundle).");
+    const QString notInfo = QStringLiteral("Info.json isn't a Pellimore task description.");
+    const struct {
+        const char *why;
+        std::optional<QByteArray> info;  // absent: no Info.json
+        std::optional<QByteArray> plist; // absent: no Task.plist
+        QString message;
+    } cases[] = {
+        {"no Info.json", std::nullopt, validPlist, QStringLiteral("The bundle has no Info.json.")},
+        {"Info.json not JSON", "{", validPlist, notInfo},
+        {"no exportedBy", withInfo([](QJsonObject &o) { o.remove(QStringLiteral("exportedBy")); }), validPlist, notInfo},
+        {"unknown format", withInfo([](QJsonObject &o) { o.insert(QStringLiteral("format"), QStringLiteral("other-task")); }),
+         validPlist, notInfo},
+        {"unknown agent event", withInfo([](QJsonObject &o) { o.insert(QStringLiteral("agentEvent"), QStringLiteral("boot")); }),
+         validPlist, notInfo},
+        {"date with an offset",
+         withInfo([](QJsonObject &o) { o.insert(QStringLiteral("exported"), QStringLiteral("2024-05-01T11:30:05+02:00")); }),
+         validPlist, notInfo},
+        {"newer version", withInfo([](QJsonObject &o) { o.insert(QStringLiteral("version"), 2); }), validPlist,
+         QStringLiteral("It was exported by a newer version (Pellimore 1.4); update Pellimore to import it.")},
+        {"newer version, no plist", withInfo([](QJsonObject &o) { o.insert(QStringLiteral("version"), 2); }),
+         std::nullopt, QStringLiteral("It was exported by a newer version (Pellimore 1.4); update Pellimore to import it.")},
+        {"no Task.plist", validInfo, std::nullopt, QStringLiteral("The bundle has no Task.plist.")},
+        {"plist too big", validInfo, QByteArray(524289, ' '), QStringLiteral("Task.plist is too big to be a Pellimore task.")},
+        {"plist not a plist", validInfo, "<plist><dict>",
+         QStringLiteral("Task.plist can't be read: It isn't a readable property list: ")},
+        {"plist an array", validInfo,
+         "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>x</string></array></plist>",
+         QStringLiteral("Task.plist can't be read: It's a property list, but not a dictionary of launchd keys.")},
+        {"plist without a label", validInfo,
+         "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Program</key><string>/bin/ls</string></dict></plist>",
+         QStringLiteral("Task.plist can't be read: It has no Label, so launchd can't load it.")},
+        {"plist of another job", validInfo,
+         "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Label</key><string>com.me.x</string>"
+         "<key>ProgramArguments</key><array><string>/bin/ls</string></array></dict></plist>",
+         QStringLiteral("Task.plist isn't a task made in Pellimore, so it can't be imported.")},
+        {"task with a problem", validInfo, PlistBuilder::data(tilde, wrapper),
+         QStringLiteral("The task can't be imported: Use a full path (starting with /); launchd doesn't expand ~.")},
+    };
+    int number = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString bundle = folder.filePath(QString::number(++number) + QStringLiteral(".pellimore"));
+        ASSERT_TRUE(QDir().mkpath(bundle));
+        if (c.info)
+            writeFile(bundle + QStringLiteral("/Info.json"), *c.info);
+        if (c.plist)
+            writeFile(bundle + QStringLiteral("/Task.plist"), *c.plist);
+        const QString message = errorOf([&] { TaskBundle::read(bundle); });
+        if (c.message.endsWith(QLatin1String(": ")))
+            EXPECT_TRUE(message.startsWith(c.message) && message.size() > c.message.size()) << message.toStdString();
+        else
+            EXPECT_EQ(message, c.message);
+    }
+
+    writeFile(folder.filePath(QStringLiteral("plain.pellimore")), validInfo);
+    EXPECT_EQ(errorOf([&] { TaskBundle::read(folder.filePath(QStringLiteral("plain.pellimore"))); }), notABundle);
+    EXPECT_EQ(errorOf([&] { TaskBundle::read(folder.filePath(QStringLiteral("missing.pellimore"))); }), notABundle);
+
+    // The former format name is still read; the folder's name is never looked at.
+    const QString former = folder.filePath(QStringLiteral("old.zentrova"));
+    ASSERT_TRUE(QDir().mkpath(former));
+    writeFile(former + QStringLiteral("/Info.json"),
+              withInfo([](QJsonObject &o) { o.insert(QStringLiteral("format"), QStringLiteral("zentrova-task")); }));
+    writeFile(former + QStringLiteral("/Task.plist"), validPlist);
+    EXPECT_EQ(errorOf([&] { TaskBundle::read(former); }), QStringLiteral("(no error)"));
+    EXPECT_EQ(TaskBundle::read(former).task, sampleTask());
+}
+
+TEST(TaskBundle, writeRefusesAWrongExtensionOrAnExistingItem)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const TaskDefinition task = sampleTask();
+    for (const char *name : {"Sync.zentrova", "Sync", "Sync.Pellimore", "Sync.pellimore.zip"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(errorOf([&] {
+                      TaskBundle::write(task, wrapper, folder.filePath(QString::fromUtf8(name)), exportedBy, exportTime(), true);
+                  }),
+                  QStringLiteral("A task export ends in .pellimore."));
+    }
+    EXPECT_EQ(entries(folder.path()), QStringList());
+
+    const QString destination = folder.filePath(QStringLiteral("Sync.pellimore"));
+    ASSERT_TRUE(QDir().mkpath(destination));
+    writeFile(destination + QStringLiteral("/Info.json"), "old");
+    EXPECT_EQ(errorOf([&] { TaskBundle::write(task, wrapper, destination, exportedBy, exportTime(), false); }),
+              QStringLiteral("Sync.pellimore already exists."));
+    EXPECT_EQ(entries(destination), QStringList{QStringLiteral("Info.json")});
+    EXPECT_EQ(contents(destination + QStringLiteral("/Info.json")), QByteArray("old"));
+    EXPECT_EQ(entries(folder.path()), QStringList{QStringLiteral("Sync.pellimore")});
+}
+
+TEST(TaskBundle, writeReplacesAnExistingBundleWhole)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString destination = folder.filePath(QStringLiteral("Sync.pellimore"));
+    ASSERT_TRUE(QDir().mkpath(destination));
+    writeFile(destination + QStringLiteral("/Info.json"), "old");
+    writeFile(destination + QStringLiteral("/Notes.txt"), "only in the old bundle");
+
+    TaskBundle::write(sampleTask(), wrapper, destination, exportedBy, exportTime(), /*replacing=*/true);
+    EXPECT_EQ(entries(destination), (QStringList{QStringLiteral("Info.json"), QStringLiteral("Task.plist")}));
+    EXPECT_EQ(TaskBundle::read(destination).task, sampleTask());
+    EXPECT_EQ(entries(folder.path()), QStringList{QStringLiteral("Sync.pellimore")});
+}
+
+// Files above a small size cannot be written while this lives, so writing a part fails after
+// the bundle's temporary folder exists.
+class SmallFileLimit final {
+public:
+    explicit SmallFileLimit(rlim_t bytes)
+    {
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_previous);
+        const rlimit limit{bytes, m_previous.rlim_max};
+        m_set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~SmallFileLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+    SmallFileLimit(const SmallFileLimit &) = delete;
+    SmallFileLimit &operator=(const SmallFileLimit &) = delete;
+    bool isSet() const { return m_set; }
+
+private:
+    rlimit m_previous{};
+    void (*m_previousHandler)(int) = nullptr;
+    bool m_set = false;
+};
+
+TEST(TaskBundle, aFailedExportLeavesNoTemporaryFolder)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString fresh = folder.filePath(QStringLiteral("Fresh.pellimore"));
+    const QString existing = folder.filePath(QStringLiteral("Existing.pellimore"));
+    TaskBundle::write(sampleTask(), wrapper, existing, exportedBy, exportTime(), false);
+    const QByteArray existingInfo = contents(existing + QStringLiteral("/Info.json"));
+
+    for (const QString &destination : {fresh, existing}) {
+        SCOPED_TRACE(destination.toStdString());
+        QString message;
+        {
+            const SmallFileLimit limit(64);
+            ASSERT_TRUE(limit.isSet());
+            message = errorOf([&] {
+                TaskBundle::write(sampleTask(), wrapper, destination, QStringLiteral("Pellimore 2.0"), exportTime(), true);
+            });
+        }
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Couldn't export the task: “Task.plist” couldn't be written")))
+            << message.toStdString();
+        EXPECT_EQ(entries(folder.path()), QStringList{QStringLiteral("Existing.pellimore")});
+        EXPECT_EQ(contents(existing + QStringLiteral("/Info.json")), existingInfo);
+    }
 }
