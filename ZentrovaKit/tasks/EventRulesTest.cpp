@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <limits>
 #include <sys/resource.h>
 
 static QByteArray readAll(const QString &path)
@@ -121,7 +122,8 @@ TEST_F(EventRulesFile, roundTripsPrettyPrintedWithSortedKeys)
 {
     EventRules rules;
     rules.version = 3;
-    rules.rules = {rule("b", AgentEvent::Idle, 15), rule("a", AgentEvent::Wake), rule("c", AgentEvent::Idle)};
+    rules.rules = {rule("b", AgentEvent::Idle, 15), rule("a", AgentEvent::Wake), rule("c", AgentEvent::Idle),
+                   rule("d\u00E9\U0001F600", AgentEvent::Idle, std::numeric_limits<qint64>::max())};
     rules.save(path());
     EXPECT_EQ(EventRules::load(path()), rules);
 
@@ -134,7 +136,7 @@ TEST_F(EventRulesFile, roundTripsPrettyPrintedWithSortedKeys)
     const QJsonObject root = QJsonDocument::fromJson(bytes).object();
     EXPECT_EQ(root.keys(), (QStringList{QStringLiteral("rules"), QStringLiteral("version")}));
     const QJsonArray written = root.value(QStringLiteral("rules")).toArray();
-    ASSERT_EQ(written.size(), 3);
+    ASSERT_EQ(written.size(), 4);
     EXPECT_EQ(written[0].toObject().keys(),
               (QStringList{QStringLiteral("event"), QStringLiteral("idleMinutes"), QStringLiteral("label")}));
     // An absent threshold has no key at all, not a null.
