@@ -4,7 +4,6 @@
 #include "text/Text.h"
 
 #include <QDir>
-#include <limits>
 #include <utility>
 
 Trigger Trigger::daily(qint64 hour, qint64 minute)
@@ -107,12 +106,18 @@ QString Trigger::summary(const QString &home) const
     }
     case Kind::EveryMinutes: {
         const qint64 minutes = std::get<EveryMinutes>(value).minutes;
-        // An interval too long to count in seconds is still a whole number of days; hold it at the
-        // largest count of seconds rather than letting the product overflow.
         qint64 seconds = 0;
-        if (__builtin_mul_overflow(minutes, 60, &seconds))
-            seconds = minutes < 0 ? 0 : std::numeric_limits<qint64>::max();
-        return Words::interval(seconds);
+        if (!__builtin_mul_overflow(minutes, 60, &seconds))
+            return Words::interval(seconds);
+        // Too many minutes to count in seconds: say what the interval phrase would say of the
+        // exact product, which is a whole number of minutes and far from one day or one hour.
+        if (minutes < 0)
+            return Words::interval(0);
+        if (minutes % 1440 == 0)
+            return QStringLiteral("Every ") + QString::number(minutes / 1440) + QStringLiteral(" days");
+        if (minutes % 60 == 0)
+            return QStringLiteral("Every ") + QString::number(minutes / 60) + QStringLiteral(" hours");
+        return QStringLiteral("Every ") + QString::number(minutes) + QStringLiteral(" minutes");
     }
     case Kind::AtLogin:
         return QStringLiteral("At login");
