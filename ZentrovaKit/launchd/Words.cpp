@@ -1,5 +1,7 @@
 #include "launchd/Words.h"
 
+#include <QDir>
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -64,6 +66,81 @@ QString Words::calendar(const QList<qint64> &weekdays)
     for (const int day : ordered)
         names.append(weekdayName(day));
     return QStringLiteral("Every ") + list(names);
+}
+
+// The minute of ":05": at least two digits.
+static QString twoDigits(qint64 value)
+{
+    return QString::asprintf("%02lld", value);
+}
+
+QString Words::calendarEntry(const CalendarEntry &entry)
+{
+    std::optional<QString> day;
+    if (entry.month && entry.day)
+        day = QStringLiteral("Every ") + monthName(*entry.month) + u' ' + QString::number(*entry.day);
+    else if (entry.month && entry.weekday)
+        day = QStringLiteral("Every ") + weekdayName(*entry.weekday) + QStringLiteral(" in ") + monthName(*entry.month);
+    else if (entry.month)
+        day = QStringLiteral("Every day in ") + monthName(*entry.month);
+    else if (entry.day)
+        day = QStringLiteral("On day ") + QString::number(*entry.day) + QStringLiteral(" of every month");
+    else if (entry.weekday)
+        day = QStringLiteral("Every ") + weekdayName(*entry.weekday);
+    if (entry.day && entry.weekday)
+        *day += QStringLiteral(" that is a ") + weekdayName(*entry.weekday);
+
+    const QString dayOrEveryDay = day.value_or(QStringLiteral("Every day"));
+    if (entry.hour && entry.minute)
+        return dayOrEveryDay + QStringLiteral(" at ") + time(*entry.hour, *entry.minute);
+    if (entry.hour) {
+        return dayOrEveryDay + QStringLiteral(", every minute from ") + time(*entry.hour, 0) + QStringLiteral(" to ")
+            + time(*entry.hour, 59);
+    }
+    if (entry.minute) {
+        const QString minute = twoDigits(*entry.minute);
+        if (day)
+            return *day + QStringLiteral(", every hour at :") + minute;
+        return QStringLiteral("Every hour at :") + minute;
+    }
+    return day ? *day + QStringLiteral(", every minute") : QStringLiteral("Every minute");
+}
+
+QString Words::calendarEntries(const QList<CalendarEntry> &entries)
+{
+    if (entries.isEmpty())
+        return {};
+    const CalendarEntry &first = entries.first();
+    if (entries.size() >= 2 && first.hour && first.minute) {
+        const bool weekly = std::all_of(entries.begin(), entries.end(), [&first](const CalendarEntry &e) {
+            return e.weekday && !e.day && !e.month && e.hour == first.hour && e.minute == first.minute;
+        });
+        if (weekly) {
+            QList<qint64> weekdays;
+            for (const CalendarEntry &e : entries)
+                weekdays.append(*e.weekday);
+            return calendar(weekdays) + QStringLiteral(" at ") + time(*first.hour, *first.minute);
+        }
+    }
+    if (entries.size() >= 2) {
+        const bool daily = std::all_of(entries.begin(), entries.end(), [](const CalendarEntry &e) {
+            return e.hour && e.minute && !e.weekday && !e.day && !e.month;
+        });
+        if (daily) {
+            QList<CalendarEntry> sorted = entries;
+            std::stable_sort(sorted.begin(), sorted.end(), [](const CalendarEntry &a, const CalendarEntry &b) {
+                return std::pair(*a.hour, *a.minute) < std::pair(*b.hour, *b.minute);
+            });
+            QStringList times;
+            for (const CalendarEntry &e : sorted)
+                times.append(time(*e.hour, *e.minute));
+            return QStringLiteral("Every day at ") + list(times);
+        }
+    }
+    QStringList phrases;
+    for (const CalendarEntry &e : entries)
+        phrases.append(calendarEntry(e));
+    return phrases.join(QStringLiteral("; "));
 }
 
 QString Words::interval(qint64 seconds)
@@ -161,6 +238,92 @@ QString Words::duration(double seconds)
     if (minutes != 0)
         text += u' ' + QString::number(minutes) + QStringLiteral(" min");
     return text;
+}
+
+static QString keepAliveCondition(const QString &key)
+{
+    static const QHash<QString, QString> shown{
+        {QStringLiteral("SuccessfulExit"), QStringLiteral("its exit status")},
+        {QStringLiteral("Crashed"), QStringLiteral("whether it crashed")},
+        {QStringLiteral("PathState"), QStringLiteral("whether a file exists")},
+        {QStringLiteral("OtherJobEnabled"), QStringLiteral("another job")},
+        {QStringLiteral("NetworkState"), QStringLiteral("the network")},
+        {QStringLiteral("AfterInitialDemand"), QStringLiteral("its first use")},
+    };
+    return shown.value(key, key);
+}
+
+static QStringList tildePaths(const QStringList &paths, const QString &home)
+{
+    QStringList shown;
+    for (const QString &path : paths)
+        shown.append(Words::tildePath(path, home));
+    return shown;
+}
+
+QString Words::when(const LaunchJob &job, bool isDaemon, const std::optional<EventRule> &rule, const QString &home)
+{
+    QStringList lines;
+    if (!job.calendar.isEmpty())
+        lines.append(calendarEntries(job.calendar));
+    if (job.startInterval)
+        lines.append(interval(*job.startInterval));
+    if (!job.watchPaths.isEmpty())
+        lines.append(QStringLiteral("When ") + list(tildePaths(job.watchPaths, home)) + QStringLiteral(" changes"));
+    if (!job.queueDirectories.isEmpty())
+        lines.append(QStringLiteral("When files arrive in ") + list(tildePaths(job.queueDirectories, home)));
+    if (job.startOnMount)
+        lines.append(QStringLiteral("When a disk is mounted"));
+    switch (job.keepAlive.kind) {
+    case KeepAlive::Kind::Always:
+        lines.append(QStringLiteral("Always running (restarted if it stops)"));
+        break;
+    case KeepAlive::Kind::Conditional: {
+        QStringList conditions;
+        for (const QString &key : job.keepAlive.keys)
+            conditions.append(keepAliveCondition(key));
+        lines.append(QStringLiteral("Kept running, depending on ") + list(conditions));
+        break;
+    }
+    case KeepAlive::Kind::No:
+        if (job.runAtLoad)
+            lines.append(isDaemon ? QStringLiteral("At startup") : QStringLiteral("At login"));
+        break;
+    }
+    if (rule) {
+        switch (rule->event) {
+        case AgentEvent::Wake:
+            lines.append(QStringLiteral("When the Mac wakes"));
+            break;
+        case AgentEvent::Network:
+            lines.append(QStringLiteral("When the network changes"));
+            break;
+        case AgentEvent::Idle:
+            lines.append(QStringLiteral("When the Mac has been idle ") + QString::number(rule->idleMinutes.value_or(10))
+                         + QStringLiteral(" minutes"));
+            break;
+        }
+    }
+    if (job.hasLaunchEvents)
+        lines.append(QStringLiteral("On system events"));
+    if (lines.isEmpty()) {
+        if (job.hasMachServices || job.hasSockets)
+            return QStringLiteral("On demand (when another program asks)");
+        return QStringLiteral("Only when started by hand or by its app");
+    }
+    QString sentence = lines.first();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        QString line = lines[i];
+        if (!line.isEmpty() && !line[0].isSurrogate())
+            line[0] = line[0].toLower();
+        sentence += QStringLiteral(", and ") + line;
+    }
+    return sentence;
+}
+
+QString Words::when(const LaunchJob &job, bool isDaemon, const std::optional<EventRule> &rule)
+{
+    return when(job, isDaemon, rule, QDir::homePath());
 }
 
 QString Words::tildePath(const QString &path, const QString &home)

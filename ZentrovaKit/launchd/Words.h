@@ -7,6 +7,10 @@
 /// Example: Words::time(13, 7) gives "1:07 PM"; Words::list({"a", "b", "c"}) gives "a, b and c";
 /// Words::exitStatus(137) gives "Stopped: killed (signal 9)".
 
+#include "launchd/CalendarEntry.h"
+#include "launchd/LaunchJob.h"
+#include "tasks/EventRule.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -32,6 +36,17 @@ QString monthName(qint64 month);
 /// ("Every Monday, Wednesday and Sunday"). An empty list gives "Every " alone.
 QString calendar(const QList<qint64> &weekdays);
 
+/// The phrase for one StartCalendarInterval entry: a day part ("Every March 5",
+/// "Every Monday in March", "On day 13 of every month that is a Friday", ...) and a time part
+/// ("at 9:30 AM", ", every minute from 9:00 AM to 9:59 AM", ", every hour at :05",
+/// ", every minute"). An empty entry gives "Every minute".
+QString calendarEntry(const CalendarEntry &entry);
+
+/// The phrase for a whole StartCalendarInterval: weekly entries sharing one time join into
+/// "Every weekday at 7:30 AM", daily times into "Every day at 9:00 AM and 5:30 PM"; anything
+/// else is each entry's phrase, joined with "; ". No entries give "".
+QString calendarEntries(const QList<CalendarEntry> &entries);
+
 /// The phrase for a StartInterval: "Never (the interval is 0)" at 0 or below, then whole days,
 /// hours or minutes ("Every 2 days", "Every hour", "Every 90 seconds").
 QString interval(qint64 seconds);
@@ -49,6 +64,15 @@ QString exitStatus(std::optional<qint64> status);
 /// "2 h 5 min" (seconds not shown from one hour up). Not a number counts as 0 seconds; beyond the
 /// 64-bit range it is held at the range's end.
 QString duration(double seconds);
+
+/// Every way the job gets started, in one sentence: its calendar, interval, watched paths, queue
+/// folders, mounts, KeepAlive, RunAtLoad ("At startup" for a daemon, else "At login"), the agent's
+/// `rule` for the job, launch events, joined as "Every day at 9:00 AM, and when the Mac wakes".
+/// A job with none of these is "On demand (when another program asks)" when it has Mach services
+/// or sockets, else "Only when started by hand or by its app". Paths under `home` show as "~";
+/// the overload without it uses the user's home folder.
+QString when(const LaunchJob &job, bool isDaemon, const std::optional<EventRule> &rule, const QString &home);
+QString when(const LaunchJob &job, bool isDaemon, const std::optional<EventRule> &rule);
 
 /// The path with a leading home folder + "/" shown as "~" ("/Users/user/Documents" with home
 /// "/Users/user" gives "~/Documents"); any other path, the home folder itself included, unchanged.

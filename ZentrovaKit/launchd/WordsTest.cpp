@@ -181,3 +181,142 @@ TEST(Words, tildePath)
     EXPECT_EQ(Words::tildePath(QStringLiteral("/x"), QString()), u"/x");
     EXPECT_EQ(Words::tildePath(QString(), home), u"");
 }
+
+TEST(Words, calendarEntry)
+{
+    struct Case {
+        CalendarEntry entry;
+        const char *text;
+    };
+    const Case cases[] = {
+        {{.minute = 5}, "Every hour at :05"},
+        {{.hour = 9}, "Every day, every minute from 9:00 AM to 9:59 AM"},
+        {{}, "Every minute"},
+        {{.weekday = 1}, "Every Monday, every minute"},
+        {{.minute = 0, .hour = 0, .day = 1}, "On day 1 of every month at 12:00 AM"},
+        {{.minute = 0, .hour = 8, .day = 25, .weekday = 5, .month = 12}, "Every December 25 that is a Friday at 8:00 AM"},
+        {{.minute = 30, .hour = 9}, "Every day at 9:30 AM"},
+        {{.minute = 30, .hour = 9, .weekday = 1}, "Every Monday at 9:30 AM"},
+        {{.day = 5, .month = 3}, "Every March 5, every minute"},
+        {{.weekday = 1, .month = 3}, "Every Monday in March, every minute"},
+        {{.month = 3}, "Every day in March, every minute"},
+        {{.minute = 15, .month = 3}, "Every day in March, every hour at :15"},
+        {{.hour = 23, .month = 13}, "Every day in month 13, every minute from 11:00 PM to 11:59 PM"},
+        {{.day = 13, .weekday = 5}, "On day 13 of every month that is a Friday, every minute"},
+        {{.weekday = 7}, "Every Sunday, every minute"},
+        {{.minute = 75}, "Every hour at :75"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Words::calendarEntry(c.entry), QString::fromUtf8(c.text));
+    }
+    const CalendarEntry extreme{kMin, kMax, kMin, kMax, kMin};
+    EXPECT_FALSE(Words::calendarEntry(extreme).isEmpty());
+}
+
+TEST(Words, calendarEntries)
+{
+    struct Case {
+        QList<CalendarEntry> entries;
+        const char *text;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{{.minute = 0, .hour = 9, .weekday = 1}, {.minute = 0, .hour = 9, .weekday = 3}},
+         "Every Monday and Wednesday at 9:00 AM"},
+        {{{.minute = 30, .hour = 7, .weekday = 5},
+          {.minute = 30, .hour = 7, .weekday = 1},
+          {.minute = 30, .hour = 7, .weekday = 2},
+          {.minute = 30, .hour = 7, .weekday = 3},
+          {.minute = 30, .hour = 7, .weekday = 4}},
+         "Every weekday at 7:30 AM"},
+        {{{.minute = 30, .hour = 17}, {.minute = 0, .hour = 8}}, "Every day at 8:00 AM and 5:30 PM"},
+        {{{.minute = 0, .hour = 13}, {.minute = 30, .hour = 17}, {.minute = 0, .hour = 9}, {.minute = 0, .hour = 9}},
+         "Every day at 9:00 AM, 9:00 AM, 1:00 PM and 5:30 PM"},
+        {{{.minute = 0, .hour = 9}, {.minute = 0, .hour = 9, .weekday = 1}},
+         "Every day at 9:00 AM; Every Monday at 9:00 AM"},
+        // Weekly entries at different times are listed one by one.
+        {{{.minute = 0, .hour = 9, .weekday = 1}, {.minute = 0, .hour = 10, .weekday = 3}},
+         "Every Monday at 9:00 AM; Every Wednesday at 10:00 AM"},
+        {{{.hour = 9, .weekday = 1}, {.hour = 9, .weekday = 3}},
+         "Every Monday, every minute from 9:00 AM to 9:59 AM; Every Wednesday, every minute from 9:00 AM to 9:59 AM"},
+        {{{.minute = 5}}, "Every hour at :05"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Words::calendarEntries(c.entries), QString::fromUtf8(c.text));
+    }
+}
+
+TEST(Words, when)
+{
+    const QString home = QStringLiteral("/Users/user");
+    const auto job = [](auto change) {
+        LaunchJob j(QStringLiteral("x"), std::nullopt, {});
+        change(j);
+        return j;
+    };
+    struct Case {
+        LaunchJob job;
+        bool isDaemon;
+        std::optional<EventRule> rule;
+        const char *text;
+    };
+    const Case cases[] = {
+        {job([](LaunchJob &) {}), false, std::nullopt, "Only when started by hand or by its app"},
+        {job([](LaunchJob &j) { j.hasLaunchEvents = true; }), false, std::nullopt, "On system events"},
+        {job([](LaunchJob &j) { j.hasMachServices = true; }), false, std::nullopt, "On demand (when another program asks)"},
+        {job([](LaunchJob &j) { j.hasSockets = true; }), true, std::nullopt, "On demand (when another program asks)"},
+        {job([](LaunchJob &j) {
+             j.keepAlive = KeepAlive::always();
+             j.runAtLoad = true;
+         }),
+         false, std::nullopt, "Always running (restarted if it stops)"},
+        {job([](LaunchJob &j) { j.runAtLoad = true; }), false, std::nullopt, "At login"},
+        {job([](LaunchJob &j) { j.runAtLoad = true; }), true, std::nullopt, "At startup"},
+        {job([](LaunchJob &j) {
+             j.runAtLoad = true;
+             j.hasLaunchEvents = true;
+         }),
+         false, std::nullopt, "At login, and on system events"},
+        {job([](LaunchJob &j) { j.calendar = {{.minute = 0, .hour = 9}}; }), false,
+         EventRule{QStringLiteral("x"), AgentEvent::Wake, std::nullopt}, "Every day at 9:00 AM, and when the Mac wakes"},
+        {job([](LaunchJob &) {}), false, EventRule{QStringLiteral("x"), AgentEvent::Idle, std::nullopt},
+         "When the Mac has been idle 10 minutes"},
+        {job([](LaunchJob &) {}), false, EventRule{QStringLiteral("x"), AgentEvent::Idle, 25},
+         "When the Mac has been idle 25 minutes"},
+        {job([](LaunchJob &j) { j.hasMachServices = true; }), false,
+         EventRule{QStringLiteral("x"), AgentEvent::Network, std::nullopt}, "When the network changes"},
+        {job([](LaunchJob &j) {
+             j.keepAlive = KeepAlive::conditional({QStringLiteral("SuccessfulExit"), QStringLiteral("Crashed"),
+                                                   QStringLiteral("Custom")});
+             j.runAtLoad = true;
+         }),
+         false, std::nullopt, "Kept running, depending on whether it crashed, Custom and its exit status"},
+        {job([](LaunchJob &j) {
+             j.keepAlive = KeepAlive::conditional({QStringLiteral("PathState"), QStringLiteral("OtherJobEnabled"),
+                                                   QStringLiteral("NetworkState"), QStringLiteral("AfterInitialDemand")});
+         }),
+         false, std::nullopt,
+         "Kept running, depending on its first use, the network, another job and whether a file exists"},
+        {job([](LaunchJob &j) {
+             j.calendar = {{.minute = 30, .hour = 7, .weekday = 1}, {.minute = 30, .hour = 7, .weekday = 2}};
+             j.startInterval = 3600;
+             j.watchPaths = {QStringLiteral("/Users/user/Downloads"), QStringLiteral("/tmp/x")};
+             j.queueDirectories = {QStringLiteral("/Users/user/Inbox")};
+             j.startOnMount = true;
+             j.runAtLoad = true;
+             j.hasLaunchEvents = true;
+             j.hasMachServices = true;
+         }),
+         true, EventRule{QStringLiteral("x"), AgentEvent::Wake, std::nullopt},
+         "Every Monday and Tuesday at 7:30 AM, and every hour, and when ~/Downloads and /tmp/x changes, "
+         "and when files arrive in ~/Inbox, and when a disk is mounted, and at startup, and when the Mac wakes, "
+         "and on system events"},
+        {job([](LaunchJob &j) { j.startInterval = 0; }), false, std::nullopt, "Never (the interval is 0)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Words::when(c.job, c.isDaemon, c.rule, home), QString::fromUtf8(c.text));
+    }
+}
