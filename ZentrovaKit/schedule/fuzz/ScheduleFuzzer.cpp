@@ -3,11 +3,14 @@
 // starts with a zero byte is read after it as raw UTF-16 code units instead, which reaches lone
 // surrogates and every control character.
 #include "ondevice_model/Negation.h"
+#include "schedule/PhraseReader.h"
+#include "schedule/ProposalBuilder.h"
 #include "schedule/ReadingState.h"
 #include "schedule/SchedulePhrases.h"
 #include "schedule/TimePhrases.h"
 
 #include <QString>
+#include <QTimeZone>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,6 +24,66 @@ static QString sentenceFrom(const uint8_t *data, size_t size)
     QString units(qsizetype((size - 1) / 2), Qt::Uninitialized);
     std::memcpy(units.data(), data + 1, size_t(units.size()) * sizeof(QChar));
     return units;
+}
+
+// The whole reader, then the builder with candidate kinds and model picks chosen by the input's last
+// byte, so that picks naming listed phrases, unlisted ones and every kind are all reached.
+static void readAndPropose(const QString &sentence, const ReadingState &state, uint8_t choice)
+{
+    static const QTimeZone zone("Europe/Berlin");
+    static const QDateTime now(QDate(2026, 12, 31), QTime(12, 0), zone);
+    const ScheduleReading reading = SchedulePhrases::read(sentence, now, zone);
+
+    // Phrases are ordered by start, cover existing tokens, and each has its sentence part.
+    qsizetype previousStart = 0;
+    for (const SchedulePhrase &phrase : reading.phrases) {
+        if (phrase.start < previousStart || phrase.start >= phrase.end || phrase.end > state.tokens.size())
+            std::abort();
+        if (!reading.unsupported && !reading.groups.contains(phrase.start))
+            std::abort();
+        previousStart = phrase.start;
+    }
+
+    const QList<Trigger::Kind> all = Trigger::allKinds();
+    QList<Trigger::Kind> kinds;
+    for (qsizetype i = 0; i < (choice >> 4) % 4; ++i)
+        kinds.append(all[(choice + i) % all.size()]);
+    const auto lastLabel = [](const QList<SchedulePhrase> &phrases) -> std::optional<QString> {
+        const QStringList labels = ProposalBuilder::labels(phrases);
+        return labels.isEmpty() ? std::nullopt : std::optional<QString>(labels.last());
+    };
+    ProposalBuilder::Picks picks;
+    if (choice & 1)
+        picks.time = lastLabel(reading.times());
+    if (choice & 2)
+        picks.days = lastLabel(reading.days());
+    if (choice & 4)
+        picks.every = lastLabel(reading.durations()); // need not be a repeat: must then be ignored
+    if (choice & 8)
+        picks.idle = lastLabel(reading.durations());
+    if (choice & 16)
+        picks.between = lastLabel(reading.ranges());
+    if (choice & 32)
+        picks.kind = Trigger::title(all[choice % all.size()]);
+
+    const ScheduleProposal proposal = ProposalBuilder::propose(reading, kinds, picks);
+    if (proposal.everyMinutes && (*proposal.everyMinutes < 1 || *proposal.everyMinutes > 1440))
+        std::abort();
+    if (proposal.idleMinutes && (*proposal.idleMinutes < 1 || *proposal.idleMinutes > 240))
+        std::abort();
+    if (proposal.trigger() && !proposal.missing.isEmpty())
+        std::abort();
+    if (proposal.summary().isEmpty())
+        std::abort();
+    const QList<QDateTime> runs = proposal.nextRuns(now, 3, zone);
+    QDateTime previous = now;
+    for (const QDateTime &run : runs) {
+        if (run <= previous)
+            std::abort();
+        previous = run;
+    }
+    if (runs.size() > 3)
+        std::abort();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -65,5 +128,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (index < 0 || index >= words.size())
             std::abort();
     }
+    readAndPropose(sentence, state, size > 0 ? data[size - 1] : 0);
     return 0;
 }
