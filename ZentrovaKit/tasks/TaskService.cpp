@@ -1,0 +1,323 @@
+#include "tasks/TaskService.h"
+
+#include "launchd/LaunchJob.h"
+#include "launchd/Ownership.h"
+#include "launchd/PlistBuilder.h"
+#include "tasks/TaskError.h"
+#include "tasks/WrapperScript.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+static std::filesystem::path fsPath(const QString &path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+static QString errorText(const std::error_code &error)
+{
+    return QString::fromLocal8Bit(error.message());
+}
+
+static QString errnoText(int number)
+{
+    return errorText(std::error_code(number, std::generic_category()));
+}
+
+// Creates the folder with its missing parents; the error's text when that fails.
+static std::optional<QString> makeFolder(const QString &path)
+{
+    std::error_code error;
+    std::filesystem::create_directories(fsPath(path), error);
+    if (error)
+        return errorText(error);
+    return std::nullopt;
+}
+
+// Copies without ever replacing what is at the destination; the error's text when that fails.
+static std::optional<QString> copyFile(const QString &from, const QString &to)
+{
+    std::error_code error;
+    std::filesystem::copy_file(fsPath(from), fsPath(to), std::filesystem::copy_options::none, error);
+    if (error)
+        return errorText(error);
+    return std::nullopt;
+}
+
+// A dangling symbolic link still takes the name, so it counts as something there.
+static bool anythingAt(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+static QString trimmedOutput(const CommandResult &result)
+{
+    return result.output.trimmed();
+}
+
+static std::optional<EventRule> agentRule(const TaskDefinition &task)
+{
+    const std::optional<Trigger::AgentStart> start = task.trigger.agentEvent();
+    if (!start)
+        return std::nullopt;
+    return EventRule{task.label, start->event, start->idleMinutes};
+}
+
+// Labels of the user's own jobs are not checked, so a backup name must not let one reach outside
+// the Backups folder ("/") or break the file name (NUL).
+static QString backupNameLabel(const QString &label)
+{
+    QString safe = label;
+    safe.replace(QLatin1Char('/'), QLatin1Char('_'));
+    safe.replace(QChar(u'\0'), QLatin1Char('_'));
+    return safe;
+}
+
+TaskService::TaskService(ZentrovaPaths paths, Launchctl &launchctl, uint uid)
+    : m_paths(std::move(paths)), m_launchctl(launchctl), m_uid(uid), m_now([] { return QDateTime::currentDateTime(); })
+{
+}
+
+void TaskService::setNow(std::function<QDateTime()> now)
+{
+    m_now = std::move(now);
+}
+
+QString TaskService::domain() const
+{
+    return QStringLiteral("gui/") + QString::number(m_uid);
+}
+
+QString TaskService::serviceTarget(const QString &label) const
+{
+    return domain() + QLatin1Char('/') + label;
+}
+
+QString TaskService::wrapperPath() const
+{
+    return m_paths.binFolder() + QLatin1Char('/') + m_paths.wrapperName;
+}
+
+QString TaskService::historyFolder() const
+{
+    return m_paths.historyFolder();
+}
+
+EventRules TaskService::rules() const
+{
+    return EventRules::load(m_paths.eventsFile());
+}
+
+void TaskService::requireOwned(const JobEntry &entry) const
+{
+    // Dot and dot-dot are resolved by text alone: a link is not followed, so a link into the
+    // LaunchAgents folder from elsewhere does not make a job the user's own.
+    const bool inLaunchAgents =
+        QDir::cleanPath(QFileInfo(entry.path).path()) == QDir::cleanPath(m_paths.launchAgents);
+    if (entry.ownership.isOwn() && entry.source.place == JobSource::Place::User && inLaunchAgents)
+        return;
+    const QString whose = entry.ownership == Ownership::Apple ? QStringLiteral("macOS") : QStringLiteral("another app");
+    throw TaskError(entry.label + QStringLiteral(" belongs to ") + whose + QStringLiteral("; Pellimore only looks at it."));
+}
+
+QString TaskService::save(const TaskDefinition &task, const std::optional<JobEntry> &existing, bool load)
+{
+    const QStringList problems = task.problems();
+    if (!problems.isEmpty())
+        throw TaskError(problems.join(QLatin1Char(' ')));
+    if (existing) {
+        requireOwned(*existing);
+        if (existing->ownership != Ownership::Zentrova)
+            throw TaskError(QStringLiteral("Pellimore only edits tasks it made; ") + existing->label
+                            + QStringLiteral(" was made by hand."));
+    }
+
+    const QString plistPath = m_paths.plistURL(task.label);
+    if (anythingAt(plistPath) && (!existing || existing->label != task.label))
+        throw TaskError(QStringLiteral("There's already a job called ") + task.label
+                        + QStringLiteral(". Pick another label."));
+
+    const QString prepare = QStringLiteral("Couldn't prepare the task: ");
+    if (const auto error = makeFolder(m_paths.launchAgents))
+        throw TaskError(prepare + *error);
+    const auto installed = WrapperScript::install(m_paths.binFolder(), m_paths.wrapperName);
+    if (const auto *error = std::get_if<WrapperScript::InstallError>(&installed))
+        throw TaskError(prepare + error->message);
+    const QByteArray bytes = PlistBuilder::data(task, wrapperPath());
+
+    if (existing) {
+        // Saving goes on without a copy: the task itself is about to be written again.
+        (void)backup(existing->path, existing->label);
+        m_launchctl.run({QStringLiteral("bootout"), serviceTarget(existing->label)});
+        if (existing->label != task.label) {
+            QFile::remove(existing->path);
+            EventRules rules = this->rules();
+            rules.setRule(std::nullopt, existing->label);
+            try {
+                rules.save(m_paths.eventsFile());
+            } catch (const TaskError &) {
+                // The old rule names a label that no longer has a plist: the agent's start fails quietly.
+            }
+        }
+    }
+
+    QSaveFile file(plistPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw TaskError(QStringLiteral("Couldn't write ") + plistPath + QStringLiteral(": ") + file.errorString());
+
+    EventRules rules = this->rules();
+    rules.setRule(agentRule(task), task.label);
+    try {
+        rules.save(m_paths.eventsFile());
+    } catch (const TaskError &error) {
+        throw TaskError(QStringLiteral("Couldn't save the agent's rules: ") + error.description());
+    }
+
+    if (load) {
+        m_launchctl.run({QStringLiteral("enable"), serviceTarget(task.label)});
+        const CommandResult result = m_launchctl.run({QStringLiteral("bootstrap"), domain(), plistPath});
+        // The replaced job was booted out above, so "already loaded" is a real failure here.
+        if (result.status != 0)
+            throw TaskError(QStringLiteral("Saved, but launchd wouldn't load it: ") + trimmedOutput(result));
+    }
+    return plistPath;
+}
+
+void TaskService::setEnabled(const JobEntry &entry, bool on)
+{
+    requireOwned(entry);
+    if (!on) {
+        m_launchctl.run({QStringLiteral("disable"), serviceTarget(entry.label)});
+        m_launchctl.run({QStringLiteral("bootout"), serviceTarget(entry.label)});
+        return;
+    }
+    m_launchctl.run({QStringLiteral("enable"), serviceTarget(entry.label)});
+    const CommandResult result = m_launchctl.run({QStringLiteral("bootstrap"), domain(), entry.path});
+    if (result.status != 0 && !result.output.contains(QStringLiteral("already"), Qt::CaseInsensitive))
+        throw TaskError(QStringLiteral("launchd wouldn't load it: ") + trimmedOutput(result));
+}
+
+void TaskService::runNow(const JobEntry &entry)
+{
+    requireOwned(entry);
+    const CommandResult result = m_launchctl.run({QStringLiteral("kickstart"), serviceTarget(entry.label)});
+    if (result.status == 0)
+        return;
+    const QString output = trimmedOutput(result);
+    if (result.status == 113 || output.contains(QStringLiteral("Could not find")))
+        throw TaskError(QStringLiteral("It isn't loaded. Turn it on first."));
+    throw TaskError(QStringLiteral("launchd wouldn't start it: ") + output);
+}
+
+void TaskService::makeExecutable(const QString &path, const JobEntry &entry)
+{
+    requireOwned(entry);
+    const QByteArray name = QFile::encodeName(path);
+    struct stat attributes {};
+    if (::stat(name.constData(), &attributes) != 0)
+        throw TaskError(QStringLiteral("Couldn't make ") + path + QStringLiteral(" executable: ") + errnoText(errno));
+    const mode_t mode = (attributes.st_mode & 07777) | 0111;
+    if (::chmod(name.constData(), mode) != 0)
+        throw TaskError(QStringLiteral("Couldn't make ") + path + QStringLiteral(" executable: ") + errnoText(errno));
+}
+
+QString TaskService::deleteJob(const JobEntry &entry)
+{
+    requireOwned(entry);
+    const std::optional<QString> copy = backup(entry.path, entry.label);
+    if (!copy)
+        throw TaskError(QStringLiteral("Couldn't back up ") + QFileInfo(entry.path).fileName()
+                        + QStringLiteral(", so it wasn't deleted."));
+    m_launchctl.run({QStringLiteral("bootout"), serviceTarget(entry.label)});
+    if (::unlink(QFile::encodeName(entry.path).constData()) != 0)
+        throw TaskError(QStringLiteral("Couldn't delete ") + entry.path + QStringLiteral(": ") + errnoText(errno));
+
+    EventRules rules = this->rules();
+    if (rules.rule(entry.label)) {
+        rules.setRule(std::nullopt, entry.label);
+        try {
+            rules.save(m_paths.eventsFile());
+        } catch (const TaskError &) {
+            // The job is gone; a rule left behind only makes the agent's start of it fail.
+        }
+    }
+    return *copy;
+}
+
+std::optional<QString> TaskService::backup(const QString &path, const QString &label) const
+{
+    const QString folder = m_paths.backupsFolder();
+    if (makeFolder(folder))
+        return std::nullopt;
+    const QString base = folder + QLatin1Char('/') + backupNameLabel(label) + QLatin1Char(' ');
+    const QLocale posix(QLocale::C);
+    const auto stamp = [&] {
+        return posix.toString(m_now().toLocalTime(), QStringLiteral("yyyy-MM-dd HHmmss"));
+    };
+    QString candidate = base + stamp() + QStringLiteral(".plist");
+    for (int n = 2; anythingAt(candidate); ++n)
+        candidate = base + stamp() + QLatin1Char('-') + QString::number(n) + QStringLiteral(".plist");
+    if (copyFile(path, candidate))
+        return std::nullopt;
+    return candidate;
+}
+
+QList<Backup> TaskService::backups() const
+{
+    const QString folder = m_paths.backupsFolder();
+    const QStringList names =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    QList<Backup> result;
+    for (const QString &name : names) {
+        if (name.endsWith(QStringLiteral(".plist")) && !name.startsWith(QLatin1Char('.')))
+            result.append(Backup::fromFile(folder, name));
+    }
+    std::stable_sort(result.begin(), result.end(), [](const Backup &a, const Backup &b) { return a.saved > b.saved; });
+    return result;
+}
+
+void TaskService::restore(const Backup &backup)
+{
+    const QString destination = m_paths.plistURL(backup.label);
+    if (anythingAt(destination))
+        throw TaskError(backup.label + QStringLiteral(" exists again; delete or rename it first."));
+    if (backup.label.startsWith(QStringLiteral("com.apple.")) || !TaskDefinition::isValidLabel(backup.label))
+        throw TaskError(QStringLiteral("That backup has a label Pellimore won't restore."));
+    if (const auto error = makeFolder(m_paths.launchAgents))
+        throw TaskError(QStringLiteral("Couldn't restore it: ") + *error);
+    if (const auto error = copyFile(backup.path, destination))
+        throw TaskError(QStringLiteral("Couldn't restore it: ") + *error);
+
+    QFile file(destination);
+    if (file.open(QIODevice::ReadOnly)) {
+        const auto parsed = LaunchJob::parse(file.readAll());
+        if (const auto *job = std::get_if<LaunchJob>(&parsed)) {
+            EventRules rules = this->rules();
+            const std::optional<TaskDefinition> task = PlistBuilder::task(*job, rules.rule(backup.label));
+            if (task) {
+                if (const std::optional<EventRule> rule = agentRule(*task)) {
+                    rules.setRule(rule, task->label);
+                    try {
+                        rules.save(m_paths.eventsFile());
+                    } catch (const TaskError &) {
+                        // The plist is back; its agent start can be put back by saving the task.
+                    }
+                }
+            }
+        }
+    }
+
+    m_launchctl.run({QStringLiteral("enable"), serviceTarget(backup.label)});
+    m_launchctl.run({QStringLiteral("bootstrap"), domain(), destination});
+}
