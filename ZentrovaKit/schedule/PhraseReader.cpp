@@ -13,7 +13,14 @@ namespace {
 
 using SchedulePhrases::word;
 
-constexpr auto kRegexOptions = QRegularExpression::UseUnicodePropertiesOption;
+// Patterns are compiled once, while the static holding them is made, so that readers on several
+// threads only ever match against finished patterns.
+QRegularExpression compiled(const QString &pattern)
+{
+    QRegularExpression expression(pattern, QRegularExpression::UseUnicodePropertiesOption);
+    expression.optimize();
+    return expression;
+}
 
 bool isOneOf(const QString &word, std::initializer_list<const char16_t *> choices)
 {
@@ -46,9 +53,8 @@ QString lowerKeepingPositions(const QString &sentence)
 // Stage 2: "every 1.5 hours" cannot be a launchd interval; say which part of the sentence it was.
 std::optional<QString> decimalInterval(const QString &sentence)
 {
-    static const QRegularExpression decimalUnit(QStringLiteral(R"(\d+[.,]\d+\s*(hours?|hrs?|minutes?|mins?)\b)"),
-                                                kRegexOptions);
-    static const QRegularExpression decimalWord(QStringLiteral(R"(\d+[.,]\d+\s*\w+)"), kRegexOptions);
+    static const QRegularExpression decimalUnit = compiled(QStringLiteral(R"(\d+[.,]\d+\s*(hours?|hrs?|minutes?|mins?)\b)"));
+    static const QRegularExpression decimalWord = compiled(QStringLiteral(R"(\d+[.,]\d+\s*\w+)"));
     const QString lowered = lowerKeepingPositions(sentence);
     if (!decimalUnit.match(lowered).hasMatch())
         return std::nullopt;
@@ -223,8 +229,8 @@ void readDurations(ReadingState &state)
 // Stage 11: a monthly or weekly schedule needs its day, which launchd cannot pick by itself.
 std::optional<QString> missingPeriodDay(const ReadingState &state, const QString &padded)
 {
-    static const QRegularExpression everyMonth(QStringLiteral(" (every|each) month "), kRegexOptions);
-    static const QRegularExpression everyWeek(QStringLiteral(" (every|each|once a) week "), kRegexOptions);
+    static const QRegularExpression everyMonth = compiled(QStringLiteral(" (every|each) month "));
+    static const QRegularExpression everyWeek = compiled(QStringLiteral(" (every|each|once a) week "));
     const ScheduleReading &reading = state.reading;
     if ((padded.contains(QLatin1String(" monthly ")) || everyMonth.match(padded).hasMatch())
         && reading.monthDays().isEmpty() && reading.dates().isEmpty()) {
@@ -254,7 +260,7 @@ const QList<SchedulePhrases::UnsupportedPattern> &SchedulePhrases::unsupportedPa
     static const QList<UnsupportedPattern> patterns = [] {
         const QString n = QStringLiteral(R"((\d+|two|three|four|five|six|seven|eight|nine|ten|other|second|few))");
         const auto row = [](const QString &pattern, const char *phrase) {
-            return UnsupportedPattern{QRegularExpression(pattern, kRegexOptions), QString::fromUtf8(phrase)};
+            return UnsupportedPattern{compiled(pattern), QString::fromUtf8(phrase)};
         };
         return QList<UnsupportedPattern>{
             row(QStringLiteral(" every ") + n + QStringLiteral(" days? "), "every few days"),
@@ -294,7 +300,7 @@ ScheduleReading SchedulePhrases::read(const QString &sentence, const QDateTime &
         return refused(*decimal);
 
     // 3. Schedules launchd has no calendar entry for. "every 1 day" is every day, not every few.
-    static const QRegularExpression everyOneDay(QStringLiteral(" every (1|one) day "), kRegexOptions);
+    static const QRegularExpression everyOneDay = compiled(QStringLiteral(" every (1|one) day "));
     const QString normalized = QString(padded).replace(everyOneDay, QStringLiteral(" every day "));
     for (const UnsupportedPattern &row : unsupportedPatterns()) {
         if (row.pattern.match(normalized).hasMatch())

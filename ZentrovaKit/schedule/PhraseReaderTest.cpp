@@ -1,6 +1,8 @@
 #include "schedule/PhraseReader.h"
 
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -240,5 +242,32 @@ TEST(PhraseReader, emptyAndOddSentences)
         const ScheduleReading reading = readOf(sentence);
         for (const SchedulePhrase &p : reading.phrases)
             EXPECT_LT(p.start, p.end);
+    }
+}
+
+TEST(PhraseReader, readsOnSeveralThreadsAlike)
+{
+    const QStringList sentences{u"every 1.5 hours"_s, u"every weekday at 7:30"_s, u"at 9am except Mondays"_s,
+                                u"monthly"_s,         u"every 3 days"_s,          u"between 9 and 5 on Mondays"_s};
+    QList<ScheduleReading> expected;
+    for (const QString &sentence : sentences)
+        expected.append(readOf(sentence));
+
+    std::vector<QList<ScheduleReading>> results(4);
+    std::vector<std::thread> threads;
+    for (QList<ScheduleReading> &result : results) {
+        threads.emplace_back([&sentences, &result] {
+            for (int round = 0; round < 20; ++round) {
+                for (const QString &sentence : sentences)
+                    result.append(readOf(sentence));
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    for (const QList<ScheduleReading> &result : results) {
+        ASSERT_EQ(result.size(), 20 * sentences.size());
+        for (qsizetype i = 0; i < result.size(); ++i)
+            EXPECT_EQ(result[i], expected[i % sentences.size()]);
     }
 }
