@@ -44,6 +44,17 @@ struct ImportItem {
     /// The choice whose name equals the text exactly; nothing for any other text.
     static std::optional<Choice> choiceFromName(QStringView name);
 
+    /// One item per bundle path, in the same order; never fails. The labels in use are those of the
+    /// plists in the service's LaunchAgents folder (scanned with the user's label `prefixes`), any
+    /// file named label + ".plist" there, and the labels that earlier items of the same call will
+    /// use. A free label gives choice add; a taken one gives choice copy, the first free label of
+    /// label + "-2", "-3" ... as `copyLabel`, the owner in `existing` (another app's when only a
+    /// file or an earlier item has it) and a warning first. Then one warning per path the task
+    /// needs that is not on this Mac (the action's app, file or script, the working folder, the
+    /// watched folder; the home folder shown as "~"), then one when the background agent starts
+    /// the task. An unreadable bundle gives its message in `error`, choice skip and nothing else.
+    static QList<ImportItem> plan(const QStringList &bundles, const QStringList &prefixes, const TaskService &service);
+
     /// The choices offered: only skip without a bundle; add and skip for a free label; copy,
     /// replace and skip when one of the program's own tasks has the label; copy and skip when any
     /// other job has it.
@@ -52,6 +63,15 @@ struct ImportItem {
     /// The task the item's choice would save: the bundle's task for add and replace; for copy the
     /// same under `copyLabel` with " (copy)" after its name; nothing for skip or without a bundle.
     static std::optional<TaskDefinition> taskToImport(const ImportItem &item);
+
+    /// Saves the chosen tasks through `service`, one after the other in item order, and reports
+    /// one result per item that has a bundle and is not skipped; a failed save does not stop the
+    /// others. Replace saves over the plist with the task's label found by a fresh scan of the
+    /// LaunchAgents folder (so the old plist is backed up first) only when that job is one of the
+    /// program's own tasks; otherwise its result says "<label> isn't a Pellimore task, so it
+    /// wasn't replaced." and nothing is saved. `turnOn` loads each saved task.
+    static QList<ImportResult> apply(const QList<ImportItem> &items, bool turnOn, const QStringList &prefixes,
+                                     TaskService &service);
 
     bool operator==(const ImportItem &) const = default;
 };
