@@ -34,6 +34,8 @@ public:
     uint uid() const { return m_uid; }
     /// Replaces the clock; it is used only to name backups.
     void setNow(std::function<QDateTime()> now);
+    /// The clock's current time (a bundle export dates itself with it).
+    QDateTime now() const { return m_now(); }
 
     QString domain() const;                             ///< "gui/<uid>"
     QString serviceTarget(const QString &label) const;  ///< "gui/<uid>/<label>"
