@@ -1,10 +1,13 @@
 #include "tasks/TaskBundle.h"
 
 #include "launchd/Brand.h"
+#include "launchd/JobEntry.h"
 #include "launchd/LaunchJob.h"
 #include "launchd/PlistBuilder.h"
 #include "tasks/EventRule.h"
+#include "tasks/EventRules.h"
 #include "tasks/Files.h"
+#include "tasks/TaskService.h"
 #include "text/Text.h"
 
 #include <QDir>
@@ -176,4 +179,21 @@ void TaskBundle::write(const TaskDefinition &task, const QString &wrapperPath, c
         (void)Files::removeItem(temporary);
         throw TaskError(QStringLiteral("Couldn't export the task: ") + *failure);
     }
+}
+
+void TaskBundle::exportTask(const JobEntry &entry, const QString &destination, const QString &exportedBy,
+                            bool replacing, const TaskService &service)
+{
+    const TaskError notOurs(QStringLiteral("Only tasks made in ") + Brand::name()
+                            + QStringLiteral(" can be exported; for ") + entry.label
+                            + QStringLiteral(", copy its plist from Finder."));
+    if (!entry.ownership.isZentrova() || !entry.job)
+        throw notOurs;
+    const ZentrovaPaths &paths = service.paths();
+    const std::optional<TaskDefinition> task =
+        PlistBuilder::task(*entry.job, EventRules::load(paths.eventsFile()).rule(entry.label));
+    if (!task)
+        throw notOurs;
+    const QString wrapperPath = paths.support + QStringLiteral("/bin/") + paths.wrapperName;
+    write(*task, wrapperPath, destination, exportedBy, service.now(), replacing);
 }

@@ -13,8 +13,12 @@
 #include "tasks/TaskDefinition.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
+
+struct JobEntry;
+class TaskService;
 
 struct TaskBundle {
     TaskDefinition task; ///< rebuilt from "Task.plist"
@@ -63,6 +67,14 @@ struct TaskBundle {
     /// <reason>" for a failure while writing.
     static void write(const TaskDefinition &task, const QString &wrapperPath, const QString &destination,
                       const QString &exportedBy, const QDateTime &exported, bool replacing);
+
+    /// Exports the job of a catalog entry that is one of the program's own tasks: the task is read
+    /// from its plist with its agent rule from "events.json" in the service's support folder, and
+    /// written with `write`, naming this Mac's run wrapper and the service's clock's time. Throws a
+    /// TaskError: "Only tasks made in Pellimore can be exported; for <label>, copy its plist from
+    /// Finder." for any other job; otherwise as `write`.
+    static void exportTask(const JobEntry &entry, const QString &destination, const QString &exportedBy,
+                           bool replacing, const TaskService &service);
 
     bool operator==(const TaskBundle &) const = default;
 };

@@ -1,6 +1,10 @@
 #include "tasks/TaskBundle.h"
 
+#include "launchd/Catalog.h"
+#include "launchd/FakeLaunchctl.h"
 #include "launchd/PlistBuilder.h"
+#include "tasks/EventRules.h"
+#include "tasks/TaskService.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +12,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -391,4 +396,54 @@ TEST(TaskBundle, aFailedExportLeavesNoTemporaryFolder)
         EXPECT_EQ(entries(folder.path()), QStringList{QStringLiteral("Existing.pellimore")});
         EXPECT_EQ(contents(existing + QStringLiteral("/Info.json")), existingInfo);
     }
+}
+
+TEST(TaskBundle, exportTakesTheTaskFromItsPlistAndAgentRule)
+{
+    QTemporaryDir home;
+    QTemporaryDir out;
+    ASSERT_TRUE(home.isValid() && out.isValid());
+    const ZentrovaPaths paths(home.path());
+    FakeLaunchctl launchctl;
+    TaskService service(paths, launchctl, 501);
+    service.setNow([] { return exportTime(); });
+    ASSERT_TRUE(QDir().mkpath(paths.launchAgents));
+
+    TaskDefinition task = sampleTask(); // an idle task: its trigger lives in the agent's rules only
+    writeFile(paths.plistURL(task.label), PlistBuilder::data(task, service.wrapperPath()));
+    EventRules rules;
+    rules.setRule(EventRule{task.label, AgentEvent::Idle, 15}, task.label);
+    rules.save(paths.eventsFile());
+    writeFile(paths.plistURL(QStringLiteral("com.me.backup")),
+              "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Label</key><string>com.me.backup</string>"
+              "<key>ProgramArguments</key><array><string>/bin/ls</string></array></dict></plist>");
+
+    JobSource source;
+    source.url = QUrl::fromLocalFile(paths.launchAgents);
+    const QList<JobEntry> scanned = Catalog::scan({source}, {QStringLiteral("com.me.")});
+    ASSERT_EQ(scanned.size(), 2);
+    const JobEntry &mine = scanned[0].label == task.label ? scanned[1] : scanned[0];
+    const JobEntry &ours = scanned[0].label == task.label ? scanned[0] : scanned[1];
+    ASSERT_EQ(ours.ownership, Ownership::Zentrova);
+    ASSERT_EQ(mine.ownership, Ownership::Mine);
+
+    const QString destination = out.filePath(QStringLiteral("Sync.pellimore"));
+    TaskBundle::exportTask(ours, destination, exportedBy, false, service);
+    const TaskBundle bundle = TaskBundle::read(destination);
+    EXPECT_EQ(bundle.task, task);
+    EXPECT_EQ(bundle.info, TaskBundleInfo(task, exportedBy, exportTime()));
+    EXPECT_EQ(contents(destination + QStringLiteral("/Task.plist")),
+              PlistBuilder::data(task, paths.support + QStringLiteral("/bin/pellimore-run")));
+
+    EXPECT_EQ(errorOf([&] { TaskBundle::exportTask(mine, out.filePath(QStringLiteral("Mine.pellimore")), exportedBy,
+                                                   false, service); }),
+              QStringLiteral("Only tasks made in Pellimore can be exported; for com.me.backup, copy its plist from Finder."));
+    JobEntry unreadable = ours;
+    unreadable.job.reset();
+    unreadable.parseError = QStringLiteral("damaged");
+    EXPECT_EQ(errorOf([&] { TaskBundle::exportTask(unreadable, out.filePath(QStringLiteral("X.pellimore")), exportedBy,
+                                                   false, service); }),
+              QStringLiteral("Only tasks made in Pellimore can be exported; for local.pellimore.sync, copy its plist "
+                             "from Finder."));
+    EXPECT_EQ(entries(out.path()), QStringList{QStringLiteral("Sync.pellimore")});
 }
