@@ -7,8 +7,6 @@
 #include "schedule/TimePhrases.h"
 #include "text/Text.h"
 
-#include <limits>
-
 namespace {
 
 using SchedulePhrases::word;
@@ -33,8 +31,8 @@ bool isOneOf(const QString &word, std::initializer_list<const char16_t *> choice
 
 // The sentence lower-cased character by character, keeping any character whose lower-case form
 // has another length ("İ" lowers to two code points) as typed, so that every position found in it
-// is the same position in the sentence as typed. The patterns it is searched with only look at
-// digits, separators and ASCII words, which such characters never are.
+// is the same position in the sentence as typed. What the patterns look for (digits, separators,
+// unit words) never contains such a character, so keeping it as typed does not change what is refused.
 QString lowerKeepingPositions(const QString &sentence)
 {
     QString lowered;
