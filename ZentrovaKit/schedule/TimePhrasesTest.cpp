@@ -4,6 +4,9 @@
 #include "schedule/SchedulePhrases.h"
 
 #include <QElapsedTimer>
+#include <latch>
+#include <thread>
+#include <vector>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -289,4 +292,37 @@ TEST(TimePhrases, longSentencesStayLinear)
     EXPECT_GT(state.reading.days().size(), 1000);
     // Generous for a loaded machine: a quadratic pass over 100,000 characters takes minutes.
     EXPECT_LT(timer.elapsed(), 20'000);
+}
+
+TEST(TimePhrases, damagedTextStillReads)
+{
+    // A lone surrogate and a control character from a paste separate words like spaces do.
+    const QString sentence = u"at 7"_s + QChar(0xD800) + u"\u0007pm, mon"_s + QChar(0xDC00) + u"wed"_s;
+    const ReadingState state = readAt(sentence);
+    ASSERT_EQ(state.reading.phrases.size(), 2);
+    EXPECT_EQ(state.reading.phrases[0].value, P::Value(P::Time{19, 0, true}));
+    EXPECT_EQ(state.reading.phrases[0].text, sentence.sliced(3, 5));
+    EXPECT_EQ(state.reading.phrases[1].value, P::Value(P::Days{{1, 3}}));
+    EXPECT_TRUE(readAt(QString()).reading.phrases.isEmpty());
+}
+
+TEST(TimePhrases, firstUseFromSeveralThreadsAtOnce)
+{
+    // Each test runs in a process of its own, so the word tables are first built right here,
+    // by whichever of these threads gets there first.
+    constexpr int threads = 8;
+    std::latch start(threads);
+    QList<QList<SchedulePhrase>> results(threads);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            start.arrive_and_wait();
+            results[t] = readAt(u"Mondays and Fridays between 9 and 5 at 7:30 pm on March 15th"_s).reading.phrases;
+        });
+    }
+    for (std::thread &worker : workers)
+        worker.join();
+    ASSERT_EQ(results[0].size(), 4);
+    for (int t = 1; t < threads; ++t)
+        EXPECT_EQ(results[t], results[0]);
 }
