@@ -1,6 +1,7 @@
 #include "tasks/TaskService.h"
 
 #include "launchd/LaunchJob.h"
+#include "launchd/LaunchctlParse.h"
 #include "launchd/Ownership.h"
 #include "launchd/PlistBuilder.h"
 #include "tasks/TaskError.h"
@@ -320,4 +321,11 @@ void TaskService::restore(const Backup &backup)
 
     m_launchctl.run({QStringLiteral("enable"), serviceTarget(backup.label)});
     m_launchctl.run({QStringLiteral("bootstrap"), domain(), destination});
+}
+
+PrintInfo TaskService::state(const JobEntry &entry) const
+{
+    const QString target =
+        entry.isDaemon() ? QStringLiteral("system/") + entry.label : serviceTarget(entry.label);
+    return LaunchctlParse::printInfo(m_launchctl.run({QStringLiteral("print"), target}).output);
 }

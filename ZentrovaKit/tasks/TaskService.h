@@ -11,6 +11,7 @@
 
 #include "launchd/JobEntry.h"
 #include "launchd/Launchctl.h"
+#include "launchd/PrintInfo.h"
 #include "tasks/Backup.h"
 #include "tasks/EventRules.h"
 #include "tasks/TaskDefinition.h"
@@ -80,6 +81,9 @@ public:
 
     /// Copies the backup back into LaunchAgents, puts back its agent rule and loads it.
     void restore(const Backup &backup);
+
+    /// launchd's facts about the job ("system/<label>" for daemons); never fails.
+    PrintInfo state(const JobEntry &entry) const;
 
 private:
     ZentrovaPaths m_paths;

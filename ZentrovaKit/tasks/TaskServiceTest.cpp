@@ -554,3 +554,17 @@ TEST_F(TaskServiceTest, restoreRefusals)
     EXPECT_TRUE(folderText.startsWith(QStringLiteral("Couldn't restore it: "))) << folderText.toStdString();
     EXPECT_TRUE(launchctl.calls().isEmpty());
 }
+
+TEST_F(TaskServiceTest, stateAsksForDaemonsInTheSystemDomain)
+{
+    launchctl.answer(QStringLiteral("print"), CommandResult{0, QStringLiteral("x = {\n\tstate = running\n\tpid = 42\n}\n")});
+    writeFile(agents() + QStringLiteral("/x.plist"), plistWithLabel(QStringLiteral("com.apple.x")));
+    const JobEntry daemon = entry(agents() + QStringLiteral("/x.plist"), Ownership::Apple, JobSource::Place::Apple, true);
+    const PrintInfo info = service.state(daemon);
+    EXPECT_EQ(info.state, u"running");
+    EXPECT_EQ(info.pid, 42);
+    const JobEntry agent = entry(agents() + QStringLiteral("/x.plist"), Ownership::Apple, JobSource::Place::Apple);
+    service.state(agent);
+    EXPECT_EQ(launchctl.calls(), (Calls{{QStringLiteral("print"), QStringLiteral("system/com.apple.x")},
+                                        {QStringLiteral("print"), QStringLiteral("gui/501/com.apple.x")}}));
+}
