@@ -26,7 +26,7 @@ static QString lastPathComponent(const QString &path)
     return stripped.mid(stripped.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-// "a" gives the empty text and "/x" gives "/", as the path operations the checks were written for.
+// A bare name has no folder part (the empty text); "/x" lies in "/".
 static QString parentPath(const QString &path)
 {
     const QString stripped = stripTrailingSlashes(path);
@@ -47,14 +47,6 @@ static Finding finding(const QString &id, Severity severity, const QString &titl
                        std::optional<Finding::Fix> fix = std::nullopt)
 {
     return Finding{id, severity, title, detail, std::move(fix)};
-}
-
-static QString shownPath(const QString &path, const QString &home)
-{
-    const QString prefix = home + QLatin1Char('/');
-    if (!home.isEmpty() && path.startsWith(prefix))
-        return QLatin1Char('~') + path.mid(home.size());
-    return path;
 }
 
 static QString runStart(const QDateTime &start, const QLocale &locale, const QTimeZone &zone)
@@ -205,7 +197,7 @@ QList<Finding> Checks::run(const CheckInput &input, const FileQueries &files, co
         if (job.arguments.size() >= 2 && !files.exists(job.arguments[1]))
             findings.append(finding(QStringLiteral("wrapper"), Severity::Problem,
                                     QStringLiteral("Pellimore's run wrapper is missing"),
-                                    shownPath(job.arguments[1], files.homePath())
+                                    Words::tildePath(job.arguments[1], files.homePath())
                                         + QStringLiteral(" isn't there. Edit the task in Pellimore and click Save to "
                                                          "put it back.")));
         const TaskAction::Value &action = task->action.value;
