@@ -68,6 +68,8 @@ private:
         quint64 payload = 0;      // bytes the decoded value holds
         quint64 referencesAt = 0; // where its references start, for arrays and dictionaries
         quint64 referenceCount = 0;
+        quint64 contentAt = 0;    // where a string's characters start
+        quint64 contentLength = 0;
     };
 
     struct Frame
@@ -162,6 +164,8 @@ private:
             if (count > available / unit)
                 return QStringLiteral("an object runs past the end of the data");
             length = count * unit;
+            info.contentAt = at;
+            info.contentLength = length;
             if (info.kind == 0xA || info.kind == 0xD) {
                 info.referencesAt = at;
                 info.referenceCount = info.kind == 0xA ? count : 2 * count;
@@ -177,6 +181,17 @@ private:
         if (length > end - at)
             return QStringLiteral("an object runs past the end of the data");
         return {};
+    }
+
+    // libplist keeps keys as C strings and asserts that they hold no zero character.
+    bool holdsZeroCharacter(const Object &info) const
+    {
+        const quint64 unit = info.kind == 0x6 ? 2 : 1;
+        for (quint64 i = 0; i + unit <= info.contentLength; i += unit) {
+            if (m_data[info.contentAt + i] == 0 && (unit == 1 || m_data[info.contentAt + i + 1] == 0))
+                return true;
+        }
+        return false;
     }
 
     quint64 child(const Object &info, quint64 index) const
@@ -207,6 +222,8 @@ private:
                 const bool isKey = frame.info.kind == 0xD && index < frame.info.referenceCount / 2;
                 if (isKey && info.kind != 0x5 && info.kind != 0x6)
                     return QStringLiteral("a dictionary key is not a string");
+                if (isKey && holdsZeroCharacter(info))
+                    return QStringLiteral("a dictionary key holds a zero character");
                 if (m_state[size_t(next)] == Open)
                     return QStringLiteral("an object contains itself");
                 if (m_state[size_t(next)] == Unvisited) {

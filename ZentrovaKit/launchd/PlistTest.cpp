@@ -307,6 +307,8 @@ TEST(Plist, damagedBinaryIsAnErrorNeverACrash)
         {"string longer than the data", binaryPlist({"5f107f7879"}), "an object runs past the end of the data"},
         {"key that is not a string", binaryPlist({"d10101", "1001"}), "a dictionary key is not a string"},
         {"unknown marker", binaryPlist({"70"}), "it holds an unsupported object"},
+        {"key with a zero character", binaryPlist({"d10102", "52610062", "09"}), "a dictionary key holds a zero character"},
+        {"UTF-16 key with a zero character", binaryPlist({"d10102", "6200000061", "09"}), "a dictionary key holds a zero character"},
         {"offset table out of bounds", badTableOffset, "its offset table is out of bounds"},
         {"object offset out of bounds", badObjectOffset, "an object offset is out of bounds"},
         {"exponential expansion", binaryPlist(doubling), "it expands beyond a sensible size"},

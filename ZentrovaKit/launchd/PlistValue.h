@@ -33,8 +33,8 @@ class PlistDictionary
 public:
     using Entry = std::pair<QString, PlistValue>;
 
-    qsizetype size() const { return qsizetype(m_entries.size()); }
-    bool isEmpty() const { return m_entries.empty(); }
+    qsizetype size() const;
+    bool isEmpty() const;
     bool contains(const QString &key) const { return m_index.contains(key); }
 
     /// The value under `key`, or nullptr when there is none.
@@ -99,3 +99,14 @@ private:
     // The order matches Type.
     std::variant<PlistDictionary, PlistArray, QString, qint64, double, bool, QDateTime, QByteArray> m_value;
 };
+
+// Defined here, where PlistValue is complete: the entries' type needs it.
+inline qsizetype PlistDictionary::size() const
+{
+    return qsizetype(m_entries.size());
+}
+
+inline bool PlistDictionary::isEmpty() const
+{
+    return m_entries.empty();
+}

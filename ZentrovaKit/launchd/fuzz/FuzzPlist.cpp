@@ -1,0 +1,40 @@
+// Feeds arbitrary bytes to each property-list reader, to the format dispatch and to
+// LaunchJob::parse. What the XML reader accepts must also survive the writer: written and read
+// again it gives the same value.
+#include "launchd/LaunchJob.h"
+#include "launchd/Plist.h"
+
+#include <QByteArray>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+
+    (void)Plist::readBinary(bytes);
+    (void)Plist::readOpenStep(bytes);
+    const auto xml = Plist::readXml(bytes);
+    if (const PlistValue *value = std::get_if<PlistValue>(&xml)) {
+        const QByteArray written = Plist::toXml(*value);
+        const auto again = Plist::readXml(written);
+        const PlistValue *reread = std::get_if<PlistValue>(&again);
+        if (!reread)
+            abort();
+        // A NaN real is never equal to itself; everything else must come back the same.
+        if (!written.contains("<real>nan</real>") && !(*reread == *value))
+            abort();
+    }
+
+    const auto job = LaunchJob::parse(bytes);
+    if (const auto *parsed = std::get_if<LaunchJob>(&job)) {
+        if (parsed->label.isEmpty())
+            abort();
+        (void)parsed->startsByItself();
+        (void)parsed->executable();
+    } else if (std::get<LaunchJob::ParseError>(job).text().isEmpty()) {
+        abort();
+    }
+    return 0;
+}
