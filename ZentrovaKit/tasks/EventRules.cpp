@@ -1,5 +1,7 @@
 #include "tasks/EventRules.h"
 
+#include "tasks/Files.h"
+
 #include "tasks/TaskError.h"
 #include "text/Text.h"
 
@@ -9,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <algorithm>
 
 // A JSON number that is a whole 64-bit integer. Whole reals ("1.0") count, as they do for the
@@ -110,16 +111,8 @@ void EventRules::save(const QString &path) const
     const QByteArray data = encode();
     // The agent may read at any moment: the new text goes to a temporary file that replaces the
     // old one only once it is complete and on disk.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw TaskError(file.errorString());
-    if (file.write(data) != data.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw TaskError(reason);
-    }
-    if (!file.commit())
-        throw TaskError(file.errorString());
+    if (const auto reason = Files::writeAtomically(path, data))
+        throw TaskError(*reason);
 }
 
 std::optional<EventRule> EventRules::rule(const QString &label) const

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QUuid>
 
 #include <cerrno>
@@ -95,6 +96,24 @@ Files::BoundedRead Files::readRegularFile(const QString &path, qint64 limit)
         return {Status::TooBig, {}};
     data.truncate(total);
     return {Status::Read, data};
+}
+
+std::optional<QString> Files::writeAtomically(const QString &path, const QByteArray &data)
+{
+    // Unbuffered: a buffered QSaveFile commits a file that a write error (a full disk, a size
+    // limit) cut short, and reports success.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return file.errorString();
+    const qint64 written = file.write(data);
+    if (written != data.size()) {
+        const QString reason = written < 0 ? file.errorString() : QStringLiteral("Only part of it could be written.");
+        file.cancelWriting();
+        return reason;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return std::nullopt;
 }
 
 bool Files::itemExists(const QString &path)

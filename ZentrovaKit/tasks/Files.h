@@ -35,6 +35,11 @@ struct BoundedRead {
 /// while it is read, or claims a wrong size, is still refused as too big.
 [[nodiscard]] BoundedRead readRegularFile(const QString &path, qint64 limit);
 
+/// Writes `data` to `path` completely or not at all: into a temporary file beside it that replaces
+/// the old file only once every byte is on disk, so a reader sees the old file or the new one.
+/// Nothing on success, else the failure's description.
+[[nodiscard]] std::optional<QString> writeAtomically(const QString &path, const QByteArray &data);
+
 /// Whether anything is at `path`, a link itself counting (a broken link exists).
 bool itemExists(const QString &path);
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using Status = Files::BoundedRead::Status;
@@ -167,4 +169,31 @@ TEST(Files, removeItemRemovesLinksNotWhatTheyPointTo)
     EXPECT_EQ(Files::removeItem(folder.filePath(QStringLiteral("never there"))), std::nullopt);
     EXPECT_EQ(entries(folder.path()), QStringList{QStringLiteral("kept")});
     EXPECT_EQ(contents(kept + QStringLiteral("/marker")), QByteArray("kept"));
+}
+
+TEST(Files, writeAtomicallyReportsAShortWriteAndKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("events.json"));
+    ASSERT_EQ(Files::writeAtomically(path, "old"), std::nullopt);
+    EXPECT_EQ(contents(path), QByteArray("old"));
+
+    // Smaller than any write buffer, so only an unbuffered write sees the disk refuse it.
+    const QByteArray bigger(2000, 'x');
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const std::optional<QString> failure = Files::writeAtomically(path, bigger);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(failure.has_value());
+    EXPECT_EQ(contents(path), QByteArray("old"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("events.json")});
+
+    ASSERT_EQ(Files::writeAtomically(path, bigger), std::nullopt);
+    EXPECT_EQ(contents(path), bigger);
 }

@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUuid>
 
 #include <algorithm>
@@ -126,22 +125,10 @@ TaskBundle TaskBundle::read(const QString &folder)
     return TaskBundle{*task, *info};
 }
 
-// Writes one part of the bundle completely or not at all. Unbuffered, because a buffered
-// QSaveFile commits a file that a write error (a full disk, a size limit) cut short.
 static std::optional<QString> writePart(const QString &path, const QByteArray &data)
 {
-    const QString failed = QStringLiteral("“") + QFileInfo(path).fileName() + QStringLiteral("” couldn't be written");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return failed + QStringLiteral(": ") + file.errorString();
-    const qint64 written = file.write(data);
-    if (written != data.size()) {
-        const QString reason = written < 0 ? QStringLiteral(": ") + file.errorString() : QStringLiteral(" completely.");
-        file.cancelWriting();
-        return failed + reason;
-    }
-    if (!file.commit())
-        return failed + QStringLiteral(": ") + file.errorString();
+    if (const auto reason = Files::writeAtomically(path, data))
+        return QStringLiteral("“") + QFileInfo(path).fileName() + QStringLiteral("” couldn't be written: ") + *reason;
     return std::nullopt;
 }
 

@@ -1,10 +1,11 @@
 #include "tasks/WrapperScript.h"
 
+#include "tasks/Files.h"
+
 #include "launchd/Brand.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <filesystem>
@@ -69,9 +70,8 @@ std::variant<QString, WrapperScript::InstallError> WrapperScript::install(const 
     const bool same = current.open(QIODevice::ReadOnly) && current.readAll() == content;
     current.close();
     if (!same) {
-        QSaveFile file(target);
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-            return InstallError{QStringLiteral("Couldn't write %1: %2").arg(target, file.errorString())};
+        if (const auto reason = Files::writeAtomically(target, content))
+            return InstallError{QStringLiteral("Couldn't write %1: %2").arg(target, *reason)};
     }
 
     if (::chmod(QFile::encodeName(target).constData(), 0755) != 0)
