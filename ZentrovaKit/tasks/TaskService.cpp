@@ -1,5 +1,7 @@
 #include "tasks/TaskService.h"
 
+#include "tasks/Files.h"
+
 #include "launchd/LaunchJob.h"
 #include "launchd/LaunchctlParse.h"
 #include "launchd/Ownership.h"
@@ -11,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <filesystem>
@@ -161,21 +162,23 @@ QString TaskService::save(const TaskDefinition &task, const std::optional<JobEnt
         // Saving goes on without a copy: the task itself is about to be written again.
         (void)backup(existing->path, existing->label);
         m_launchctl.run({QStringLiteral("bootout"), serviceTarget(existing->label)});
-        if (existing->label != task.label) {
-            QFile::remove(existing->path);
-            EventRules rules = this->rules();
-            rules.setRule(std::nullopt, existing->label);
-            try {
-                rules.save(m_paths.eventsFile());
-            } catch (const TaskError &) {
-                // The old rule names a label that no longer has a plist: the agent's start fails quietly.
-            }
-        }
     }
 
-    QSaveFile file(plistPath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw TaskError(QStringLiteral("Couldn't write ") + plistPath + QStringLiteral(": ") + file.errorString());
+    if (const auto reason = Files::writeAtomically(plistPath, bytes))
+        throw TaskError(QStringLiteral("Couldn't write ") + plistPath + QStringLiteral(": ") + *reason);
+
+    // A changed label moves the task. The old plist goes only once the new one is on disk: when
+    // its backup copy failed too, removing it first would lose the task if the write then failed.
+    if (existing && existing->label != task.label) {
+        QFile::remove(existing->path);
+        EventRules rules = this->rules();
+        rules.setRule(std::nullopt, existing->label);
+        try {
+            rules.save(m_paths.eventsFile());
+        } catch (const TaskError &) {
+            // The old rule names a label that no longer has a plist: the agent's start fails quietly.
+        }
+    }
 
     EventRules rules = this->rules();
     rules.setRule(agentRule(task), task.label);

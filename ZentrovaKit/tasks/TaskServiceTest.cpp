@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include <sys/stat.h>
 
 namespace {
@@ -275,6 +278,27 @@ TEST_F(TaskServiceTest, saveFailingToWriteThePlistLeavesTheReplacedJobBootedOut)
         << text.toStdString();
     EXPECT_EQ(launchctl.calls(), (Calls{{QStringLiteral("bootout"), QStringLiteral("gui/501/local.pellimore.a")}}));
     EXPECT_EQ(readFile(paths.eventsFile()), rulesBefore);
+}
+
+TEST_F(TaskServiceTest, saveUnderANewLabelKeepsTheOldPlistWhenNothingCouldBeWritten)
+{
+    const JobEntry first = saved(task(QStringLiteral("local.pellimore.old")));
+    const QByteArray before = readFile(first.path);
+    // Neither the backup copy nor the new plist can be written: no Backups folder can be made,
+    // and the disk takes no file longer than 16 bytes.
+    writeFile(paths.backupsFolder(), "x");
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const QString text = errorOf([&] { service.save(task(QStringLiteral("local.pellimore.new")), first, true); });
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Couldn't write "))) << text.toStdString();
+    EXPECT_EQ(readFile(first.path), before);
 }
 
 TEST_F(TaskServiceTest, saveFailingToWriteRulesLeavesThePlistUnloaded)
