@@ -30,6 +30,8 @@ void escapeInto(QByteArray &out, const QString &text)
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
+        // A raw carriage return would read back as a line feed.
+        case '\r': out += "&#13;"; break;
         default: out += c;
         }
     }

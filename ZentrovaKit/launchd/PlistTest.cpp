@@ -331,7 +331,7 @@ TEST(Plist, writesThePlatformLayout)
     PlistDictionary inner;
     inner.insert(u"Hour"_qs, PlistValue::integer(7));
     PlistDictionary root;
-    root.insert(u"Label"_qs, PlistValue(u"a&b <c>"_qs));
+    root.insert(u"Label"_qs, PlistValue(u"a&b <c>\r\n"_qs));
     root.insert(u"Arguments"_qs, PlistValue(PlistArray{PlistValue(u"/bin/zsh"_qs), PlistValue(PlistArray{})}));
     root.insert(u"Calendar"_qs, PlistValue(inner));
     root.insert(u"Empty"_qs, PlistValue(PlistDictionary{}));
@@ -347,7 +347,7 @@ TEST(Plist, writesThePlatformLayout)
                                 "<plist version=\"1.0\">\n"
                                 "<dict>\n"
                                 "\t<key>Label</key>\n"
-                                "\t<string>a&amp;b &lt;c&gt;</string>\n"
+                                "\t<string>a&amp;b &lt;c&gt;&#13;\n</string>\n"
                                 "\t<key>Arguments</key>\n"
                                 "\t<array>\n"
                                 "\t\t<string>/bin/zsh</string>\n"
@@ -382,6 +382,8 @@ TEST(Plist, writtenXmlReadsBackEqual)
     const PlistValue original = valueOf(Plist::read(fixture("job-full.bplist")));
     const QByteArray xml = Plist::toXml(original);
     EXPECT_EQ(valueOf(Plist::readXml(xml)), original);
+    const PlistValue lineEnds(u"a\r\nb\rc\n"_qs);
+    EXPECT_EQ(valueOf(Plist::readXml(Plist::toXml(lineEnds))), lineEnds);
     // The writer keeps the dictionary's order.
     EXPECT_EQ(valueOf(Plist::readXml(xml)).asDictionary()->keys(), original.asDictionary()->keys());
 }

@@ -2,6 +2,7 @@
 #include "launchd/SystemLaunchctl.h"
 
 #include <QFileInfo>
+#include <QtConcurrent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -58,6 +59,17 @@ TEST(Shell, standardInputIsAtItsEndAtOnce)
 TEST(Shell, aStreamThatIsNotUtf8IsLeftOut)
 {
     EXPECT_EQ(sh(u"printf '\\377\\376'; echo valid >&2"_qs), (CommandResult{0, u"valid\n"_qs}));
+}
+
+TEST(Shell, runsFromSeveralThreadsAtOnce)
+{
+    QThreadPool pool;
+    pool.setMaxThreadCount(4);
+    QList<QFuture<CommandResult>> runs;
+    for (int i = 0; i < 8; ++i)
+        runs.append(QtConcurrent::run(&pool, [i] { return sh(u"echo %1; echo e%1 >&2; exit %1"_qs.arg(i)); }));
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(runs[i].result(), (CommandResult{i, u"%1\ne%1\n"_qs.arg(i)}));
 }
 
 TEST(SystemLaunchctl, withoutLaunchctlEveryCallGivesMinusOne)
