@@ -1,6 +1,7 @@
 #include "tasks/EventRules.h"
 
 #include "tasks/Files.h"
+#include "tasks/JsonNumber.h"
 
 #include "tasks/TaskError.h"
 #include "text/Text.h"
@@ -12,21 +13,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
-
-// A JSON number that is a whole 64-bit integer. Whole reals ("1.0") count, as they do for the
-// platform's decoder; fractions and numbers beyond the range do not.
-static std::optional<qint64> integerOf(const QJsonValue &value)
-{
-    if (!value.isDouble())
-        return std::nullopt;
-    const QVariant variant = value.toVariant();
-    if (variant.typeId() == QMetaType::LongLong)
-        return variant.toLongLong();
-    const double real = value.toDouble();
-    if (real != real || real < -9223372036854775808.0 || real >= 9223372036854775808.0 || qint64(real) != real)
-        return std::nullopt;
-    return qint64(real);
-}
 
 static std::optional<EventRule> decodeRule(const QJsonValue &value)
 {
@@ -45,7 +31,7 @@ static std::optional<EventRule> decodeRule(const QJsonValue &value)
     rule.event = *known;
     const QJsonValue minutes = object.value(QLatin1String("idleMinutes"));
     if (!minutes.isUndefined() && !minutes.isNull()) {
-        rule.idleMinutes = integerOf(minutes);
+        rule.idleMinutes = JsonNumber::wholeInteger(minutes);
         if (!rule.idleMinutes)
             return std::nullopt;
     }
@@ -59,7 +45,7 @@ std::optional<EventRules> EventRules::decode(const QByteArray &data)
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     const QJsonObject root = document.object();
-    const std::optional<qint64> version = integerOf(root.value(QLatin1String("version")));
+    const std::optional<qint64> version = JsonNumber::wholeInteger(root.value(QLatin1String("version")));
     const QJsonValue rules = root.value(QLatin1String("rules"));
     if (!version || !rules.isArray())
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "tasks/TaskBundleInfo.h"
 
 #include "launchd/Brand.h"
+#include "tasks/JsonNumber.h"
 #include "tasks/TaskDefinition.h"
 
 #include <QJsonArray>
@@ -90,21 +91,6 @@ QByteArray TaskBundleInfo::encode() const
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
 
-// A JSON number that is a whole 64-bit integer. Whole reals ("1.0") count, as they do for the
-// platform's decoder; fractions and numbers beyond the range do not.
-static std::optional<qint64> integerOf(const QJsonValue &value)
-{
-    if (!value.isDouble())
-        return std::nullopt;
-    const QVariant variant = value.toVariant();
-    if (variant.typeId() == QMetaType::LongLong)
-        return variant.toLongLong();
-    const double real = value.toDouble();
-    if (real != real || real < -9223372036854775808.0 || real >= 9223372036854775808.0 || qint64(real) != real)
-        return std::nullopt;
-    return qint64(real);
-}
-
 static bool isAbsent(const QJsonValue &value)
 {
     return value.isUndefined() || value.isNull();
@@ -126,7 +112,7 @@ std::optional<TaskBundleInfo> TaskBundleInfo::decode(const QByteArray &data)
 
     TaskBundleInfo info;
     const auto format = text("format");
-    const auto version = integerOf(object.value(QLatin1String("version")));
+    const auto version = JsonNumber::wholeInteger(object.value(QLatin1String("version")));
     const auto name = text("name");
     const auto label = text("label");
     const auto exported = text("exported");
@@ -169,7 +155,7 @@ std::optional<TaskBundleInfo> TaskBundleInfo::decode(const QByteArray &data)
     }
     const QJsonValue idleMinutes = object.value(QLatin1String("idleMinutes"));
     if (!isAbsent(idleMinutes)) {
-        info.idleMinutes = integerOf(idleMinutes);
+        info.idleMinutes = JsonNumber::wholeInteger(idleMinutes);
         if (!info.idleMinutes)
             return std::nullopt;
     }
