@@ -6,23 +6,6 @@
 
 namespace {
 
-// launchctl pads with blanks of any kind: every Unicode space separator and the tab.
-bool isBlank(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-QStringView trimmed(QStringView text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlank(text[start]))
-        ++start;
-    while (end > start && isBlank(text[end - 1]))
-        --end;
-    return text.sliced(start, end - start);
-}
-
 QList<QStringView> lines(const QString &text)
 {
     QList<QStringView> result;
@@ -38,10 +21,10 @@ QList<QStringView> words(QStringView line)
     QList<QStringView> result;
     qsizetype at = 0;
     while (at < line.size()) {
-        while (at < line.size() && isBlank(line[at]))
+        while (at < line.size() && Text::isSpaceOrTab(line[at]))
             ++at;
         const qsizetype start = at;
-        while (at < line.size() && !isBlank(line[at]))
+        while (at < line.size() && !Text::isSpaceOrTab(line[at]))
             ++at;
         if (at > start)
             result.append(line.sliced(start, at - start));
@@ -78,7 +61,7 @@ QHash<QString, LoadedJob> LaunchctlParse::services(const QString &text)
     QHash<QString, LoadedJob> jobs;
     bool inBlock = false;
     for (const QStringView rawLine : lines(text)) {
-        const QStringView line = trimmed(rawLine);
+        const QStringView line = Text::trimmedSpacesAndTabs(rawLine);
         if (!inBlock) {
             inBlock = line == u"services = {";
             continue;
@@ -101,7 +84,7 @@ QHash<QString, bool> LaunchctlParse::disabled(const QString &text)
 {
     QHash<QString, bool> flags;
     for (const QStringView rawLine : lines(text)) {
-        const QStringView line = trimmed(rawLine);
+        const QStringView line = Text::trimmedSpacesAndTabs(rawLine);
         if (!line.startsWith(u'"'))
             continue;
         const qsizetype closing = line.indexOf(u'"', 1);
@@ -110,7 +93,7 @@ QHash<QString, bool> LaunchctlParse::disabled(const QString &text)
         const qsizetype arrow = line.indexOf(u"=>");
         if (arrow < 0)
             continue;
-        const QStringView value = trimmed(line.sliced(arrow + 2));
+        const QStringView value = Text::trimmedSpacesAndTabs(line.sliced(arrow + 2));
         flags.insert(line.sliced(1, closing - 1).toString(), value == u"disabled" || value == u"true");
     }
     return flags;
@@ -121,7 +104,7 @@ PrintInfo LaunchctlParse::printInfo(const QString &text)
     PrintInfo info;
     int depth = 0;
     for (const QStringView rawLine : lines(text)) {
-        const QStringView line = trimmed(rawLine);
+        const QStringView line = Text::trimmedSpacesAndTabs(rawLine);
         if (line.endsWith(u'{')) {
             ++depth;
             // The service's own opening line brings the depth to 1 and is read like any other.
@@ -152,12 +135,12 @@ PrintInfo LaunchctlParse::printInfo(const QString &text)
                 continue;
             }
             const QList<QStringView> pieces = colonPieces(value);
-            info.lastExit = pieces.isEmpty() ? std::nullopt : Text::parseInteger(trimmed(pieces.first()));
+            info.lastExit = pieces.isEmpty() ? std::nullopt : Text::parseInteger(Text::trimmedSpacesAndTabs(pieces.first()));
         } else if (key == u"last terminating signal") {
             const QList<QStringView> pieces = colonPieces(value);
             if (pieces.isEmpty())
                 continue;
-            const std::optional<qint64> signal = Text::parseInteger(trimmed(pieces.last()));
+            const std::optional<qint64> signal = Text::parseInteger(Text::trimmedSpacesAndTabs(pieces.last()));
             if (signal && *signal != std::numeric_limits<qint64>::min())
                 info.lastExit = -*signal;
         }

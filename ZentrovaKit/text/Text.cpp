@@ -4,18 +4,27 @@
 #include <QTextBoundaryFinder>
 #include <limits>
 
-QString Text::trimSpacesAndTabs(QStringView text)
+bool Text::isSpaceOrTab(QChar c)
 {
     // Every space separator counts (no-break space, ideographic space ...): a name pasted from
     // a web page must not pass as filled in.
-    const auto isBlank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+QStringView Text::trimmedSpacesAndTabs(QStringView text)
+{
     qsizetype start = 0;
     qsizetype end = text.size();
-    while (start < end && isBlank(text[start]))
+    while (start < end && isSpaceOrTab(text[start]))
         ++start;
-    while (end > start && isBlank(text[end - 1]))
+    while (end > start && isSpaceOrTab(text[end - 1]))
         --end;
-    return text.sliced(start, end - start).toString();
+    return text.sliced(start, end - start);
+}
+
+QString Text::trimSpacesAndTabs(QStringView text)
+{
+    return trimmedSpacesAndTabs(text).toString();
 }
 
 std::optional<qint64> Text::parseDecimal(QStringView text, bool allowMinus)

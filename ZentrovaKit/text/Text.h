@@ -16,6 +16,12 @@ namespace Text {
 /// at both ends, and nothing else: line breaks stay.
 QString trimSpacesAndTabs(QStringView text);
 
+/// The same trim as a view into `text`, for parsers that must not copy every line.
+QStringView trimmedSpacesAndTabs(QStringView text);
+
+/// A tab or a Unicode space separator: what the trims above remove.
+bool isSpaceOrTab(QChar c);
+
 /// A strict decimal integer: ASCII digits only, with one leading "-" when `allowMinus`.
 /// Empty text, any other character (blanks, "+", other scripts' digits) or a value outside
 /// qint64 gives nothing.
