@@ -66,6 +66,7 @@ TEST(PhraseReader, refusalsBeforeAnyPhrase)
         {"every other day", u"every few days"_s},
         {"every second day", u"every few days"_s},
         {"every second Monday", u"every second"_s},
+        {"every other Monday", u"every other"_s},
         {"bi-weekly on Mondays", u"biweekly"_s},
         {"biweekly", u"biweekly"_s},
         {"bi–monthly", u"bimonthly"_s},
@@ -75,11 +76,13 @@ TEST(PhraseReader, refusalsBeforeAnyPhrase)
         {"every year", u"yearly"_s},
         {"quarterly", u"quarterly"_s},
         {"on the last day", u"the last day of the month"_s},
+        {"the last day", u"the last day of the month"_s},
         {"at the end of each month", u"the end of the month"_s},
         {"every 30 seconds", u"seconds"_s},
         {"in one second", u"seconds"_s},
         {"on the last Friday", u"the last Friday of the month"_s},
         {"the First MONDAY", u"the first MONDAY of the month"_s},
+        {"the first Monday of the month", u"the first Monday of the month"_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sentence);
@@ -103,6 +106,10 @@ TEST(PhraseReader, monthlyOrWeeklyWithoutTheirDay)
                                                    phrase("7", SchedulePhrase::Time{7, 0, false}, 4, 5)}));
     EXPECT_TRUE(late.groups.isEmpty());
     EXPECT_TRUE(late.ambiguousTimes.isEmpty());
+    // An every-day phrase is no day of the week.
+    const ScheduleReading everyDay = readOf(u"weekly, every day"_s);
+    EXPECT_EQ(everyDay.unsupported, weekly);
+    EXPECT_EQ(everyDay.phrases, QList<SchedulePhrase>{phrase("every day", SchedulePhrase::EveryDay{}, 1, 3)});
 
     EXPECT_FALSE(readOf(u"monthly on the 1st"_s).unsupported);
     EXPECT_FALSE(readOf(u"every week on Monday"_s).unsupported);
@@ -138,6 +145,7 @@ TEST(PhraseReader, phrasesOfTheReadersOwnStages)
         {"2 hrs", {phrase("2 hrs", SchedulePhrase::Duration{120, false}, 0, 2)}},
         {"an hour", {phrase("an hour", SchedulePhrase::Duration{60, false}, 0, 2)}},
         {"each minute", {phrase("each minute", SchedulePhrase::Duration{1, true}, 0, 2)}},
+        {"every hour", {phrase("every hour", SchedulePhrase::Duration{60, true}, 0, 2)}},
         {"hourly", {phrase("hourly", SchedulePhrase::Duration{60, true}, 0, 1)}},
         {"0 minutes", {}},
         // Counts beyond any clock give no length of time rather than an overflow.
@@ -152,6 +160,26 @@ TEST(PhraseReader, phrasesOfTheReadersOwnStages)
         EXPECT_FALSE(reading.unsupported);
         EXPECT_EQ(reading.phrases, c.phrases);
     }
+}
+
+TEST(PhraseReader, wholeSentences)
+{
+    ScheduleReading weekday;
+    weekday.phrases = {phrase("weekday", SchedulePhrase::Days{{1, 2, 3, 4, 5}}, 1, 2),
+                       phrase("7:30", SchedulePhrase::Time{7, 30, false}, 3, 4)};
+    weekday.groups = {{1, 0}, {3, 0}};
+    weekday.ambiguousTimes = {u"7:30"_s};
+    EXPECT_EQ(readOf(u"every weekday at 7:30"_s), weekday);
+
+    // A cue named twice is one cue.
+    const ScheduleReading login = readOf(u"at login or login"_s);
+    EXPECT_EQ(login.phrases, (QList<SchedulePhrase>{phrase("login", SchedulePhrase::Cue{ScheduleCue::Login}, 1, 2),
+                                                    phrase("login", SchedulePhrase::Cue{ScheduleCue::Login}, 3, 4)}));
+    EXPECT_EQ(login.cues(), QList<ScheduleCue>{ScheduleCue::Login});
+
+    const ScheduleReading both = readOf(u"daily on Mondays"_s);
+    EXPECT_EQ(both.days(), (QList<SchedulePhrase>{phrase("daily", SchedulePhrase::EveryDay{}, 0, 1),
+                                                  phrase("Mondays", SchedulePhrase::Days{{1}}, 2, 3)}));
 }
 
 TEST(PhraseReader, dayOfTheMonthWithATime)
@@ -201,6 +229,10 @@ TEST(PhraseReader, groupsAndOpenTimes)
                                      phrase("weekends", SchedulePhrase::Days{{0, 6}}, 7, 8)}));
     EXPECT_EQ(reading.groups, (QMap<qsizetype, qsizetype>{{1, 0}, {3, 0}, {5, 1}, {7, 1}}));
     EXPECT_EQ(reading.ambiguousTimes, (QStringList{u"9"_s, u"11"_s}));
+
+    // The joining word after the comma starts the second part.
+    EXPECT_EQ(readOf(u"at 9 on weekdays, and at 11 on weekends"_s).groups,
+              (QMap<qsizetype, qsizetype>{{1, 0}, {3, 0}, {6, 1}, {8, 1}}));
 
     const ScheduleReading range = readOf(u"between 9 and 5 on Mondays"_s);
     EXPECT_EQ(range.groups, (QMap<qsizetype, qsizetype>{{0, 0}, {5, 0}}));

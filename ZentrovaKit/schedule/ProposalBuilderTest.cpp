@@ -259,6 +259,8 @@ TEST(ProposalBuilder, kindPickMustNameACandidate)
     ProposalBuilder::Picks picks;
     picks.kind = u"Every week"_s;
     EXPECT_EQ(ProposalBuilder::propose(reading, {Kind::AtLogin, Kind::OnWake}, picks).kind, Kind::AtLogin);
+    picks.kind = u"none"_s;
+    EXPECT_EQ(ProposalBuilder::propose(reading, {Kind::AtLogin, Kind::OnWake}, picks).kind, Kind::AtLogin);
     picks.kind = u"When the Mac wakes"_s;
     const ScheduleProposal proposal = ProposalBuilder::propose(reading, {Kind::AtLogin, Kind::OnWake}, picks);
     EXPECT_EQ(proposal.kind, Kind::OnWake);

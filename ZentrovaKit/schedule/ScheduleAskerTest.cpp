@@ -128,6 +128,7 @@ TEST(ScheduleAsker, theModelIsAskedOnlyAboutRivals)
     };
     const Case cases[] = {
         {"at 7:30", {Kind::Daily}, false},
+        {"every weekday at 7:30", {Kind::Weekly}, false},
         {"not at 9", {Kind::Daily}, false},
         // Two durations make rivals, but none of them fits a field of a login task.
         {"at login after 10 minutes or 20 minutes", {Kind::AtLogin}, false},
@@ -159,6 +160,8 @@ TEST(ScheduleAsker, problemsBeforeAnyQuestion)
         {u"water the plants", ScheduleProblem::nothingFound()},
         {u"on February 30", ScheduleProblem::impossibleDate(u"February 30"_s)},
         {u"every 3 days", ScheduleProblem::unsupported(u"every few days"_s)},
+        // Refused as weekly without a day, and naming a date that cannot be: the date wins.
+        {u"weekly on February 30", ScheduleProblem::impossibleDate(u"February 30"_s)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.sentence).toStdString());

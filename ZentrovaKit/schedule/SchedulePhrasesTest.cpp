@@ -34,6 +34,8 @@ TEST(SchedulePhrasesTokens, wordsJoinersAndMarks)
         {u"R&D"_s, {u"R"_s, u"&"_s, u"D"_s}, {u"r"_s, u"and"_s, u"d"_s}},
         {u"It\u2019s 5"_s, {u"It\u2019s"_s, u"5"_s}, {u"it's"_s, u"5"_s}},
         {u"o'clock"_s, {u"o'clock"_s}, {u"o'clock"_s}},
+        {u"don\u2019t"_s, {u"don\u2019t"_s}, {u"don't"_s}},
+        {u"7:"_s, {u"7"_s}, {u"7"_s}},
         {u"10: rock' don\u2019"_s, {u"10"_s, u"rock"_s, u"don"_s}, {u"10"_s, u"rock"_s, u"don"_s}},
         {u"12:30:15"_s, {u"12:30:15"_s}, {u"12:30:15"_s}},
         {u"7::30 7:-30"_s, {u"7"_s, u"30"_s, u"7"_s, u"-"_s, u"30"_s}, {u"7"_s, u"30"_s, u"7"_s, u"-"_s, u"30"_s}},

@@ -101,6 +101,8 @@ TEST(TimePhrases, timesOfDay)
         {u"19:30"_s, {{u"19:30"_s, P::Time{19, 30, true}}}},
         {u"0:15"_s, {{u"0:15"_s, P::Time{0, 15, true}}}},
         {u"12:30:15"_s, {{u"12:30:15"_s, P::Time{12, 30, false}}}},
+        {u"7:30:15"_s, {{u"7:30:15"_s, P::Time{7, 30, false}}}},
+        {u"7:30 pm"_s, {{u"7:30 pm"_s, P::Time{19, 30, true}}}},
         {u"7:5"_s, {}},
         {u"7:60"_s, {}},
         {u"24:00"_s, {}},
@@ -133,6 +135,7 @@ TEST(TimePhrases, datesAndDaysOfTheMonth)
         {u"March 15"_s, {{u"March 15"_s, P::Date{3, 15}}}},
         {u"15 mar"_s, {{u"15 mar"_s, P::Date{3, 15}}}},
         {u"on the 1st"_s, {{u"1st"_s, P::MonthDay{1}}}},
+        {u"the 15th"_s, {{u"15th"_s, P::MonthDay{15}}}},
         {u"the 22nd and 23rd"_s, {{u"22nd"_s, P::MonthDay{22}}, {u"23rd"_s, P::MonthDay{23}}}},
         {u"32nd"_s, {}},
         {u"0th"_s, {}},
@@ -143,6 +146,7 @@ TEST(TimePhrases, datesAndDaysOfTheMonth)
         {u"next Monday"_s, {{u"next Monday"_s, P::Date{1, 5}}}},
         {u"this Monday"_s, {{u"this Monday"_s, P::Date{1, 5}}}},
         {u"this Tuesday"_s, {{u"this Tuesday"_s, P::Date{12, 30}}}},
+        {u"next Friday"_s, {{u"next Friday"_s, P::Date{1, 2}}}},
         {u"next sun"_s, {{u"next sun"_s, P::Date{1, 4}}}},
         {u"next week"_s, {}},
     };
@@ -162,6 +166,10 @@ TEST(TimePhrases, todayAndTomorrowCountInTheGivenZone)
     EXPECT_EQ(dateOf(readAt(u"tomorrow"_s, lastEvening, tokyo)), P::Value(P::Date{1, 2}));
     EXPECT_EQ(dateOf(readAt(u"next Friday"_s, lastEvening, tokyo)), P::Value(P::Date{1, 2}));
     EXPECT_EQ(dateOf(readAt(u"next Thursday"_s, lastEvening, tokyo)), P::Value(P::Date{1, 8}));
+    // "this Tuesday" read on a Tuesday is a week ahead, as is "next Tuesday".
+    const QDateTime tuesdayMorning(QDate(2025, 12, 30), QTime(9, 0), newYork);
+    EXPECT_EQ(dateOf(readAt(u"this Tuesday"_s, tuesdayMorning)), P::Value(P::Date{1, 6}));
+    EXPECT_EQ(dateOf(readAt(u"next Tuesday"_s, tuesdayMorning)), P::Value(P::Date{1, 6}));
     // A clock that gives nothing still gives a date rather than stopping the reading.
     EXPECT_EQ(dateOf(readAt(u"tomorrow"_s, QDateTime(), tokyo)), P::Value(P::Date{1, 1}));
     EXPECT_EQ(dateOf(readAt(u"today"_s, lastEvening, QTimeZone())), P::Value(P::Date{12, 31}));
@@ -198,6 +206,8 @@ TEST(TimePhrases, hourRanges)
     const Case cases[] = {
         {u"from 9 to 5"_s, {{u"from 9 to 5"_s, P::Range{540, 1020, false}}}},
         {u"between 9am and 5pm"_s, {{u"between 9am and 5pm"_s, P::Range{540, 1020, true}}}},
+        {u"between 9 and 5"_s, {{u"between 9 and 5"_s, P::Range{540, 1020, false}}}},
+        {u"between 9 and 17"_s, {{u"between 9 and 17"_s, P::Range{540, 1020, false}}}},
         {u"9-17"_s, {{u"9-17"_s, P::Range{540, 1020, false}}}},
         {u"9\u201317"_s, {{u"9\u201317"_s, P::Range{540, 1020, false}}}},
         {u"at 9 to 5"_s, {{u"9"_s, P::Time{9, 0, false}}, {u"5"_s, P::Time{5, 0, false}}}},
