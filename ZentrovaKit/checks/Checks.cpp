@@ -5,6 +5,7 @@
 #include "launchd/PlistBuilder.h"
 #include "launchd/Words.h"
 #include "tasks/TaskDefinition.h"
+#include "text/Text.h"
 
 #include <algorithm>
 
@@ -273,8 +274,10 @@ QList<Finding> Checks::run(const CheckInput &input, const FileQueries &files, co
 
     // 10. File name and label out of step, in the user's own folder.
     if (entry.source.place == JobSource::Place::User) {
+        // Compared as Unicode text: a file system may hand back the name decomposed while the
+        // plist writes the label precomposed, and those are one name.
         const QString fileName = lastPathComponent(entry.path);
-        if (fileName != job.label + QStringLiteral(".plist"))
+        if (!Text::canonicallyEqual(fileName, job.label + QStringLiteral(".plist")))
             findings.append(finding(QStringLiteral("name"), Severity::Note,
                                     QStringLiteral("The file name doesn't match the label"),
                                     QStringLiteral("The file is ") + fileName + QStringLiteral(" but the label is ")

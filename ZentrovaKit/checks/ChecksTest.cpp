@@ -399,6 +399,28 @@ TEST_F(ChecksTest, fileNameNoteOnlyInTheUsersFolder)
     EXPECT_EQ(ids(run(in)), QStringList{QStringLiteral("ok")});
 }
 
+TEST_F(ChecksTest, fileNameMatchesTheLabelAsUnicodeText)
+{
+    struct Case {
+        const char *what;
+        QString label;
+        QString fileName;
+        bool note;
+    };
+    const Case cases[] = {
+        {"same text", QStringLiteral("local.caf\u00e9"), QStringLiteral("local.caf\u00e9.plist"), false},
+        {"decomposed file name", QStringLiteral("local.caf\u00e9"), QStringLiteral("local.cafe\u0301.plist"), false},
+        {"other case", QStringLiteral("local.a"), QStringLiteral("Local.a.plist"), true},
+        {"no extension", QStringLiteral("local.a"), QStringLiteral("local.a"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CheckInput in = input(job(c.label, QStringLiteral("/bin/true")));
+        in.entry.path = kAgents + QLatin1Char('/') + c.fileName;
+        EXPECT_EQ(find(run(in), QStringLiteral("name")) != nullptr, c.note);
+    }
+}
+
 TEST_F(ChecksTest, nothingStartsItUnlessARuleDoes)
 {
     CheckInput in = input(LaunchJob(QStringLiteral("local.a"), QStringLiteral("/bin/true"), {}));
@@ -499,3 +521,4 @@ TEST_F(ChecksTest, calendarNoteAndOrder)
     EXPECT_EQ(ids(run(in)), (QStringList{QStringLiteral("missing:/opt/gone"), QStringLiteral("watch:/gone"),
                                          QStringLiteral("name")}));
 }
+
