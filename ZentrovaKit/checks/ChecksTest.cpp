@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QTimeZone>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -522,3 +524,87 @@ TEST_F(ChecksTest, calendarNoteAndOrder)
                                          QStringLiteral("name")}));
 }
 
+// Each finding whole: id, severity, title, detail and fix, as the user reads them.
+TEST_F(ChecksTest, findingsWordForWord)
+{
+    using Severity = Finding::Severity;
+    const LaunchJob plain = job(QStringLiteral("local.a"), QStringLiteral("/bin/true"));
+    struct Case {
+        const char *what;
+        std::function<void(CheckInput &)> change;
+        Finding finding;
+    };
+    const Case cases[] = {
+        {"turned off",
+         [&](CheckInput &in) { in.entry.job->disabled = true; },
+         {QStringLiteral("disabled"), Severity::Problem, QStringLiteral("It's turned off"),
+          QStringLiteral("Its plist says Disabled = true, so launchd won't load it."), Finding::Fix::turnOn()}},
+        {"not loaded", [&](CheckInput &in) { in.loaded.reset(); },
+         {QStringLiteral("loaded"), Severity::Problem, QStringLiteral("It isn't loaded"),
+          QStringLiteral("launchd doesn't know about it right now, so nothing will start it. A plist added or edited "
+                         "by hand is loaded at the next login, or now with Load."),
+          Finding::Fix::load()}},
+        {"wrapper missing",
+         [&](CheckInput &in) {
+             in.entry.job = wrapped(QStringLiteral("local.a"), {QStringLiteral("/bin/true")});
+             in.entry.job->runAtLoad = true;
+             in.entry.ownership = Ownership::Zentrova;
+             files.executables.remove(kWrapper);
+         },
+         {QStringLiteral("wrapper"), Severity::Problem, QStringLiteral("Pellimore's run wrapper is missing"),
+          QStringLiteral("~/Library/Application Support/Pellimore/bin/pellimore-run isn't there. Edit the task in "
+                         "Pellimore and click Save to put it back."),
+          {}}},
+        {"interpreter's script missing",
+         [&](CheckInput &in) {
+             in.entry.job->program.reset();
+             in.entry.job->arguments = {QStringLiteral("/bin/zsh"), QStringLiteral("/opt/x.sh")};
+         },
+         {QStringLiteral("missing:/opt/x.sh"), Severity::Problem, QStringLiteral("Its script is missing"),
+          QStringLiteral("/opt/x.sh doesn't exist (moved, renamed or on a drive that isn't plugged in)."), {}}},
+        {"working folder missing",
+         [&](CheckInput &in) { in.entry.job->workingDirectory = QStringLiteral("/Users/me/gone"); },
+         {QStringLiteral("missing:/Users/me/gone"), Severity::Problem, QStringLiteral("Its working folder is missing"),
+          QStringLiteral("/Users/me/gone doesn't exist (moved, renamed or on a drive that isn't plugged in)."), {}}},
+        {"working folder is a file",
+         [&](CheckInput &in) { in.entry.job->workingDirectory = QStringLiteral("/Users/me/notes.txt"); },
+         {QStringLiteral("notfolder:/Users/me/notes.txt"), Severity::Problem,
+          QStringLiteral("Its working folder isn't a folder"), QStringLiteral("/Users/me/notes.txt is a file."), {}}},
+        {"watched path with ~", [&](CheckInput &in) { in.entry.job->queueDirectories = {QStringLiteral("~/q")}; },
+         {QStringLiteral("tilde:~/q"), Severity::Problem, QStringLiteral("It uses ~ in a path"),
+          QStringLiteral("launchd doesn't expand ~ (~/q); write the full path, starting with /Users/."), {}}},
+        {"log folder missing", [&](CheckInput &in) { in.entry.job->standardErrorPath = QStringLiteral("/var/x/err"); },
+         {QStringLiteral("log:/var/x/err"), Severity::Problem, QStringLiteral("Its log folder doesn't exist"),
+          QStringLiteral("launchd can't open /var/x/err because /var/x is missing, and then the job fails to start "
+                         "(exit 78)."),
+          {}}},
+        {"external drive", [&](CheckInput &in) { in.entry.job->workingDirectory = QStringLiteral("/Volumes/B"); },
+         {QStringLiteral("volume"), Severity::Warning, QStringLiteral("It uses a file on an external drive"),
+          QStringLiteral("/Volumes/B is on an external drive. macOS can block launchd jobs from it until you allow the "
+                         "program in System Settings \u203A Privacy & Security \u203A Files and Folders (Removable "
+                         "Volumes); a blocked job hangs or fails without a message. It also can't run while the drive "
+                         "is unplugged."),
+          {}}},
+        {"nothing starts it", [&](CheckInput &in) { in.entry.job->runAtLoad = false; },
+         {QStringLiteral("trigger"), Severity::Note, QStringLiteral("Nothing starts it on its own"),
+          QStringLiteral("It has no schedule, path, login or keep-alive key, so it runs only when started by hand (Run "
+                         "Now) or by its app."),
+          {}}},
+        {"calendar", [&](CheckInput &in) { in.entry.job->calendar = {CalendarEntry{}}; },
+         {QStringLiteral("sleep"), Severity::Note, QStringLiteral("Missed times run at wake"),
+          QStringLiteral("If the Mac is asleep at a scheduled time, launchd runs it once when the Mac wakes (missed "
+                         "runs are combined). If the Mac is off, the run is skipped."),
+          {}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        files.folders.insert(QStringLiteral("/Volumes/B"));
+        CheckInput in = input(plain);
+        c.change(in);
+        const QList<Finding> findings = run(in);
+        const Finding *made = find(findings, c.finding.id);
+        ASSERT_TRUE(made) << ids(findings).join(u' ').toStdString();
+        EXPECT_EQ(*made, c.finding);
+    }
+}
