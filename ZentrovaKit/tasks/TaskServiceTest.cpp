@@ -473,6 +473,39 @@ TEST_F(TaskServiceTest, deleteRemovesNothingWhenTheCopyFails)
     EXPECT_TRUE(launchctl.calls().isEmpty());
 }
 
+TEST_F(TaskServiceTest, deleteThatCannotRemoveThePlistKeepsTheBackupAndTheRule)
+{
+    const JobEntry job = saved(task(QStringLiteral("local.a"), Trigger::onWake()));
+    const QByteArray bytes = readFile(job.path);
+
+    // Something takes the plist's place while launchd unloads it: a folder, which no unlink removes.
+    class Swapping final : public Launchctl {
+    public:
+        explicit Swapping(QString path) : m_path(std::move(path)) {}
+        CommandResult run(const QStringList &arguments) override
+        {
+            calls.append(arguments);
+            if (arguments.value(0) == u"bootout" && QFile::remove(m_path) && QDir().mkpath(m_path))
+                writeFile(m_path + QStringLiteral("/inside"), "x");
+            return {};
+        }
+        QList<QStringList> calls;
+
+    private:
+        QString m_path;
+    } swapping(job.path);
+    TaskService swapped{paths, swapping, kUid};
+    swapped.setNow([this] { return now; });
+
+    EXPECT_EQ(errorOf([&] { swapped.deleteJob(job); }),
+              QStringLiteral("Couldn't delete ") + job.path + QStringLiteral(": Is a directory"));
+    EXPECT_EQ(swapping.calls, (Calls{{QStringLiteral("bootout"), QStringLiteral("gui/501/local.a")}}));
+    const QList<Backup> backups = service.backups();
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_EQ(readFile(backups[0].path), bytes);
+    EXPECT_TRUE(rules().rule(QStringLiteral("local.a")));
+}
+
 TEST_F(TaskServiceTest, backupNamesCountUpWithinOneSecond)
 {
     const QString source = home.path() + QStringLiteral("/x.plist");
