@@ -1,5 +1,7 @@
 #include "schedule/PhraseReader.h"
 
+#include "schedule/SchedulePhrases.h"
+
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -147,6 +149,8 @@ TEST(PhraseReader, phrasesOfTheReadersOwnStages)
         {"each minute", {phrase("each minute", SchedulePhrase::Duration{1, true}, 0, 2)}},
         {"every hour", {phrase("every hour", SchedulePhrase::Duration{60, true}, 0, 2)}},
         {"hourly", {phrase("hourly", SchedulePhrase::Duration{60, true}, 0, 1)}},
+        {"every day 30 minutes",
+         {phrase("every day", SchedulePhrase::EveryDay{}, 0, 2), phrase("30 minutes", SchedulePhrase::Duration{30, false}, 2, 4)}},
         {"0 minutes", {}},
         // Counts beyond any clock give no length of time rather than an overflow.
         {"every 99999999999999999999 minutes", {}},
@@ -180,6 +184,39 @@ TEST(PhraseReader, wholeSentences)
     const ScheduleReading both = readOf(u"daily on Mondays"_s);
     EXPECT_EQ(both.days(), (QList<SchedulePhrase>{phrase("daily", SchedulePhrase::EveryDay{}, 0, 1),
                                                   phrase("Mondays", SchedulePhrase::Days{{1}}, 2, 3)}));
+}
+
+TEST(PhraseReader, everyEventWordGivesItsCue)
+{
+    struct Case {
+        ScheduleCue cue;
+        QStringList sequences;
+    };
+    const Case cases[] = {
+        {ScheduleCue::Login,
+         {u"log in"_s, u"login"_s, u"logs in"_s, u"logging in"_s, u"sign in"_s, u"signs in"_s, u"log on"_s, u"logon"_s,
+          u"sign on"_s, u"startup"_s, u"start up"_s, u"starts up"_s, u"boot"_s, u"boots"_s, u"restart"_s, u"restarts"_s}},
+        {ScheduleCue::Wake, {u"wake"_s, u"wakes"_s, u"waking"_s, u"woken"_s, u"lid"_s, u"from sleep"_s}},
+        {ScheduleCue::Network,
+         {u"network"_s, u"wifi"_s, u"wi-fi"_s, u"internet"_s, u"online"_s, u"ethernet"_s, u"vpn"_s, u"connect"_s,
+          u"connects"_s, u"connected"_s}},
+        {ScheduleCue::Folder, {u"folder"_s, u"directory"_s, u"files"_s, u"file"_s}},
+        {ScheduleCue::Manual, {u"manually"_s, u"by hand"_s, u"on demand"_s, u"run now"_s, u"myself"_s}},
+        {ScheduleCue::Idle,
+         {u"idle"_s, u"inactive"_s, u"away"_s, u"afk"_s, u"not using"_s, u"no activity"_s, u"not touched"_s}},
+    };
+    for (const Case &c : cases) {
+        for (const QString &sequence : c.sequences) {
+            SCOPED_TRACE(sequence.toStdString());
+            // Typed in capitals between other words: the phrase keeps the typed text.
+            const QString typed = sequence.toUpper();
+            const qsizetype length = SchedulePhrases::tokens(typed).size();
+            const ScheduleReading reading = readOf(u"run it "_s + typed + u" please"_s);
+            const SchedulePhrase expected{typed, SchedulePhrase::Cue{c.cue}, 2, 2 + length};
+            EXPECT_EQ(reading.phrases, QList<SchedulePhrase>{expected});
+            EXPECT_TRUE(reading.negated.isEmpty());
+        }
+    }
 }
 
 TEST(PhraseReader, dayOfTheMonthWithATime)

@@ -133,6 +133,7 @@ TEST(TimePhrases, datesAndDaysOfTheMonth)
         {u"15th March"_s, {{u"15th March"_s, P::Date{3, 15}}}},
         {u"15th of March"_s, {{u"15th of March"_s, P::Date{3, 15}}}},
         {u"March 15"_s, {{u"March 15"_s, P::Date{3, 15}}}},
+        {u"15 March"_s, {{u"15 March"_s, P::Date{3, 15}}}},
         {u"15 mar"_s, {{u"15 mar"_s, P::Date{3, 15}}}},
         {u"on the 1st"_s, {{u"1st"_s, P::MonthDay{1}}}},
         {u"the 15th"_s, {{u"15th"_s, P::MonthDay{15}}}},
