@@ -40,10 +40,21 @@ TEST(Shell, outputLargerThanAPipeOnBothStreamsIsCollected)
 
 TEST(Shell, aMissingProgramGivesMinusOneAndWhy)
 {
-    const CommandResult result = Shell::run(u"/nonexistent/program"_qs, {u"x"_qs});
-    EXPECT_EQ(result.status, -1);
-    EXPECT_FALSE(result.output.isEmpty());
-    EXPECT_TRUE(result.output.contains(u"No such file"_qs)) << result.output.toStdString();
+    // A bare name is not looked up in the search path, so "sh" does not start /bin/sh.
+    for (const QString &path : {u"/nonexistent/program"_qs, u"sh"_qs}) {
+        SCOPED_TRACE(path.toStdString());
+        const CommandResult result = Shell::run(path, {u"x"_qs});
+        EXPECT_EQ(result.status, -1);
+        EXPECT_FALSE(result.output.isEmpty());
+        EXPECT_TRUE(result.output.contains(u"No such file"_qs)) << result.output.toStdString();
+    }
+}
+
+TEST(Shell, outputIsReadUntilThePipesEndNotJustUntilTheChildExits)
+{
+    // The child exits at once; what it started still holds both pipes and writes to them later.
+    EXPECT_EQ(sh(u"echo now; (sleep 0.3; echo later; echo late-error >&2) &"_qs),
+              (CommandResult{0, u"now\nlater\nlate-error\n"_qs}));
 }
 
 TEST(Shell, aKilledChildGivesItsSignal)
