@@ -331,6 +331,7 @@ std::optional<PlistValue> convert(plist_t node, int depth)
     }
     case PLIST_DICT: {
         PlistDictionary dictionary;
+        dictionary.reserve(qsizetype(plist_dict_get_size(node)));
         plist_dict_iter iterator = nullptr;
         plist_dict_new_iter(node, &iterator);
         for (;;) {

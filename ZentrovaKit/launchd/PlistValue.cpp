@@ -1,35 +1,58 @@
 #include "launchd/PlistValue.h"
 
+qsizetype PlistDictionary::find(const QString &key) const
+{
+    if (!m_index.isEmpty())
+        return m_index.value(key, -1);
+    for (size_t position = 0; position < m_entries.size(); ++position) {
+        if (m_entries[position].first == key)
+            return qsizetype(position);
+    }
+    return -1;
+}
+
 const PlistValue *PlistDictionary::value(const QString &key) const
 {
-    const auto found = m_index.constFind(key);
-    return found == m_index.constEnd() ? nullptr : &m_entries[size_t(*found)].second;
+    const qsizetype position = find(key);
+    return position < 0 ? nullptr : &m_entries[size_t(position)].second;
 }
 
 void PlistDictionary::insert(const QString &key, PlistValue value)
 {
-    const auto found = m_index.constFind(key);
-    if (found != m_index.constEnd()) {
-        m_entries[size_t(*found)].second = std::move(value);
+    if (const qsizetype position = find(key); position >= 0) {
+        m_entries[size_t(position)].second = std::move(value);
         return;
     }
-    m_index.insert(key, qsizetype(m_entries.size()));
     m_entries.emplace_back(key, std::move(value));
+    if (!m_index.isEmpty()) {
+        m_index.insert(key, size() - 1);
+    } else if (size() >= indexFrom) {
+        m_index.reserve(size());
+        for (qsizetype position = 0; position < size(); ++position)
+            m_index.insert(m_entries[size_t(position)].first, position);
+    }
 }
 
 bool PlistDictionary::remove(const QString &key)
 {
-    const auto found = m_index.constFind(key);
-    if (found == m_index.constEnd())
+    const qsizetype position = find(key);
+    if (position < 0)
         return false;
-    const qsizetype position = *found;
     m_entries.erase(m_entries.begin() + position);
-    m_index.erase(found);
-    for (auto &index : m_index) {
-        if (index > position)
-            --index;
+    if (!m_index.isEmpty()) {
+        m_index.remove(key);
+        for (auto &index : m_index) {
+            if (index > position)
+                --index;
+        }
     }
     return true;
+}
+
+void PlistDictionary::reserve(qsizetype size)
+{
+    if (size > 0)
+        m_entries.reserve(size_t(size));
 }
 
 QStringList PlistDictionary::keys() const

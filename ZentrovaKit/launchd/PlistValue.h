@@ -35,7 +35,7 @@ public:
 
     qsizetype size() const;
     bool isEmpty() const;
-    bool contains(const QString &key) const { return m_index.contains(key); }
+    bool contains(const QString &key) const { return find(key) >= 0; }
 
     /// The value under `key`, or nullptr when there is none.
     const PlistValue *value(const QString &key) const;
@@ -46,6 +46,9 @@ public:
     /// Removes `key`; false when it was not there.
     bool remove(const QString &key);
 
+    /// Makes room for `size` entries in all.
+    void reserve(qsizetype size);
+
     /// The keys in their order.
     QStringList keys() const;
 
@@ -55,8 +58,15 @@ public:
     bool operator==(const PlistDictionary &other) const;
 
 private:
+    // Most dictionaries hold a handful of keys, where comparing them one by one beats hashing;
+    // past this size a hash keeps lookups (and the readers' duplicate checks) constant-time.
+    static constexpr qsizetype indexFrom = 16;
+
+    // The position of `key` in the entries, or -1.
+    qsizetype find(const QString &key) const;
+
     std::vector<Entry> m_entries;
-    QHash<QString, qsizetype> m_index;
+    QHash<QString, qsizetype> m_index; // empty until the dictionary reaches `indexFrom` keys
 };
 
 class PlistValue
