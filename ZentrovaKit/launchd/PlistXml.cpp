@@ -1,10 +1,11 @@
 // The XML property-list reader. libplist also reads XML, but it gives no diagnostic and accepts
 // what the platform refuses (an <integer> of letters reads as 0, a duplicate key silently wins),
 // so a job that launchd would reject could look fine here. QXmlStreamReader says where and what.
-#include "launchd/Plist.h"
+#include "launchd/PlistXml.h"
 #include "text/Text.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTimeZone>
 #include <QXmlStreamReader>
 #include <limits>
@@ -76,6 +77,52 @@ std::optional<qint64> integerFrom(const QString &text, bool *outOfRange)
         return qint64(0 - magnitude);
     }
     return qint64(magnitude);
+}
+
+// A <real>, already trimmed: a decimal number, or infinity or nan in any case.
+std::optional<double> realFrom(const QString &text)
+{
+    const QString lowered = text.toLower();
+    if (lowered == u"+infinity" || lowered == u"infinity" || lowered == u"inf" || lowered == u"+inf")
+        return std::numeric_limits<double>::infinity();
+    if (lowered == u"-infinity" || lowered == u"-inf")
+        return -std::numeric_limits<double>::infinity();
+    if (lowered == u"nan")
+        return std::numeric_limits<double>::quiet_NaN();
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (ok && !text.isEmpty())
+        return value;
+    return std::nullopt;
+}
+
+// A <date>, already trimmed: "2024-06-01T08:30:00Z", in UTC.
+std::optional<QDateTime> dateFrom(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})Z$"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt());
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, QTimeZone::utc());
+}
+
+// A <data>'s text: base64, blanks anywhere.
+std::optional<QByteArray> dataFrom(const QString &text)
+{
+    QByteArray encoded;
+    encoded.reserve(text.size());
+    for (const QChar c : text) {
+        if (!isXmlBlank(c))
+            encoded.append(c.unicode() < 128 ? char(c.unicode()) : '!');
+    }
+    auto decoded = QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return std::move(*decoded);
 }
 
 class XmlReader
@@ -297,17 +344,8 @@ private:
         if (!raw)
             return std::nullopt;
         const QString text = trimXmlBlanks(*raw);
-        const QString lowered = text.toLower();
-        if (lowered == u"+infinity" || lowered == u"infinity" || lowered == u"inf" || lowered == u"+inf")
-            return PlistValue::real(std::numeric_limits<double>::infinity());
-        if (lowered == u"-infinity" || lowered == u"-inf")
-            return PlistValue::real(-std::numeric_limits<double>::infinity());
-        if (lowered == u"nan")
-            return PlistValue::real(std::numeric_limits<double>::quiet_NaN());
-        bool ok = false;
-        const double value = text.toDouble(&ok);
-        if (ok && !text.isEmpty())
-            return PlistValue::real(value);
+        if (const auto value = realFrom(text))
+            return PlistValue::real(*value);
         m_xml.raiseError(QStringLiteral("%1 is not a real number.").arg(quoted(text)));
         return std::nullopt;
     }
@@ -318,14 +356,8 @@ private:
         if (!raw)
             return std::nullopt;
         const QString text = trimXmlBlanks(*raw);
-        static const QRegularExpression form(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})Z$"));
-        const QRegularExpressionMatch match = form.match(text);
-        if (match.hasMatch()) {
-            const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
-            const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt());
-            if (date.isValid() && time.isValid())
-                return PlistValue::date(QDateTime(date, time, QTimeZone::utc()));
-        }
+        if (auto value = dateFrom(text))
+            return PlistValue::date(std::move(*value));
         m_xml.raiseError(QStringLiteral("%1 is not a date.").arg(quoted(text)));
         return std::nullopt;
     }
@@ -335,14 +367,7 @@ private:
         const auto raw = elementText();
         if (!raw)
             return std::nullopt;
-        QByteArray encoded;
-        encoded.reserve(raw->size());
-        for (const QChar c : *raw) {
-            if (!isXmlBlank(c))
-                encoded.append(c.unicode() < 128 ? char(c.unicode()) : '!');
-        }
-        auto decoded = QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
-        if (decoded)
+        if (auto decoded = dataFrom(*raw))
             return PlistValue::data(std::move(*decoded));
         m_xml.raiseError(QStringLiteral("The <data> is not valid base64."));
         return std::nullopt;
@@ -351,9 +376,348 @@ private:
     QXmlStreamReader m_xml;
 };
 
+// Reads the common shape of a plist straight from its bytes (see PlistXml::readQuickly). Every
+// check below gives up rather than decide: anything unusual or wrong goes to the full reader, so
+// the two can never disagree on what is valid or on what an error says.
+class QuickReader
+{
+public:
+    explicit QuickReader(const QByteArray &bytes)
+        : m_at(bytes.constData())
+        , m_end(bytes.constData() + bytes.size())
+    {
+    }
+
+    std::optional<PlistValue> read()
+    {
+        // Control characters are errors, carriage returns are normalized and "]]>" may not
+        // appear in text: all the full reader's business.
+        const QByteArrayView all(m_at, m_end - m_at);
+        for (const char c : all) {
+            if (uchar(c) < 0x20 && c != '\t' && c != '\n')
+                return std::nullopt;
+        }
+        if (all.contains("]]>"))
+            return std::nullopt;
+
+        // The declaration can only open the document; the DOCTYPE only follows it.
+        skipAnyOf(declarations);
+        skipBlanks();
+        if (skipAnyOf(doctypes))
+            skipBlanks();
+
+        QByteArrayView name;
+        Tag kind = Tag::Close;
+        if (!readTag(name, kind) || kind == Tag::Close)
+            return std::nullopt;
+        std::optional<PlistValue> root;
+        if (name == "plist") {
+            if (kind == Tag::Empty || !nextTag(name, kind) || kind == Tag::Close)
+                return std::nullopt;
+            root = readValue(name, kind, 1);
+            if (!root || !nextTag(name, kind) || kind != Tag::Close || name != "plist")
+                return std::nullopt;
+        } else {
+            root = readValue(name, kind, 1);
+        }
+        skipBlanks();
+        if (m_at != m_end)
+            return std::nullopt;
+        return root;
+    }
+
+private:
+    enum class Tag { Open, Empty, Close };
+
+    static constexpr QByteArrayView declarations[] = {
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>",
+        "<?xml version=\"1.0\"?>",
+    };
+    static constexpr QByteArrayView doctypes[] = {
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">",
+        "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">",
+    };
+
+    bool startsWith(QByteArrayView text) const { return QByteArrayView(m_at, m_end - m_at).startsWith(text); }
+
+    template<size_t count>
+    bool skipAnyOf(const QByteArrayView (&texts)[count])
+    {
+        for (const QByteArrayView text : texts) {
+            if (startsWith(text)) {
+                m_at += text.size();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void skipBlanks()
+    {
+        while (m_at != m_end && (*m_at == ' ' || *m_at == '\t' || *m_at == '\n'))
+            ++m_at;
+    }
+
+    // At "<": a start, empty-element or end tag whose name is ASCII letters. Only <plist> may
+    // carry an attribute, the standard version="1.0".
+    bool readTag(QByteArrayView &name, Tag &kind)
+    {
+        if (m_at == m_end || *m_at != '<')
+            return false;
+        ++m_at;
+        kind = Tag::Open;
+        if (m_at != m_end && *m_at == '/') {
+            kind = Tag::Close;
+            ++m_at;
+        }
+        const char *start = m_at;
+        while (m_at != m_end && ((*m_at >= 'a' && *m_at <= 'z') || (*m_at >= 'A' && *m_at <= 'Z')))
+            ++m_at;
+        name = QByteArrayView(start, m_at - start);
+        if (name.isEmpty())
+            return false;
+        constexpr QByteArrayView version = " version=\"1.0\"";
+        if (kind == Tag::Open && name == "plist" && startsWith(version))
+            m_at += version.size();
+        skipBlanks();
+        if (kind == Tag::Open && startsWith("/>")) {
+            kind = Tag::Empty;
+            m_at += 2;
+            return true;
+        }
+        if (m_at == m_end || *m_at != '>')
+            return false;
+        ++m_at;
+        return true;
+    }
+
+    // Inside a container: blanks, then the next tag.
+    bool nextTag(QByteArrayView &name, Tag &kind)
+    {
+        skipBlanks();
+        return readTag(name, kind);
+    }
+
+    // Called after the start tag of a text element: its text, through its end tag.
+    std::optional<QString> readText(QByteArrayView name, Tag kind)
+    {
+        if (kind == Tag::Empty)
+            return QString();
+        const char *start = m_at;
+        while (m_at != m_end && *m_at != '<')
+            ++m_at;
+        const QByteArrayView raw(start, m_at - start);
+        QByteArrayView endName;
+        if (!readTag(endName, kind) || kind != Tag::Close || endName != name)
+            return std::nullopt;
+        return decoded(raw);
+    }
+
+    // Characters the full reader refuses, or that this reader leaves to it: C1 controls and
+    // the two noncharacters XML excludes.
+    static bool isPlainCharacter(char32_t c)
+    {
+        return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n' || c == '\r' || (c > 0x9F && c < 0xD800)
+            || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+    }
+
+    static std::optional<QString> decoded(QByteArrayView raw)
+    {
+        bool ascii = true;
+        for (const char c : raw)
+            ascii = ascii && uchar(c) < 0x7F;
+        std::optional<QString> text;
+        if (ascii) {
+            text = QString::fromLatin1(raw);
+        } else {
+            // A byte-order mark inside the document is a character (U+FEFF) like any other.
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+            text = decoder.decode(raw);
+            if (decoder.hasError())
+                return std::nullopt;
+            for (const char32_t c : QStringView(*text).toUcs4()) {
+                if (!isPlainCharacter(c))
+                    return std::nullopt;
+            }
+        }
+        if (!text->contains(u'&'))
+            return text;
+        return withEntitiesReplaced(*text);
+    }
+
+    // The five predefined entities and character references; any other reference is left to
+    // the full reader.
+    static std::optional<QString> withEntitiesReplaced(QStringView text)
+    {
+        QString result;
+        result.reserve(text.size());
+        while (!text.isEmpty()) {
+            const qsizetype ampersand = text.indexOf(u'&');
+            if (ampersand < 0) {
+                result += text;
+                break;
+            }
+            result += text.first(ampersand);
+            text = text.sliced(ampersand + 1);
+            const qsizetype semicolon = text.indexOf(u';');
+            if (semicolon < 0)
+                return std::nullopt;
+            const QStringView reference = text.first(semicolon);
+            text = text.sliced(semicolon + 1);
+            if (reference == u"lt")
+                result += u'<';
+            else if (reference == u"gt")
+                result += u'>';
+            else if (reference == u"amp")
+                result += u'&';
+            else if (reference == u"quot")
+                result += u'"';
+            else if (reference == u"apos")
+                result += u'\'';
+            else if (const auto code = characterReference(reference))
+                result += QStringView(QChar::fromUcs4(*code));
+            else
+                return std::nullopt;
+        }
+        return result;
+    }
+
+    // "#65" or "#x41" (at most six hex or seven decimal digits) naming an allowed character.
+    static std::optional<char32_t> characterReference(QStringView reference)
+    {
+        if (!reference.startsWith(u'#'))
+            return std::nullopt;
+        reference = reference.sliced(1);
+        int base = 10;
+        qsizetype longest = 7;
+        if (reference.startsWith(u'x')) {
+            base = 16;
+            longest = 6;
+            reference = reference.sliced(1);
+        }
+        if (reference.isEmpty() || reference.size() > longest)
+            return std::nullopt;
+        char32_t code = 0;
+        for (const QChar c : reference) {
+            const int digit = c.isDigit() && c.unicode() < 128 ? c.unicode() - u'0'
+                : base == 16 && c >= u'a' && c <= u'f'         ? c.unicode() - u'a' + 10
+                : base == 16 && c >= u'A' && c <= u'F'         ? c.unicode() - u'A' + 10
+                                                               : -1;
+            if (digit < 0)
+                return std::nullopt;
+            code = code * char32_t(base) + char32_t(digit);
+        }
+        if (!isPlainCharacter(code))
+            return std::nullopt;
+        return code;
+    }
+
+    // Called after a value's start tag; reads through its end tag.
+    std::optional<PlistValue> readValue(QByteArrayView name, Tag kind, int depth)
+    {
+        if (depth > Plist::maximumDepth)
+            return std::nullopt;
+        if (name == "dict")
+            return readDictionary(kind, depth);
+        if (name == "array")
+            return readArray(kind, depth);
+        const bool isTrue = name == "true";
+        if (!isTrue && name != "false" && name != "string" && name != "integer" && name != "real" && name != "date"
+            && name != "data")
+            return std::nullopt;
+        const std::optional<QString> text = readText(name, kind);
+        if (!text)
+            return std::nullopt;
+        if (name == "string")
+            return PlistValue(*text);
+        if (name == "data") {
+            if (auto bytes = dataFrom(*text))
+                return PlistValue::data(std::move(*bytes));
+            return std::nullopt;
+        }
+        const QString trimmed = trimXmlBlanks(*text);
+        if (isTrue || name == "false") {
+            if (!trimmed.isEmpty())
+                return std::nullopt;
+            return PlistValue::boolean(isTrue);
+        }
+        if (name == "integer") {
+            bool outOfRange = false;
+            if (const auto value = integerFrom(trimmed, &outOfRange))
+                return PlistValue::integer(*value);
+            return std::nullopt;
+        }
+        if (name == "real") {
+            if (const auto value = realFrom(trimmed))
+                return PlistValue::real(*value);
+            return std::nullopt;
+        }
+        if (auto value = dateFrom(trimmed))
+            return PlistValue::date(std::move(*value));
+        return std::nullopt;
+    }
+
+    std::optional<PlistValue> readDictionary(Tag kind, int depth)
+    {
+        PlistDictionary dictionary;
+        if (kind == Tag::Empty)
+            return PlistValue(std::move(dictionary));
+        QByteArrayView name;
+        while (nextTag(name, kind)) {
+            if (kind == Tag::Close)
+                return name == "dict" ? std::optional(PlistValue(std::move(dictionary))) : std::nullopt;
+            if (name != "key")
+                return std::nullopt;
+            std::optional<QString> key = readText(name, kind);
+            if (!key || dictionary.contains(*key) || !nextTag(name, kind) || kind == Tag::Close || name == "key")
+                return std::nullopt;
+            auto value = readValue(name, kind, depth + 1);
+            if (!value)
+                return std::nullopt;
+            dictionary.insert(*key, std::move(*value));
+        }
+        return std::nullopt;
+    }
+
+    std::optional<PlistValue> readArray(Tag kind, int depth)
+    {
+        PlistArray array;
+        if (kind == Tag::Empty)
+            return PlistValue(std::move(array));
+        QByteArrayView name;
+        while (nextTag(name, kind)) {
+            if (kind == Tag::Close)
+                return name == "array" ? std::optional(PlistValue(std::move(array))) : std::nullopt;
+            auto value = readValue(name, kind, depth + 1);
+            if (!value)
+                return std::nullopt;
+            array.append(std::move(*value));
+        }
+        return std::nullopt;
+    }
+
+    const char *m_at;
+    const char *m_end;
+};
+
 } // namespace
+
+std::optional<PlistValue> PlistXml::readQuickly(const QByteArray &bytes)
+{
+    return QuickReader(bytes).read();
+}
+
+std::variant<PlistValue, PlistError> PlistXml::readFully(const QByteArray &bytes)
+{
+    return XmlReader(bytes).read();
+}
 
 std::variant<PlistValue, PlistError> Plist::readXml(const QByteArray &bytes)
 {
-    return XmlReader(bytes).read();
+    // QXmlStreamReader spends most of a plist's reading time on its own buffers; the quick
+    // reader takes the common files in a fraction of that.
+    if (auto value = PlistXml::readQuickly(bytes))
+        return std::move(*value);
+    return PlistXml::readFully(bytes);
 }

@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes to each property-list reader, to the format dispatch and to
 // LaunchJob::parse. What the XML reader accepts must also survive the writer: written and read
-// again it gives the same value.
+// again it gives the same value. What the quick XML reader reads, the full one must read the same.
 #include "launchd/LaunchJob.h"
 #include "launchd/Plist.h"
+#include "launchd/PlistXml.h"
 
 #include <QByteArray>
 #include <cstddef>
@@ -24,6 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             abort();
         // A NaN real is never equal to itself; everything else must come back the same.
         if (!written.contains("<real>nan</real>") && !(*reread == *value))
+            abort();
+    }
+
+    if (const auto quick = PlistXml::readQuickly(bytes)) {
+        const auto full = PlistXml::readFully(bytes);
+        const PlistValue *fully = std::get_if<PlistValue>(&full);
+        // The written form compares order too, and NaN with NaN.
+        if (!fully || Plist::toXml(*fully) != Plist::toXml(*quick))
             abort();
     }
 
