@@ -2,10 +2,13 @@
 // follows offsets and references wherever they point, recurses once per nesting level and
 // decodes a shared object again for every reference to it, so a few hundred hostile bytes can
 // read out of bounds, exhaust the stack or expand into gigabytes. The walk below checks the
-// whole object graph first and hands libplist only what it can decode safely.
-#include "launchd/Plist.h"
+// whole object graph first and hands libplist only what it can decode safely. The objects nearly
+// every file holds are then decoded straight from the checked bytes, which costs a fraction of
+// libplist's tree; libplist decodes the rest.
+#include "launchd/PlistBinary.h"
 
 #include <QTimeZone>
+#include <QtEndian>
 #include <cstdlib>
 #include <limits>
 #include <plist/plist.h>
@@ -34,6 +37,8 @@ public:
     {
     }
 
+    quint64 topObject() const { return m_topObject; }
+
     // Empty when the graph is safe to decode, else why not.
     QString check()
     {
@@ -44,6 +49,7 @@ public:
         m_referenceSize = trailer[7];
         const quint64 objectCount = readNumber(trailer + 8, 8);
         const quint64 topObject = readNumber(trailer + 16, 8);
+        m_topObject = topObject;
         m_tableStart = readNumber(trailer + 24, 8);
         if (!isWordSize(m_offsetSize) || !isWordSize(m_referenceSize))
             return QStringLiteral("its trailer is invalid");
@@ -57,6 +63,69 @@ public:
         m_cost.assign(size_t(objectCount), 0);
         m_height.assign(size_t(objectCount), 0);
         return walk(topObject);
+    }
+
+    // Called after check() passed: the value of `object`, decoded as libplist decodes it, or
+    // nothing for the objects it leaves to libplist (see PlistBinary::readQuickly). The checks
+    // bound the recursion and the size of the result.
+    std::optional<PlistValue> decode(quint64 object) const
+    {
+        Object info;
+        quint64 at = 0;
+        if (!describe(object, info).isEmpty() || !objectOffset(object, at))
+            return std::nullopt;
+        const quint8 low = m_data[at] & 0xF;
+        const quint8 *content = m_data + at + 1;
+        switch (info.kind) {
+        case 0x0:
+            return PlistValue::boolean(low == 0x9);
+        case 0x1:
+            if (low > 3) // 128-bit integers
+                return std::nullopt;
+            return PlistValue::integer(qint64(readNumber(content, quint64(1) << low))); // two's complement
+        case 0x2:
+            if (low == 2)
+                return PlistValue::real(double(qFromBigEndian<float>(content)));
+            return PlistValue::real(qFromBigEndian<double>(content));
+        case 0x4:
+            return PlistValue::data(QByteArray(reinterpret_cast<const char *>(m_data + info.contentAt), qsizetype(info.contentLength)));
+        case 0x5:
+        case 0x6:
+            if (auto text = textOf(info))
+                return PlistValue(std::move(*text));
+            return std::nullopt;
+        case 0xA: {
+            PlistArray array;
+            array.reserve(qsizetype(info.referenceCount));
+            for (quint64 i = 0; i < info.referenceCount; ++i) {
+                auto value = decode(child(info, i));
+                if (!value)
+                    return std::nullopt;
+                array.append(std::move(*value));
+            }
+            return PlistValue(std::move(array));
+        }
+        case 0xD: {
+            const quint64 count = info.referenceCount / 2;
+            PlistDictionary dictionary;
+            dictionary.reserve(qsizetype(count));
+            for (quint64 i = 0; i < count; ++i) {
+                Object keyInfo;
+                if (!describe(child(info, i), keyInfo).isEmpty())
+                    return std::nullopt;
+                std::optional<QString> key = textOf(keyInfo);
+                if (!key || dictionary.contains(*key))
+                    return std::nullopt;
+                auto value = decode(child(info, count + i));
+                if (!value)
+                    return std::nullopt;
+                dictionary.insert(*key, std::move(*value));
+            }
+            return PlistValue(std::move(dictionary));
+        }
+        default: // dates and UIDs
+            return std::nullopt;
+        }
     }
 
 private:
@@ -194,6 +263,32 @@ private:
         return false;
     }
 
+    // A string object's text: ASCII without zero bytes, or non-empty UTF-16 without zero
+    // characters, surrogates, byte-order marks or the two noncharacters, where libplist's
+    // conversions are plain (it refuses an empty UTF-16 string). Anything else it leaves to libplist.
+    std::optional<QString> textOf(const Object &info) const
+    {
+        const quint8 *content = m_data + info.contentAt;
+        if (info.kind == 0x5) {
+            for (quint64 i = 0; i < info.contentLength; ++i) {
+                if (content[i] == 0 || content[i] >= 0x80)
+                    return std::nullopt;
+            }
+            return QString::fromLatin1(reinterpret_cast<const char *>(content), qsizetype(info.contentLength));
+        }
+        if (info.kind != 0x6 || info.contentLength == 0)
+            return std::nullopt;
+        QString text(qsizetype(info.contentLength / 2), Qt::Uninitialized);
+        char16_t *out = reinterpret_cast<char16_t *>(text.data());
+        for (quint64 i = 0; i < info.contentLength / 2; ++i) {
+            const char16_t c = qFromBigEndian<char16_t>(content + 2 * i);
+            if (c == 0 || QChar::isSurrogate(c) || c == 0xFEFF || c == 0xFFFE || c == 0xFFFF)
+                return std::nullopt;
+            out[i] = c;
+        }
+        return text;
+    }
+
     quint64 child(const Object &info, quint64 index) const
     {
         return readNumber(m_data + info.referencesAt + index * m_referenceSize, m_referenceSize);
@@ -262,6 +357,7 @@ private:
     quint8 m_referenceSize = 0;
     quint64 m_tableStart = 0;
     quint64 m_objectCount = 0;
+    quint64 m_topObject = 0;
     std::vector<State> m_state;
     std::vector<quint64> m_cost;
     std::vector<quint64> m_height;
@@ -361,7 +457,17 @@ std::optional<PlistValue> convert(plist_t node, int depth)
 
 } // namespace
 
-std::variant<PlistValue, PlistError> Plist::readBinary(const QByteArray &bytes)
+std::optional<PlistValue> PlistBinary::readQuickly(const QByteArray &bytes)
+{
+    if (!bytes.startsWith("bplist00") || quint64(bytes.size()) > std::numeric_limits<uint32_t>::max())
+        return std::nullopt;
+    Validator validator(bytes);
+    if (!validator.check().isEmpty())
+        return std::nullopt;
+    return validator.decode(validator.topObject());
+}
+
+std::variant<PlistValue, PlistError> PlistBinary::readFully(const QByteArray &bytes)
 {
     if (!bytes.startsWith("bplist00")) {
         if (bytes.startsWith("bplist"))
@@ -381,4 +487,12 @@ std::variant<PlistValue, PlistError> Plist::readBinary(const QByteArray &bytes)
     if (!value)
         return failure(QStringLiteral("it holds an unsupported object"));
     return std::move(*value);
+}
+
+std::variant<PlistValue, PlistError> Plist::readBinary(const QByteArray &bytes)
+{
+    // libplist's tree of nodes, built and converted, costs more than decoding the objects once.
+    if (auto value = PlistBinary::readQuickly(bytes))
+        return std::move(*value);
+    return PlistBinary::readFully(bytes);
 }

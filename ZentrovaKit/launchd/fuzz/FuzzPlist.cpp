@@ -1,8 +1,10 @@
 // Feeds arbitrary bytes to each property-list reader, to the format dispatch and to
 // LaunchJob::parse. What the XML reader accepts must also survive the writer: written and read
-// again it gives the same value. What the quick XML reader reads, the full one must read the same.
+// again it gives the same value. What the quick XML reader or binary decoder reads, the full
+// reader (libplist for binary) must read the same.
 #include "launchd/LaunchJob.h"
 #include "launchd/Plist.h"
+#include "launchd/PlistBinary.h"
 #include "launchd/PlistXml.h"
 
 #include <QByteArray>
@@ -14,7 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
 
-    (void)Plist::readBinary(bytes);
+    if (const auto quick = PlistBinary::readQuickly(bytes)) {
+        const auto full = PlistBinary::readFully(bytes);
+        const PlistValue *fully = std::get_if<PlistValue>(&full);
+        // The written form compares order too, and NaN with NaN.
+        if (!fully || Plist::toXml(*fully) != Plist::toXml(*quick))
+            abort();
+    }
     (void)Plist::readOpenStep(bytes);
     const auto xml = Plist::readXml(bytes);
     if (const PlistValue *value = std::get_if<PlistValue>(&xml)) {

@@ -1,0 +1,86 @@
+#include "launchd/PlistBinary.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A binary plist of objects given in hex, the first one the top: two-byte offsets, one-byte references.
+QByteArray binaryPlist(const QList<QByteArray> &hexObjects)
+{
+    QByteArray bytes = "bplist00";
+    QList<int> offsets;
+    for (const QByteArray &object : hexObjects) {
+        offsets.append(int(bytes.size()));
+        bytes += QByteArray::fromHex(object);
+    }
+    const int table = int(bytes.size());
+    for (const int offset : offsets) {
+        bytes += char(offset >> 8);
+        bytes += char(offset & 0xFF);
+    }
+    QByteArray trailer(32, '\0');
+    trailer[6] = 2;
+    trailer[7] = 1;
+    trailer[15] = char(hexObjects.size());
+    trailer[30] = char(table >> 8);
+    trailer[31] = char(table & 0xFF);
+    return bytes + trailer;
+}
+
+TEST(PlistBinary, quickDecoderReadsTheCommonObjectsAsLibplistDoes)
+{
+    const QList<QByteArray> documents[] = {
+        // Keys in ASCII and UTF-16; integers of 1 and 8 bytes (negative); reals of 8 and 4 bytes.
+        {"d4 01 02 03 04 05 06 07 08", "51 41", "62 00 e9 26 3a", "51 42", "51 43", "10 ff",
+         "13 ff ff ff ff ff ff ff fe", "23 3f f0 00 00 00 00 00 00", "22 3f c0 00 00"},
+        // Booleans, data, an empty string, an object referenced twice, empty containers.
+        {"a7 01 02 03 04 05 05 06", "09", "08", "43 00 01 02", "50", "d0", "a0"},
+        // Integers of 2 and 4 bytes.
+        {"a2 01 02", "11 12 34", "12 f2 34 56 78"},
+        // A string whose length follows the marker, on its own: the top need not be a container.
+        {"5f 10 10 61 62 63 64 65 66 67 68 69 6a 6b 6c 6d 6e 6f 70"},
+    };
+    for (const QList<QByteArray> &objects : documents) {
+        SCOPED_TRACE(objects.join(" | ").toStdString());
+        const QByteArray bytes = binaryPlist(objects);
+        const std::optional<PlistValue> quick = PlistBinary::readQuickly(bytes);
+        ASSERT_TRUE(quick.has_value());
+        const auto full = PlistBinary::readFully(bytes);
+        ASSERT_TRUE(std::holds_alternative<PlistValue>(full)) << std::get<PlistError>(full).message.toStdString();
+        EXPECT_EQ(*quick, std::get<PlistValue>(full));
+        EXPECT_EQ(Plist::toXml(*quick), Plist::toXml(std::get<PlistValue>(full)));
+    }
+
+}
+
+TEST(PlistBinary, quickDecoderLeavesAnythingElseToLibplist)
+{
+    struct Case
+    {
+        QList<QByteArray> objects;
+        bool valid; // what Plist::readBinary makes of it
+    };
+    const Case cases[] = {
+        {{"33 41 c0 00 00 00 00 00 00"}, true},                            // a date
+        {{"80 05"}, true},                                                 // a UID
+        {{"14 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 07"}, true},    // a 128-bit integer
+        {{"51 e9"}, true},                                                 // "ASCII" that is not
+        {{"52 41 00"}, true},                                              // a zero byte
+        {{"62 d8 3d de 00"}, true},                                        // a surrogate pair
+        {{"61 fe ff"}, true},                                              // a byte-order mark
+        {{"60"}, false},                                                   // empty UTF-16, which libplist refuses
+        {{"d2 01 01 02 02", "51 41", "09"}, true},                         // a repeated key
+        {{"a1 05"}, false},                                                // a reference out of bounds
+        {{"a1 00"}, false},                                                // an array holding itself
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.objects.join(" | ").toStdString());
+        const QByteArray bytes = binaryPlist(c.objects);
+        EXPECT_FALSE(PlistBinary::readQuickly(bytes).has_value());
+        EXPECT_EQ(std::holds_alternative<PlistValue>(Plist::readBinary(bytes)), c.valid);
+    }
+    EXPECT_FALSE(PlistBinary::readQuickly("bplist00").has_value());
+    EXPECT_FALSE(PlistBinary::readQuickly("bplist01" + binaryPlist({"09"}).mid(8)).has_value());
+}
+
+} // namespace
