@@ -226,6 +226,17 @@ TEST(Plist, xmlRejectsDeclaredEntitiesAndTrailingContent)
     EXPECT_EQ(errorOf(Plist::readXml("<plist><true/>")), u"line 1, column 15: Premature end of document.");
 }
 
+TEST(Plist, xmlRefusesALoneSurrogateFromADeclaredEncoding)
+{
+    // "+2G0-" is UTF-7 for the lone high surrogate U+D86D.
+    const QByteArray lone = "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n<plist><string>+2G0-</string></plist>";
+    EXPECT_TRUE(errorOf(Plist::readXml(lone)).endsWith(u"The text isn't valid Unicode.")) << errorOf(Plist::readXml(lone)).toStdString();
+    const QByteArray paired = "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n<plist><string>+2D3eAA-</string></plist>";
+    const auto value = Plist::readXml(paired);
+    ASSERT_TRUE(std::holds_alternative<PlistValue>(value)) << errorOf(value).toStdString();
+    EXPECT_EQ(*std::get<PlistValue>(value).asString(), QString::fromUcs4(U"\U0001F600"));
+}
+
 TEST(Plist, xmlScalarForms)
 {
     struct Case

@@ -231,6 +231,12 @@ private:
         QString text = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
         if (m_xml.hasError())
             return std::nullopt;
+        // A declared encoding such as UTF-7 can smuggle in a lone surrogate, which no plist can
+        // hold: written out again it would come back as other text.
+        if (!QStringView(text).isValidUtf16()) {
+            m_xml.raiseError(QStringLiteral("The text isn't valid Unicode."));
+            return std::nullopt;
+        }
         return text;
     }
 
