@@ -82,6 +82,16 @@ Record splitRecord(const QString &fileName, const QByteArray &bytes)
     return record;
 }
 
+// 10,002 bytes whose last 4,096 begin with the second byte of an "é".
+QByteArray outputEndingInsideACharacter()
+{
+    QByteArray big = "a";
+    for (int i = 0; i < 5000; ++i)
+        big += "\xc3\xa9";
+    big += "z";
+    return big;
+}
+
 // Runs the installed wrapper with the real /bin/zsh. The tools it asks are fixture scripts in the
 // test's folder, and the user's own zsh start-up files are kept out unless a test writes some.
 class WrapperRun : public testing::Test {
@@ -463,11 +473,7 @@ TEST_F(WrapperRun, onceTurnsTheJobOffAfterARunAndAfterASkip)
 
 TEST_F(WrapperRun, recordKeepsExactlyTheLast4096BytesOfOutput)
 {
-    // 10,002 bytes whose last 4,096 begin with the second byte of an "é".
-    QByteArray big = "a";
-    for (int i = 0; i < 5000; ++i)
-        big += "\xc3\xa9";
-    big += "z";
+    const QByteArray big = outputEndingInsideACharacter();
     const QString bigFile = m_dir.filePath(QStringLiteral("big"));
     writeFile(bigFile, big);
     const QString smallFile = m_dir.filePath(QStringLiteral("small"));
@@ -489,10 +495,7 @@ TEST_F(WrapperRun, recordKeepsExactlyTheLast4096BytesOfOutput)
 TEST_F(WrapperRun, historyStoreReadsWhatTheWrapperWrote)
 {
     // A failed run whose kept output begins inside an "é", then a retry that is skipped.
-    QByteArray big = "a";
-    for (int i = 0; i < 5000; ++i)
-        big += "\xc3\xa9";
-    big += "z";
+    const QByteArray big = outputEndingInsideACharacter();
     const QString bigFile = m_dir.filePath(QStringLiteral("big"));
     writeFile(bigFile, big);
     setEnvironment(QStringLiteral("ZENTROVA_PMSET"), tool(QStringLiteral("pmset"), "[ -e '" + bigFile.toUtf8() + ".asked' ] && exit 1\n"
