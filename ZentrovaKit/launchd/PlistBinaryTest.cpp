@@ -1,31 +1,10 @@
 #include "launchd/PlistBinary.h"
 
+#include "launchd/BinaryPlistFixture.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-// A binary plist of objects given in hex, the first one the top: two-byte offsets, one-byte references.
-QByteArray binaryPlist(const QList<QByteArray> &hexObjects)
-{
-    QByteArray bytes = "bplist00";
-    QList<int> offsets;
-    for (const QByteArray &object : hexObjects) {
-        offsets.append(int(bytes.size()));
-        bytes += QByteArray::fromHex(object);
-    }
-    const int table = int(bytes.size());
-    for (const int offset : offsets) {
-        bytes += char(offset >> 8);
-        bytes += char(offset & 0xFF);
-    }
-    QByteArray trailer(32, '\0');
-    trailer[6] = 2;
-    trailer[7] = 1;
-    trailer[15] = char(hexObjects.size());
-    trailer[30] = char(table >> 8);
-    trailer[31] = char(table & 0xFF);
-    return bytes + trailer;
-}
 
 TEST(PlistBinary, quickDecoderReadsTheCommonObjectsAsLibplistDoes)
 {

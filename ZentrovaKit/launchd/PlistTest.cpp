@@ -1,5 +1,7 @@
 #include "launchd/Plist.h"
 
+#include "launchd/BinaryPlistFixture.h"
+
 #include <QFile>
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -33,30 +35,6 @@ QString errorOf(const std::variant<PlistValue, PlistError> &result)
 QByteArray xmlDocument(const QByteArray &body)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n" + body + "\n</plist>\n";
-}
-
-// A binary plist built from objects given in hex: two-byte offsets, `referenceSize`-byte references.
-QByteArray binaryPlist(const QList<QByteArray> &hexObjects, int referenceSize = 1)
-{
-    QByteArray bytes = "bplist00";
-    QList<int> offsets;
-    for (const QByteArray &object : hexObjects) {
-        offsets.append(int(bytes.size()));
-        bytes += QByteArray::fromHex(object);
-    }
-    const int table = int(bytes.size());
-    for (int offset : offsets) {
-        bytes += char(offset >> 8);
-        bytes += char(offset & 0xFF);
-    }
-    QByteArray trailer(32, '\0');
-    trailer[6] = 2;
-    trailer[7] = char(referenceSize);
-    trailer[14] = char(hexObjects.size() >> 8);
-    trailer[15] = char(hexObjects.size() & 0xFF);
-    trailer[30] = char(table >> 8);
-    trailer[31] = char(table & 0xFF);
-    return bytes + trailer;
 }
 
 } // namespace

@@ -8,11 +8,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+
+#include "FileSizeLimit.h"
+
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <limits>
-#include <sys/resource.h>
 
 static QByteArray readAll(const QString &path)
 {
@@ -198,20 +199,16 @@ TEST_F(EventRulesFile, interruptedWriteLeavesTheOldFileWhole)
 
     // The disk refuses every byte past the first 1,024 of a file, so the write stops half-way,
     // as it would on a full disk.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
     bool threw = false;
-    try {
-        bigger.save(path());
-    } catch (const TaskError &) {
-        threw = true;
+    {
+        const FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.isSet());
+        try {
+            bigger.save(path());
+        } catch (const TaskError &) {
+            threw = true;
+        }
     }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_TRUE(threw);
     EXPECT_EQ(readAll(path()), before);

@@ -4,10 +4,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "FileSizeLimit.h"
+
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using Status = Files::BoundedRead::Status;
@@ -180,15 +180,12 @@ TEST(Files, writeAtomicallyReportsAShortWriteAndKeepsTheOldFile)
 
     // Smaller than any write buffer, so only an unbuffered write sees the disk refuse it.
     const QByteArray bigger(2000, 'x');
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const std::optional<QString> failure = Files::writeAtomically(path, bigger);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    std::optional<QString> failure;
+    {
+        const FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.isSet());
+        failure = Files::writeAtomically(path, bigger);
+    }
 
     EXPECT_TRUE(failure.has_value());
     EXPECT_EQ(contents(path), QByteArray("old"));

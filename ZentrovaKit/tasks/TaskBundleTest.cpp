@@ -14,10 +14,10 @@
 #include <QTimeZone>
 #include <QUrl>
 
+#include "FileSizeLimit.h"
+
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -346,32 +346,6 @@ TEST(TaskBundle, writeReplacesAnExistingBundleWhole)
     EXPECT_EQ(entries(folder.path()), QStringList{QStringLiteral("Sync.pellimore")});
 }
 
-// Files above a small size cannot be written while this lives, so writing a part fails after
-// the bundle's temporary folder exists.
-class SmallFileLimit final {
-public:
-    explicit SmallFileLimit(rlim_t bytes)
-    {
-        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_previous);
-        const rlimit limit{bytes, m_previous.rlim_max};
-        m_set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~SmallFileLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_previousHandler);
-    }
-    SmallFileLimit(const SmallFileLimit &) = delete;
-    SmallFileLimit &operator=(const SmallFileLimit &) = delete;
-    bool isSet() const { return m_set; }
-
-private:
-    rlimit m_previous{};
-    void (*m_previousHandler)(int) = nullptr;
-    bool m_set = false;
-};
-
 TEST(TaskBundle, aFailedExportLeavesNoTemporaryFolder)
 {
     QTemporaryDir folder;
@@ -385,7 +359,7 @@ TEST(TaskBundle, aFailedExportLeavesNoTemporaryFolder)
         SCOPED_TRACE(destination.toStdString());
         QString message;
         {
-            const SmallFileLimit limit(64);
+            const FileSizeLimit limit(64);
             ASSERT_TRUE(limit.isSet());
             message = errorOf([&] {
                 TaskBundle::write(sampleTask(), wrapper, destination, QStringLiteral("Pellimore 2.0"), exportTime(), true);

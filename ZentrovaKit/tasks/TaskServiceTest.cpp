@@ -10,10 +10,9 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 
-#include <gtest/gtest.h>
+#include "FileSizeLimit.h"
 
-#include <csignal>
-#include <sys/resource.h>
+#include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
@@ -287,15 +286,12 @@ TEST_F(TaskServiceTest, saveUnderANewLabelKeepsTheOldPlistWhenNothingCouldBeWrit
     // Neither the backup copy nor the new plist can be written: no Backups folder can be made,
     // and the disk takes no file longer than 16 bytes.
     writeFile(paths.backupsFolder(), "x");
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = 16;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const QString text = errorOf([&] { service.save(task(QStringLiteral("local.pellimore.new")), first, true); });
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    QString text;
+    {
+        const FileSizeLimit limit(16);
+        ASSERT_TRUE(limit.isSet());
+        text = errorOf([&] { service.save(task(QStringLiteral("local.pellimore.new")), first, true); });
+    }
 
     EXPECT_TRUE(text.startsWith(QStringLiteral("Couldn't write "))) << text.toStdString();
     EXPECT_EQ(readFile(first.path), before);
