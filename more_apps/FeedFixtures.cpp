@@ -4,7 +4,7 @@ using namespace Qt::StringLiterals;
 
 MoreAppsHosts FeedFixtures::hosts()
 {
-    return {u"orbex42.com"_s, u"apps.apple.com"_s, u"gumroad.com"_s};
+    return {u"orbex42.com"_s, u"apps.apple.com"_s, u"store.orbex42.com"_s};
 }
 
 MoreAppsEntry FeedFixtures::entry(const QString &id, const QString &url)

@@ -12,7 +12,7 @@
 
 namespace FeedFixtures {
 
-/// orbex42.com, apps.apple.com and gumroad.com.
+/// orbex42.com, apps.apple.com and store.orbex42.com.
 MoreAppsHosts hosts();
 
 /// A valid entry with the given id, leading to the maker's site unless `url` is given.

@@ -24,7 +24,7 @@ TEST(MoreAppsEntry, kindOfLink)
         {"https://APPS.apple.com/app/quillnest/id6400000001", true, false},
         {"https://orbex42.com/mac/quillnest", false, true},
         {"https://www.Orbex42.com/mac/quillnest", false, true},
-        {"https://orbex42.gumroad.com/l/quillnest", false, false},
+        {"https://shop.store.orbex42.com/quillnest", false, false},
         {"not a url at all: %%", false, false},
         {"/mac/quillnest", false, false},
     };
@@ -51,7 +51,7 @@ TEST(MoreAppsEntry, linkURLAddsTrackingOnlyToMakerSiteLinks)
         {"https://orbex42.com/mac/quillnest", "Pellimore", "https://orbex42.com/mac/quillnest"},
         {"https://orbex42.com/mac/quillnest", "-x", "https://orbex42.com/mac/quillnest"},
         {"https://apps.apple.com/app/quillnest/id6400000001", "pellimore", "https://apps.apple.com/app/quillnest/id6400000001"},
-        {"https://orbex42.gumroad.com/l/quillnest", "pellimore", "https://orbex42.gumroad.com/l/quillnest"},
+        {"https://shop.store.orbex42.com/quillnest", "pellimore", "https://shop.store.orbex42.com/quillnest"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.url);

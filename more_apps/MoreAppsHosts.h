@@ -3,7 +3,7 @@
 /// (they are settings of the application, not of this package): lower-case host names without
 /// scheme, port or path.
 ///
-/// Example: MoreAppsHosts{u"orbex42.com"_s, u"apps.apple.com"_s, u"gumroad.com"_s}
+/// Example: MoreAppsHosts{u"orbex42.com"_s, u"apps.apple.com"_s, u"store.orbex42.com"_s}
 
 #include <QString>
 

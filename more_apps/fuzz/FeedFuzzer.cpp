@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const MoreAppsHosts hosts{u"orbex42.com"_s, u"apps.apple.com"_s, u"gumroad.com"_s};
+    static const MoreAppsHosts hosts{u"orbex42.com"_s, u"apps.apple.com"_s, u"store.orbex42.com"_s};
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     const qint64 maxApps = qint64(size % 5) - 1; // -1 to 3: the lowest limits are reached too
     const auto result = MoreAppsValidator::decode(bytes, maxApps, hosts);
