@@ -6,10 +6,31 @@
 #include "updates/DockBadge.h"
 #include "updates/UpdateBanner.h"
 
+#include <QPoint>
+#include <QRect>
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
 #include <gmock/gmock.h>
+#include <ostream>
+
+inline void PrintTo(const QRect &rect, std::ostream *out)
+{
+    *out << "QRect(" << rect.x() << ", " << rect.y() << ", " << rect.width() << " x " << rect.height() << ")";
+}
+
+inline void PrintTo(const QPoint &point, std::ostream *out)
+{
+    *out << "QPoint(" << point.x() << ", " << point.y() << ")";
+}
+
+inline void PrintTo(const UpdateWindowCandidate &c, std::ostream *out)
+{
+    *out << "{id " << c.id << ", visible " << c.isVisible << ", miniaturised " << c.isMiniaturized << ", key " << c.isKey
+         << ", main " << c.isMain << ", canBecomeMain " << c.canBecomeMain << ", normalLevel " << c.isNormalLevel
+         << ", sheet " << c.isSheet << ", panel " << c.isPanel << ", updater " << c.isUpdaterWindow << ", titleBar "
+         << c.hasTitleBar << ", " << c.width << " x " << c.height << "}";
+}
 
 class FakeAnnouncer final : public Announcer {
 public:
@@ -47,9 +68,11 @@ inline void showAndActivate(QWidget *window)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
 }
 
-// Turns the event loop until deferred work (re-attaching, deleting detached bars) has run.
+// Turns the event loop until deferred work (re-attaching, laying out, deleting detached bars) has
+// run.
 inline void settle()
 {
     QTest::qWait(0);
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

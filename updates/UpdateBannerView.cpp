@@ -75,8 +75,11 @@ public:
         QFont medium = m_main->font();
         medium.setWeight(QFont::Medium);
         m_main->setFont(medium);
+        // The secondary style: the text colour, faded.
         QPalette secondary = m_sub->palette();
-        secondary.setColor(QPalette::WindowText, secondary.color(QPalette::PlaceholderText));
+        QColor faded = secondary.color(QPalette::WindowText);
+        faded.setAlphaF(0.55f);
+        secondary.setColor(QPalette::WindowText, faded);
         m_sub->setPalette(secondary);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
@@ -131,6 +134,9 @@ UpdateBannerView::UpdateBannerView(UpdateBanner &banner, QWidget *parent)
     , m_banner(banner)
 {
     setObjectName(u"UpdateBanner"_s);
+    // A window's colours, also where the host puts the bar in a tool bar (whose colours are a button's).
+    setBackgroundRole(QPalette::Window);
+    setForegroundRole(QPalette::WindowText);
     setFont(calloutFont(font()));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMinimumHeight(30);
@@ -247,7 +253,7 @@ bool UpdateBannerView::openNotesAddress(const QUrl &address)
 void UpdateBannerView::openNotes()
 {
     const std::optional<UpdateBanner::Offer> offer = m_banner.offer();
-    if (m_notes || !offer)
+    if (showsNotes() || !offer)
         return;
 
     auto *popover = new QFrame(this, Qt::Popup);
