@@ -343,3 +343,18 @@ TEST(UpdateBannerHost, centersTheUpdateFrameworksVisibleWindowsOverAFrame)
     UpdateBannerHost::centerUpdaterWindows(QRectF(-400, -200, 200, 100)); // centre (-300, -150)
     EXPECT_EQ(progress.frameGeometry().topLeft(), QPoint(-451, -210));
 }
+
+TEST(UpdateBannerHost, theBarNeverWidensItsWindow)
+{
+    for (const QString &language : {u"en"_s, u"es"_s}) {
+        SCOPED_TRACE(language.toStdString());
+        TestBanner test(language);
+        auto window = mainWindow({0, 0, 360, 300});
+        showAndActivate(window.get());
+        test.banner.present(testOffer(), nullptr);
+        settle();
+        ASSERT_EQ(test.banner.host().window(), window.get());
+        EXPECT_EQ(window->width(), 360);
+        EXPECT_EQ(test.banner.host().view()->width(), 360);
+    }
+}

@@ -113,7 +113,7 @@ TEST(UpdateBannerScreenshots, theBarOnTheMainWindowAndItsPopover)
 
 TEST(UpdateBannerScreenshots, aNarrowWindowAndSpanishTexts)
 {
-    Scene narrow(620, u"en"_s, releaseWithNotes());
+    Scene narrow(480, u"en"_s, releaseWithNotes());
     ASSERT_NE(narrow.bar, nullptr);
     save(narrow.window->grab(), u"update-bar-narrow-window"_s);
 

@@ -26,6 +26,7 @@ static const int popoverWidth = 380;
 static const int popoverPadding = 14;
 static const int notesMaxHeight = 320;
 static const int titleSpacing = 4;
+static const int compactButtonPadding = 16;
 
 static QFont calloutFont(const QFont &body)
 {
@@ -228,6 +229,9 @@ void UpdateBannerView::refresh()
     m_later->setAccessibleDescription(m_banner.text(u"Hides this until the next check."_s));
     m_install->setText(installTitle(m_banner, offer->stage));
     m_install->setAccessibleDescription(m_banner.text(u"Downloads the update, then restarts %@."_s, {offer->appName}));
+    // Small controls: where the window is narrow, a button may shrink to its title.
+    for (QPushButton *button : {m_whatsNew, m_skip, m_later, m_install})
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + compactButtonPadding);
     updateGeometry();
 }
 
@@ -350,6 +354,11 @@ void UpdateBannerView::closeNotes()
 {
     if (m_notes)
         m_notes->close();
+}
+
+QSize UpdateBannerView::minimumSizeHint() const
+{
+    return {0, QWidget::minimumSizeHint().height()};
 }
 
 bool UpdateBannerView::showsNotes() const

@@ -44,6 +44,10 @@ public:
     /// returns whether it was handed on.
     static bool openNotesAddress(const QUrl &address);
 
+    /// The bar takes the width its window offers and never asks for more: a window is not widened
+    /// for it.
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

@@ -140,7 +140,7 @@ TEST_F(UpdateBannerViewTest, theTitleTakesTheLongestFormThatFits)
     show(testOffer());
     // From wide to narrow: the sentence with the installed version, the sentence alone, the version.
     QStringList forms;
-    for (int width = 1180; width >= 560; width -= 20) {
+    for (int width = 1180; width >= 360; width -= 20) {
         window->resize(width, 780);
         ASSERT_TRUE(QTest::qWaitFor([&] { return bar->width() == width; }));
         QString form = label("titleText")->text();
