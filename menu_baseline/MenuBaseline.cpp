@@ -46,7 +46,7 @@ void MenuBaseline::attach(QMenuBar *bar) const
         return;
     QMenu *helpMenu = menu(bar, u"helpMenu"_s, u"Help"_s);
     helpMenu->clear();
-    auto *item = new QAction(Localization::text(package, u"%@ Help"_s, {help->appName}), helpMenu);
+    auto *item = new QAction(Localization::text(package, u"%@ Help"_s, QStringList{help->appName}), helpMenu);
     item->setObjectName(u"help"_s);
     if (help->shortcut)
         item->setShortcut(*help->shortcut);

@@ -34,7 +34,8 @@ TEST(MenuBaseline, withoutHelpTheHelpMenuIsLeftAlone)
     QAction *close = bar.findChild<QAction *>(u"closeWindow"_s);
     ASSERT_NE(close, nullptr);
     EXPECT_EQ(close->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
-    EXPECT_EQ(close->text(), Localization::text(u"menu_baseline"_s, u"Close Window"_s));
+    const bool spanish = Localization::packageLanguage() == u"es";
+    EXPECT_EQ(close->text(), spanish ? u"Cerrar ventana"_s : u"Close Window"_s);
 
     QMenuBar bare;
     MenuBaseline{CloseWindowAction::standard(), std::nullopt, {}}.attach(&bare);
@@ -56,7 +57,8 @@ TEST(MenuBaseline, helpReplacesTheHelpGroupAndKeepsItsShortcutOnlyWhenSet)
     EXPECT_EQ(actionNames(platformHelp), (QStringList{u"help"_s, u"notes"_s}));
     QAction *help = platformHelp->actions().first();
     EXPECT_TRUE(help->shortcut().isEmpty());
-    EXPECT_EQ(help->text(), Localization::text(u"menu_baseline"_s, u"%@ Help"_s, {u"Pellimore"_s}));
+    const bool spanish = Localization::packageLanguage() == u"es";
+    EXPECT_EQ(help->text(), spanish ? u"Ayuda de Pellimore"_s : u"Pellimore Help"_s);
     help->trigger();
     EXPECT_EQ(helped, 1);
 
