@@ -91,8 +91,10 @@ TEST_F(ShellFixture, filesGivenAtLaunchAndLaterReachTheModelInOrder)
 {
     QSignalSpy opened(&shell, &AppShell::filesOpened);
     QTemporaryDir cwd;
+    const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(cwd.path()));
     shell.launch({u"/tmp/b.pellimore"_s, u"a.pellimore"_s});
+    QDir::setCurrent(previous);
     ASSERT_EQ(opened.count(), 1);
     EXPECT_EQ(opened.at(0).at(0).toStringList(),
               (QStringList{u"/tmp/b.pellimore"_s, QDir(cwd.path()).filePath(u"a.pellimore"_s)}));
