@@ -7,6 +7,7 @@
 #include "Zentrova/UpdaterLaunch.h"
 #include "menu_baseline/MenuBaseline.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFileInfo>
 #include <QFileOpenEvent>
@@ -63,8 +64,16 @@ MainWindow *AppShell::showMain()
 
 HelpWindow *AppShell::showHelp()
 {
-    if (!m_help)
+    if (!m_help) {
         m_help = std::make_unique<HelpWindow>();
+        // Qt serves a menu shortcut only while its menu bar is shown; the help window has none of
+        // its own, so Close Window is added to it as well, as one menu bar serves every window on
+        // macOS.
+        if (m_main) {
+            if (auto *closeWindow = m_main->findChild<QAction *>(u"closeWindow"_s))
+                m_help->addAction(closeWindow);
+        }
+    }
     m_help->show();
     m_help->raise();
     m_help->activateWindow();

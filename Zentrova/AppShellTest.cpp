@@ -84,7 +84,16 @@ TEST_F(ShellFixture, theHelpMenuItemOpensTheHelpWindowOnce)
     EXPECT_TRUE(help->isVisible());
     item->trigger();
     EXPECT_EQ(shell.helpWindow(), help);
-    EXPECT_NE(shell.mainWindow()->findChild<QAction *>(u"closeWindow"_s), nullptr);
+}
+
+TEST_F(ShellFixture, closeWindowWorksInTheHelpWindowWhileMainIsClosed)
+{
+    shell.launch({});
+    shell.mainWindow()->close();
+    HelpWindow *help = shell.showHelp();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+    QTest::keyClick(help, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(help->isVisible());
 }
 
 TEST_F(ShellFixture, filesGivenAtLaunchAndLaterReachTheModelInOrder)
