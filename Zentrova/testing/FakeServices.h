@@ -3,7 +3,8 @@
 /// FakeLaunchctl, a scripted login-item service, a recording workspace, non-blocking panels, file
 /// queries on the real file system with the temporary home, a settable language-model
 /// availability and clock, time zone UTC, locale en_US, and a settings file in the temporary
-/// home. The services() struct refers back to this object: keep it alive as long as the model.
+/// home. The services() struct refers back to this object: keep it alive as long as the model, and
+/// set `ai` and `now` before starting work that may read them from another thread.
 ///
 /// To script a new service, add its fake beside this file, a member here, and its line in
 /// services().
