@@ -204,5 +204,5 @@ QString UpdateBanner::appVersion()
 
 QString UpdateBanner::text(const QString &key, const QStringList &arguments) const
 {
-    return Localization::text(u"updates"_s, m_services.language, key, arguments);
+    return Localization::textIn(u"updates"_s, m_services.language, key, arguments);
 }
