@@ -1,11 +1,11 @@
 // Renders the update bar on a main window of the application's size, and its release-notes
-// popover, with realistic data. With PELLIMORE_SHOTS_DIR set, each picture is saved there as a PNG
-// so that a reviewer can look at the bar without a display.
+// popover, with realistic data; see Screenshot.h for where the pictures go.
 #include "updates/UpdateBannerHost.h"
 #include "updates/UpdateBannerTestSupport.h"
 #include "updates/UpdateBannerView.h"
 
-#include <QDir>
+#include "Screenshot.h"
+
 #include <QHeaderView>
 #include <QLabel>
 #include <QMainWindow>
@@ -19,17 +19,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Saves `picture` as <name>.png in PELLIMORE_SHOTS_DIR when it is set.
-void save(const QPixmap &picture, const QString &name)
-{
-    ASSERT_FALSE(picture.isNull());
-    const QString folder = qEnvironmentVariable("PELLIMORE_SHOTS_DIR");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    EXPECT_TRUE(picture.save(QDir(folder).filePath(name + u".png"_s)));
-}
 
 // A stand-in for the application's main window: menus, a tool bar and a table of jobs.
 std::unique_ptr<QMainWindow> jobBrowser(int width)
@@ -77,7 +66,7 @@ UpdateBanner::Offer releaseWithNotes()
     return offer;
 }
 
-// The bar on a window of `width`, in `language`; returns the bar.
+// The bar on a window of `width`, in `language`.
 struct Scene {
     Scene(int width, const QString &language, const UpdateBanner::Offer &offer)
         : test(language)
@@ -88,7 +77,6 @@ struct Scene {
         bar = test.banner.host().view();
         EXPECT_NE(bar, nullptr);
         EXPECT_TRUE(QTest::qWaitFor([&] { return bar && bar->width() == window->width(); }));
-        settle();
     }
     TestBanner test;
     std::unique_ptr<QMainWindow> window;
@@ -101,25 +89,24 @@ TEST(UpdateBannerScreenshots, theBarOnTheMainWindowAndItsPopover)
 {
     Scene scene(1180, u"en"_s, releaseWithNotes());
     ASSERT_NE(scene.bar, nullptr);
-    save(scene.window->grab(), u"update-bar-main-window"_s);
+    EXPECT_EQ(Screenshot::take(scene.window.get(), u"update-bar-main-window"_s).size(), QSize(1180, 780));
 
     QTest::mouseClick(scene.bar->findChild<QPushButton *>(u"whatsNew"_s), Qt::LeftButton);
     ASSERT_TRUE(scene.bar->showsNotes());
     QWidget *popover = scene.bar->notesPopover();
     ASSERT_TRUE(QTest::qWaitFor([&] { return popover->isVisible(); }));
-    settle();
-    save(popover->grab(), u"update-bar-notes-popover"_s);
+    EXPECT_EQ(Screenshot::take(popover, u"update-bar-notes-popover"_s).width(), 380);
 }
 
 TEST(UpdateBannerScreenshots, aNarrowWindowAndSpanishTexts)
 {
     Scene narrow(480, u"en"_s, releaseWithNotes());
     ASSERT_NE(narrow.bar, nullptr);
-    save(narrow.window->grab(), u"update-bar-narrow-window"_s);
+    EXPECT_FALSE(Screenshot::take(narrow.window.get(), u"update-bar-narrow-window"_s).isNull());
 
     UpdateBanner::Offer installing = releaseWithNotes();
     installing.stage = UpdateBannerStage::Installing;
     Scene spanish(1180, u"es"_s, installing);
     ASSERT_NE(spanish.bar, nullptr);
-    save(spanish.window->grab(), u"update-bar-main-window-es-installing"_s);
+    EXPECT_FALSE(Screenshot::take(spanish.window.get(), u"update-bar-main-window-es-installing"_s).isNull());
 }

@@ -146,7 +146,7 @@ UpdateBannerView::UpdateBannerView(UpdateBanner &banner, QWidget *parent)
     m_icon->setObjectName(u"icon"_s);
     m_icon->setProperty("symbol", u"arrow.down.circle"_s);
     // No accessible name: screen readers pass over an unnamed image.
-    const QIcon icon = QIcon::fromTheme(u"software-update-available"_s, style()->standardIcon(QStyle::SP_ArrowDown));
+    const QIcon icon = QIcon::fromTheme(u"go-down"_s, style()->standardIcon(QStyle::SP_ArrowDown));
     m_icon->setPixmap(icon.pixmap(iconSize, iconSize));
     m_icon->setEnabled(false); // drawn in the secondary style
 
