@@ -40,9 +40,6 @@ UpdateBanner::UpdateBanner(Services services, QObject *parent)
 {
 }
 
-// The host is a child object and goes with the banner; it needs the complete type here.
-UpdateBanner::~UpdateBanner() = default;
-
 UpdateBanner &UpdateBanner::shared()
 {
     static UpdateBanner *const banner = new UpdateBanner;

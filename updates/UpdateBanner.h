@@ -59,7 +59,6 @@ public:
     /// An independent banner on the application's services.
     explicit UpdateBanner(QObject *parent = nullptr);
     UpdateBanner(Services services, QObject *parent = nullptr);
-    ~UpdateBanner() override;
     UpdateBanner(const UpdateBanner &) = delete;
     UpdateBanner &operator=(const UpdateBanner &) = delete;
 
@@ -85,7 +84,7 @@ public:
     bool usesDockBadge() const;
     void setUsesDockBadge(bool uses);
 
-    /// The window tracking, created on first use.
+    /// The window tracking, created on first use; a child object, so it goes with the banner.
     UpdateBannerHost &host();
 
     /// The frame of the window that held the bar (or would have) when the last choice was made.
