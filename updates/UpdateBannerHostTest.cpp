@@ -23,6 +23,21 @@ std::unique_ptr<QMainWindow> mainWindow(QRect geometry = {100, 100, 900, 600})
     return window;
 }
 
+// Two eligible windows, the bar on the front one.
+struct TwoWindows : testing::Test {
+    void SetUp() override
+    {
+        showAndActivate(second.get());
+        showAndActivate(first.get());
+        test.banner.present(testOffer(), nullptr);
+        ASSERT_EQ(host.window(), first.get());
+    }
+    TestBanner test;
+    std::unique_ptr<QMainWindow> first = mainWindow();
+    std::unique_ptr<QMainWindow> second = mainWindow();
+    UpdateBannerHost &host = test.banner.host();
+};
+
 } // namespace
 
 TEST(UpdateBannerHost, candidatesDescribeRealWindows)
@@ -213,16 +228,8 @@ TEST(UpdateBannerHost, anotherWindowWithATitleBarReservesAStripAboveItsContent)
     EXPECT_TRUE(QTest::qWaitFor([&] { return content->y() == 0; }));
 }
 
-TEST(UpdateBannerHost, theBarFollowsWhenItsWindowCloses)
+TEST_F(TwoWindows, theBarFollowsWhenItsWindowCloses)
 {
-    TestBanner test;
-    auto first = mainWindow();
-    auto second = mainWindow();
-    showAndActivate(second.get());
-    showAndActivate(first.get());
-    test.banner.present(testOffer(), nullptr);
-    UpdateBannerHost &host = test.banner.host();
-    ASSERT_EQ(host.window(), first.get());
 
     first->close();
     EXPECT_EQ(host.window(), nullptr) << "taken off at once";
@@ -240,16 +247,8 @@ TEST(UpdateBannerHost, theBarFollowsWhenItsWindowCloses)
     EXPECT_TRUE(QTest::qWaitFor([&] { return host.window() == second.get(); }));
 }
 
-TEST(UpdateBannerHost, theBarLeavesAMinimisedWindowAndDoesNotReturnOnRestore)
+TEST_F(TwoWindows, theBarLeavesAMinimisedWindowAndDoesNotReturnOnRestore)
 {
-    TestBanner test;
-    auto first = mainWindow();
-    auto second = mainWindow();
-    showAndActivate(second.get());
-    showAndActivate(first.get());
-    test.banner.present(testOffer(), nullptr);
-    UpdateBannerHost &host = test.banner.host();
-    ASSERT_EQ(host.window(), first.get());
 
     first->showMinimized();
     EXPECT_TRUE(QTest::qWaitFor([&] { return host.window() == second.get(); }));
@@ -277,16 +276,9 @@ TEST(UpdateBannerHost, withNoSuitableWindowTheBarWaitsForOneToBecomeKey)
     EXPECT_TRUE(QTest::qWaitFor([&] { return host.window() == window.get(); }));
 }
 
-TEST(UpdateBannerHost, afterAChoiceWindowsNoLongerMatter)
+TEST_F(TwoWindows, afterAChoiceWindowsNoLongerMatter)
 {
-    TestBanner test;
-    auto first = mainWindow();
-    auto second = mainWindow();
-    showAndActivate(second.get());
-    showAndActivate(first.get());
-    test.banner.present(testOffer(), nullptr);
     test.banner.choose(UpdateBannerChoice::Later);
-    UpdateBannerHost &host = test.banner.host();
     EXPECT_FALSE(host.isObserving());
 
     // Even with an offer set by hand, nothing follows windows any more.
