@@ -131,11 +131,16 @@ TEST(Shell, aChildPastItsLimitIsStoppedWithEverythingItStarted)
     }
 }
 
-TEST(SystemLaunchctl, withoutLaunchctlEveryCallGivesMinusOne)
+TEST(SystemLaunchctl, runsTheLaunchctlOfThisBuild)
 {
-    if (QFileInfo::exists(u"/bin/launchctl"_qs))
-        GTEST_SKIP() << "this machine has a launchctl";
-    const CommandResult result = SystemLaunchctl().run({u"list"_qs});
-    EXPECT_EQ(result.status, -1);
-    EXPECT_FALSE(result.output.isEmpty());
+    if (SystemLaunchctl::toolPath() == u"/bin/launchctl"_qs)
+        GTEST_SKIP() << "this build runs the system's launchctl";
+    QTemporaryDir state;
+    ASSERT_TRUE(state.isValid());
+    qputenv("PELLIMORE_LAUNCHCTL_STATE", QFile::encodeName(state.path()));
+    EXPECT_EQ(SystemLaunchctl().run({u"list"_qs}), (CommandResult{0, u"PID\tStatus\tLabel\n"_qs}));
+    const CommandResult unknown = SystemLaunchctl().run({u"frobnicate"_qs});
+    EXPECT_NE(unknown.status, 0);
+    EXPECT_TRUE(unknown.output.startsWith(u"Unrecognized subcommand: frobnicate\n"_qs)) << unknown.output.toStdString();
+    qunsetenv("PELLIMORE_LAUNCHCTL_STATE");
 }
