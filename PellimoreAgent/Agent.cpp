@@ -66,7 +66,7 @@ void Agent::log(const QString &message)
                              + u' ' + message + u'\n')
                                 .toUtf8();
     QFile file(logPath());
-    if (file.open(QIODevice::Append | QIODevice::ExistingOnly)) {
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly)) {
         // Append mode writes at the end of whatever the file holds, an emptied file included.
         if (file.size() > logLimit)
             file.resize(0);

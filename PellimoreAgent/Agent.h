@@ -100,7 +100,6 @@ public:
     double idleSeconds();
 
     const EventRules &rules() const { return m_rules; }
-    const ZentrovaPaths &paths() const { return m_paths; }
     QString logPath() const;
 
 private:

@@ -1,6 +1,6 @@
 #pragma once
-/// The agent program's fixed facts: its names, identifier and version, and its login-item plist,
-/// which the build writes beside the program.
+/// The agent program's fixed facts: its program name, identifier and version, and its login-item
+/// plist, which the build writes beside the program. Its display name is Brand::agentName().
 ///
 /// Example: AgentInfo::plistName() gives "com.orbex42.Zentrova.agent.plist".
 
@@ -8,12 +8,10 @@
 
 namespace AgentInfo {
 
-inline QString displayName() { return QStringLiteral("Pellimore Agent"); }
 inline QString executableName() { return QStringLiteral("PellimoreAgent"); }
 /// The bundle identifier, which is also the login item's launchd label.
 inline QString label() { return QStringLiteral("com.orbex42.Zentrova.agent"); }
 inline QString plistName() { return label() + QStringLiteral(".plist"); }
 inline QString shortVersion() { return QStringLiteral("1.3"); }
-inline QString build() { return QStringLiteral("6"); }
 
 } // namespace AgentInfo
