@@ -105,6 +105,36 @@ TEST(AgentEndToEnd, aWakeRuleRunsTheSavedTaskThroughLaunchctlAndTheWrapper)
     launchctl.run({u"bootout"_qs, service.serviceTarget(task.label)});
 }
 
+TEST(AgentEndToEnd, aRunOnceTaskTurnsItselfOffThroughTheSameLaunchctl)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString home = root.filePath(u"home"_qs);
+    const ScopedVariable homeVariable("HOME", QFile::encodeName(home));
+    const ScopedVariable stateVariable("PELLIMORE_LAUNCHCTL_STATE", QFile::encodeName(root.filePath(u"launchd"_qs)));
+
+    const ZentrovaPaths paths(home);
+    SystemLaunchctl launchctl;
+    TaskService service(paths, launchctl, ::getuid());
+    TaskDefinition task;
+    task.label = u"local.pellimore.once"_qs;
+    task.name = u"Once"_qs;
+    task.trigger = Trigger::once(3, 1, 12, 0);
+    task.action = TaskAction::command(u"echo once"_qs);
+    service.save(task, std::nullopt, /*load=*/true);
+
+    // No daemon fires the calendar here; a kickstart stands in for the date coming round.
+    ASSERT_EQ(launchctl.run({u"kickstart"_qs, service.serviceTarget(task.label)}).status, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !LaunchctlParse::list(launchctl.run({u"list"_qs}).output).contains(task.label); },
+                                20000));
+    const auto disabled = LaunchctlParse::disabled(launchctl.run({u"print-disabled"_qs, service.domain()}).output);
+    EXPECT_EQ(disabled.value(task.label), true);
+    const std::optional<RunRecord> record = HistoryStore{paths.historyFolder()}.latest(task.label);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->exitCode, 0);
+    EXPECT_EQ(record->output, u"once"_qs);
+}
+
 TEST(AgentLoginItem, theBuildPutsTheAgentsPlistBesideTheProgram)
 {
     EXPECT_EQ(QFileInfo(QStringLiteral(AGENT_PLIST)).fileName(), AgentInfo::plistName());
