@@ -88,7 +88,7 @@ QString Localization::localizationBundle(const QString &package, const QString &
     return QDir(folder).exists() ? folder : moduleBundle(package);
 }
 
-QString Localization::text(const QString &package, const QString &code, const QString &key, const QStringList &arguments)
+QString Localization::textIn(const QString &package, const QString &code, const QString &key, const QStringList &arguments)
 {
     // Tables are read once; the lookups may come from any thread.
     static QMutex mutex;
@@ -110,5 +110,5 @@ QString Localization::text(const QString &package, const QString &code, const QS
 
 QString Localization::text(const QString &package, const QString &key, const QStringList &arguments)
 {
-    return text(package, packageLanguage(), key, arguments);
+    return textIn(package, packageLanguage(), key, arguments);
 }

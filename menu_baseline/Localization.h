@@ -51,9 +51,9 @@ QString localizationBundle(const QString &package, const QString &code);
 
 /// The text of `key` in the package's table for `code`, with each "%@" filled by the next argument;
 /// a key missing from the table (or a missing table) gives the key itself, filled the same way.
-QString text(const QString &package, const QString &code, const QString &key, const QStringList &arguments = {});
+QString textIn(const QString &package, const QString &code, const QString &key, const QStringList &arguments = {});
 
-/// text() in packageLanguage().
+/// textIn() in packageLanguage().
 QString text(const QString &package, const QString &key, const QStringList &arguments = {});
 
 } // namespace Localization

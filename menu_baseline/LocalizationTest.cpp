@@ -39,13 +39,20 @@ TEST(Localization, languageCodeOfIdentifiers)
 
 TEST(Localization, looksUpThePackagesTables)
 {
-    EXPECT_EQ(Localization::text(u"menu_baseline"_s, u"es"_s, u"Close Window"_s), u"Cerrar ventana"_s);
-    EXPECT_EQ(Localization::text(u"menu_baseline"_s, u"es"_s, u"%@ Help"_s, {u"Pellimore"_s}), u"Ayuda de Pellimore"_s);
-    EXPECT_EQ(Localization::text(u"menu_baseline"_s, u"en"_s, u"%@ Help"_s, {u"Pellimore"_s}), u"Pellimore Help"_s);
+    EXPECT_EQ(Localization::textIn(u"menu_baseline"_s, u"es"_s, u"Close Window"_s), u"Cerrar ventana"_s);
+    EXPECT_EQ(Localization::textIn(u"menu_baseline"_s, u"es"_s, u"%@ Help"_s, {u"Pellimore"_s}), u"Ayuda de Pellimore"_s);
+    EXPECT_EQ(Localization::textIn(u"menu_baseline"_s, u"en"_s, u"%@ Help"_s, {u"Pellimore"_s}), u"Pellimore Help"_s);
     // A missing key, a missing language and a missing package all show the key.
-    EXPECT_EQ(Localization::text(u"menu_baseline"_s, u"es"_s, u"No such %@"_s, {u"key"_s}), u"No such key"_s);
-    EXPECT_EQ(Localization::text(u"menu_baseline"_s, u"fr"_s, u"Close Window"_s), u"Close Window"_s);
-    EXPECT_EQ(Localization::text(u"no_package"_s, u"es"_s, u"Close Window"_s), u"Close Window"_s);
+    EXPECT_EQ(Localization::textIn(u"menu_baseline"_s, u"es"_s, u"No such %@"_s, {u"key"_s}), u"No such key"_s);
+    EXPECT_EQ(Localization::textIn(u"menu_baseline"_s, u"fr"_s, u"Close Window"_s), u"Close Window"_s);
+    EXPECT_EQ(Localization::textIn(u"no_package"_s, u"es"_s, u"Close Window"_s), u"Close Window"_s);
+}
+
+TEST(Localization, bracedArgumentsFillThePackageLanguagesText)
+{
+    // One braced argument must be taken as the arguments, never as a key.
+    EXPECT_EQ(Localization::text(u"menu_baseline"_s, u"%@ Help"_s, {u"Pellimore"_s}),
+              Localization::textIn(u"menu_baseline"_s, Localization::packageLanguage(), u"%@ Help"_s, {u"Pellimore"_s}));
 }
 
 TEST(Localization, bundleFolders)

@@ -27,7 +27,7 @@ TEST(StringsFile, keepsEntriesBeforeDamage)
         {"no equals sign", "\"a\" = \"1\";\n\"b\" \"2\";", 1},
         {"empty", "", 0},
         {"only a comment", "/* nothing */", 0},
-        {"UTF-16 with mark", QByteArray("\xFF\xFE\"\0a\0\"\0=\0\"\0b\0\"\0;\0", 20), 1},
+        {"UTF-16 with mark", QByteArray("\xFF\xFE\"\0a\0\"\0=\0\"\0b\0\"\0;\0", 18), 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

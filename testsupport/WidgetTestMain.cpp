@@ -5,6 +5,10 @@
 
 int main(int argc, char **argv)
 {
+    // The build lists the tests by running the binary, where no display may exist; the tests
+    // themselves always run offscreen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
