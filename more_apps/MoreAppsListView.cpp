@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 static QString text(const QString &language, const QString &key, const QStringList &arguments = {})
 {
-    return Localization::text(u"more_apps"_s, language, key, arguments);
+    return Localization::textIn(u"more_apps"_s, language, key, arguments);
 }
 
 namespace {

@@ -7,6 +7,8 @@
 #include "MoreAppsWorkspace.h"
 #include "SeeAllMacAppsRow.h"
 
+#include "Screenshot.h"
+
 #include <QAccessible>
 #include <QLabel>
 #include <QSignalSpy>
@@ -233,7 +235,7 @@ TEST(MoreAppsRow, tintColours)
 }
 
 // The resource copy's list as the application shows it, in both languages: every other app and
-// the see-all row, each text shown whole. Saved as PNGs when PELLIMORE_SHOTS_DIR is set.
+// the see-all row, each text shown whole.
 TEST(MoreAppsListViewShots, resourceCopyInBothLanguages)
 {
     QTemporaryDir home;
@@ -248,8 +250,8 @@ TEST(MoreAppsListViewShots, resourceCopyInBothLanguages)
                                                            false, loader.hosts, u"orbex42"_s);
         MoreAppsListView view(new MoreAppsList(config, loader, false, memo), workspace, language);
         view.resize(440, 400);
-        view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        const QImage shot = Screenshot::take(&view, u"more-apps-list-"_s + language);
+        EXPECT_EQ(shot.size() / shot.devicePixelRatio(), QSize(440, 400));
 
         const std::optional<MoreAppsFeed> bundled = loader.readBundled();
         ASSERT_TRUE(bundled.has_value());
@@ -260,9 +262,6 @@ TEST(MoreAppsListViewShots, resourceCopyInBothLanguages)
             SCOPED_TRACE(label->text().toStdString());
             EXPECT_FALSE(label->text().isEmpty());
             EXPECT_GE(label->height(), label->heightForWidth(label->width()));
-        }
-        if (const QByteArray folder = qgetenv("PELLIMORE_SHOTS_DIR"); !folder.isEmpty()) {
-            EXPECT_TRUE(view.grab().save(QString::fromLocal8Bit(folder) + u"/more-apps-list-"_s + language + u".png"_s));
         }
     }
 }

@@ -17,7 +17,7 @@ QUrl SeeAllMacAppsRow::seeAllURL(const QString &utmSource, const QString &siteHo
 MoreAppsLinkButton *SeeAllMacAppsRow::create(const QString &utmSource, const QString &siteHost,
                                              const QString &language, MoreAppsWorkspace &workspace, QWidget *parent)
 {
-    const QString text = Localization::text(u"more_apps"_s, language, u"See all Mac apps on %@"_s, {siteHost});
+    const QString text = Localization::textIn(u"more_apps"_s, language, u"See all Mac apps on %@"_s, {siteHost});
     auto *look = new MoreAppsRow(u"square.grid.2x2.fill"_s, MoreAppsRow::tintColor(u"gray"_s), text, QString());
     auto *button = new MoreAppsLinkButton(look, seeAllURL(utmSource, siteHost), text, QString(), workspace, parent);
     button->setObjectName(u"seeAllMacApps"_s);
