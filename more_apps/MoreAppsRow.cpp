@@ -100,8 +100,10 @@ MoreAppsRow::MoreAppsRow(const QString &symbol, const QColor &tint, const QStrin
     row->setSpacing(12);
     row->addWidget(new Tile(symbol, tint, this), 0, Qt::AlignVCenter);
 
+    // The texts sit centred beside the tile, whether there are one or two of them.
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
+    texts->addStretch(1);
     QLabel *nameLabel = plainLabel(name, u"name"_s, this);
     QFont headline = nameLabel->font();
     headline.setWeight(QFont::DemiBold);
@@ -117,6 +119,7 @@ MoreAppsRow::MoreAppsRow(const QString &symbol, const QColor &tint, const QStrin
         detailLabel->setPalette(secondary);
         texts->addWidget(detailLabel);
     }
+    texts->addStretch(1);
     row->addLayout(texts, 1);
     row->addWidget(new Arrow(this), 0, Qt::AlignVCenter);
 }
