@@ -23,14 +23,18 @@ std::optional<QByteArray> MoreAppsResponse::header(const QByteArray &name) const
 
 namespace {
 
-// The one manager of the process. It lives on the application's thread and belongs to the
-// application object, so it goes when the application does instead of outliving it.
+// The one manager of the process, on the application's thread. It is deleted while the
+// application object still exists: its connection thread closes TLS sockets as it ends, which
+// needs the application, and would otherwise leave them half torn down at exit.
+QPointer<QNetworkAccessManager> sharedManager;
+
 QNetworkAccessManager *manager()
 {
-    static QPointer<QNetworkAccessManager> shared;
-    if (!shared)
-        shared = new QNetworkAccessManager(QCoreApplication::instance());
-    return shared;
+    if (!sharedManager) {
+        sharedManager = new QNetworkAccessManager(QCoreApplication::instance());
+        qAddPostRoutine([] { delete sharedManager; });
+    }
+    return sharedManager;
 }
 
 QNetworkRequest networkRequest(const MoreAppsRequest &request, const QList<QSslCertificate> &alsoTrusted)
