@@ -150,8 +150,8 @@ DescribeScheduleBox::DescribeScheduleBox(AppModel &model, ScheduleDescriber &des
     m_sentence->setObjectName(u"describeSentence"_s);
     m_sentence->setAccessibleName(u"Describe it"_s);
     m_sentence->setPlaceholderText(u"Describe it, like “every weekday at 7:30”"_s);
-    m_sentence->setToolTip(
-        u"Apple Intelligence turns your sentence into a schedule for you to check, on your Mac. Only the sentence is used."_s);
+    m_sentence->setToolTip(u"Apple Intelligence turns your sentence into a schedule for you to check, on your Mac. "
+                           u"Only the sentence is used."_s);
     m_busy = new QProgressBar(this);
     m_busy->setObjectName(u"describeBusy"_s);
     m_busy->setRange(0, 0);
