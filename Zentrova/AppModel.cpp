@@ -12,6 +12,7 @@
 
 #include <QFileInfo>
 #include <QSettings>
+#include <QStringMatcher>
 #include <QtConcurrent>
 
 using namespace Qt::StringLiterals;
@@ -218,7 +219,8 @@ QList<JobRow> AppModel::rows() const
 QList<JobRow> AppModel::visibleRows(Pane pane) const
 {
     // Most panes are decided by ownership alone, which the entry already knows, so rows are made
-    // only for the entries the pane can show.
+    // only for the entries the pane can show, and the next run, the dearest value, only for the
+    // rows that pass the filters.
     const auto mayShow = [pane](Ownership ownership) {
         switch (pane) {
         case Pane::Mine: return ownership.isOwn();
@@ -232,18 +234,20 @@ QList<JobRow> AppModel::visibleRows(Pane pane) const
         return false;
     };
     const QString search = Text::trimSpacesAndTabs(m_search);
-    const JobRow::Context context{m_services.now(), m_services.timeZone, m_services.home};
+    const QStringMatcher matcher(search, Qt::CaseInsensitive);
+    const auto matches = [&matcher](const QString &text) { return matcher.indexIn(text) >= 0; };
+    const QDateTime now = m_services.now();
     QList<JobRow> rows;
     for (const JobEntry &entry : m_snapshot.entries) {
         if (!mayShow(entry.ownership))
             continue;
-        JobRow row = JobRow::make(entry, m_snapshot, context);
+        JobRow row = JobRow::makeWithoutNextRun(entry, m_snapshot, m_services.home);
         if (pane == Pane::Failing && row.status != RowStatus::Broken && row.status != RowStatus::Failed
             && row.status != RowStatus::NotLoaded)
             continue;
-        if (!search.isEmpty() && !row.name.contains(search, Qt::CaseInsensitive)
-            && !entry.label.contains(search, Qt::CaseInsensitive) && !row.schedule.contains(search, Qt::CaseInsensitive))
+        if (!search.isEmpty() && !matches(row.name) && !matches(entry.label) && !matches(row.schedule))
             continue;
+        row.addNextRun(now, m_services.timeZone);
         rows.append(std::move(row));
     }
     RowSort::sort(rows, m_sortOrder, m_services.locale);
@@ -273,10 +277,15 @@ Snapshot AppModel::loadSnapshot(const TaskService &service, Launchctl &launchctl
     Snapshot snapshot;
     snapshot.entries = Catalog::scan(sources, prefixes, locale);
     snapshot.state = LaunchState::read(launchctl, service.uid());
+    // Finding a label's newest run means reading every record it keeps, so the labels are read
+    // side by side.
     const HistoryStore history{service.historyFolder()};
-    for (const QString &label : history.labels()) {
-        if (std::optional<RunRecord> newest = history.latest(label))
-            snapshot.latest.insert(label, std::move(*newest));
+    const QStringList labels = history.labels();
+    const QList<std::optional<RunRecord>> newest = QtConcurrent::blockingMapped<QList<std::optional<RunRecord>>>(
+        labels, [history](const QString &label) { return history.latest(label); });
+    for (qsizetype index = 0; index < labels.size(); ++index) {
+        if (newest[index])
+            snapshot.latest.insert(labels[index], *newest[index]);
     }
     snapshot.rules = service.rules();
     snapshot.backups = service.backups();

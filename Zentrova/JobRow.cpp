@@ -11,6 +11,21 @@ using namespace Qt::StringLiterals;
 
 JobRow JobRow::make(const JobEntry &entry, const Snapshot &snapshot, const Context &context)
 {
+    JobRow row = makeWithoutNextRun(entry, snapshot, context.home);
+    row.addNextRun(context.now, context.zone);
+    return row;
+}
+
+void JobRow::addNextRun(const QDateTime &now, const QTimeZone &zone)
+{
+    if (loaded && enabled && entry.job && !entry.job->calendar.isEmpty())
+        nextRun = NextRun::next(entry.job->calendar, now, zone);
+    else
+        nextRun = std::nullopt;
+}
+
+JobRow JobRow::makeWithoutNextRun(const JobEntry &entry, const Snapshot &snapshot, const QString &home)
+{
     JobRow row;
     row.entry = entry;
     const QString &label = entry.label;
@@ -44,14 +59,11 @@ JobRow JobRow::make(const JobEntry &entry, const Snapshot &snapshot, const Conte
         row.status = RowStatus::Ready;
 
     if (row.task)
-        row.schedule = row.task->trigger.summary(context.home);
+        row.schedule = row.task->trigger.summary(home);
     else if (!entry.job)
         row.schedule = u"Can't read the plist"_s;
     else
-        row.schedule = Words::when(*entry.job, daemon, rule, context.home);
-
-    if (row.loaded && !disabled && entry.job && !entry.job->calendar.isEmpty())
-        row.nextRun = NextRun::next(entry.job->calendar, context.now, context.zone);
+        row.schedule = Words::when(*entry.job, daemon, rule, home);
     row.name = row.task ? row.task->name : label;
     return row;
 }

@@ -53,6 +53,12 @@ struct JobRow {
     /// `context.now`. Never fails.
     static JobRow make(const JobEntry &entry, const Snapshot &snapshot, const Context &context);
 
+    /// `make` without the next run, the dearest value, for rows that may yet be filtered out;
+    /// addNextRun completes them.
+    static JobRow makeWithoutNextRun(const JobEntry &entry, const Snapshot &snapshot, const QString &home);
+    /// Sets `nextRun` as `make` does, from the row's entry, `loaded` and `enabled`.
+    void addNextRun(const QDateTime &now, const QTimeZone &zone);
+
     /// The entry's path.
     const QString &id() const { return entry.path; }
 
