@@ -27,7 +27,7 @@ AppServices AppServices::system()
         BundleInfo::agentProgram(),
         QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(u"autostart"_s),
         QDir(services.paths().support).filePath(u"LoginItems"_s),
-        BundleInfo::launchctlProgram(),
+        SystemLaunchctl::toolPath(),
         services.uid,
     };
     services.loginItems = std::make_shared<SystemLoginItemService>(loginItem, services.launchctl, services.workspace);

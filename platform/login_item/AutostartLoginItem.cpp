@@ -33,7 +33,7 @@ int AutostartLoginItem::status() const
     return QFileInfo::exists(entryPath()) ? 1 : 0;
 }
 
-// Desktop entry Exec arguments: quoted, with the characters the specification reserves escaped.
+// Desktop entry Exec arguments: quoted, with the characters the Desktop Entry format reserves escaped.
 static QString execArgument(const QString &argument)
 {
     QString quoted = argument;
