@@ -1,23 +1,28 @@
 // Loading the job list and the selected job's detail: AppModel::refresh, the rows a pane shows,
-// the selection and AppModel::loadDetail, over a launchd tree in a temporary home.
+// the selection and AppModel::loadDetail, over a launchd tree in a temporary home; with scripted
+// launchctl answers, and once end to end with the launchctl stand-in.
 #include "AppModel.h"
 
 #include "Zentrova/testing/FakeServices.h"
 #include "Zentrova/testing/JobFixtures.h"
 #include "launchd/BinaryPlistFixture.h"
 #include "launchd/PlistBuilder.h"
+#include "launchd/SystemLaunchctl.h"
+#include "tasks/HistoryStore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 
 #include <gmock/gmock.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -624,4 +629,127 @@ TEST_F(Tree, refreshUsesTheCurrentPrefixes)
     EXPECT_EQ(visibleLabels(Pane::Mine), QStringList{u"local.tool"_s});
     ASSERT_TRUE(finished(model->refresh()));
     EXPECT_EQ(visibleLabels(Pane::Mine), (QStringList{u"com.me.sync"_s, u"local.tool"_s}));
+}
+
+namespace {
+
+// Sets an environment variable while it lives, then puts back what was there.
+class ScopedVariable final
+{
+public:
+    ScopedVariable(const char *name, const QByteArray &value)
+        : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedVariable()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+    ScopedVariable(const ScopedVariable &) = delete;
+    ScopedVariable &operator=(const ScopedVariable &) = delete;
+
+private:
+    const char *m_name;
+    QByteArray m_old;
+    bool m_had;
+};
+
+} // namespace
+
+// The model against the launchctl stand-in that SystemLaunchctl runs here, over a launchd tree in
+// a temporary home: a saved task run once through the real run wrapper, a job of the user's own
+// turned on, one turned off, one never loaded, and a daemon the (empty) system domain lacks.
+TEST(AppModelEndToEnd, refreshAndDetailReadWhatLaunchctlKeeps)
+{
+    FakeServices fakes;
+    QTemporaryDir launchd;
+    ASSERT_TRUE(launchd.isValid());
+    // The wrapper's shell and the stand-in read the test's home and state folders.
+    const ScopedVariable homeVariable("HOME", QFile::encodeName(fakes.home()));
+    const ScopedVariable stateVariable("PELLIMORE_LAUNCHCTL_STATE", QFile::encodeName(launchd.path()));
+    fakes.uid = ::getuid();  // the stand-in keeps the calling user's domain only
+    AppServices services = fakes.services();
+    services.launchctl = std::make_shared<SystemLaunchctl>();
+    AppModel model(services);
+    const QString daemons = fakes.home() + u"/root/Library/LaunchDaemons"_s;
+    model.setSources({JobFixtures::userAgents(fakes.home()), JobFixtures::folder(daemons, JobSource::Place::Shared, true)});
+    TaskService &service = *model.service();
+    const QString agents = fakes.paths().launchAgents;
+
+    TaskDefinition task;
+    task.label = u"local.pellimore.hello"_s;
+    task.name = u"Say hello"_s;
+    task.trigger = Trigger::daily(6, 0);
+    task.action = TaskAction::command(u"echo hello"_s);
+    const QString taskPlist = service.save(task, std::nullopt, /*load=*/true);
+    for (const QString &label : {u"local.tool"_s, u"local.off"_s, u"local.idle"_s}) {
+        ASSERT_TRUE(JobFixtures::writeFile(agents + u"/"_s + label + u".plist"_s,
+                                           JobFixtures::plist(label, u"<key>ProgramArguments</key><array>"
+                                                                      "<string>/bin/true</string></array>"_s)));
+    }
+    ASSERT_TRUE(JobFixtures::writeFile(daemons + u"/com.vendor.daemon.plist"_s, JobFixtures::plist(u"com.vendor.daemon"_s)));
+    ASSERT_TRUE(finished(model.refresh()));
+
+    const auto row = [&model](const QString &label) {
+        for (const JobRow &row : model.rows()) {
+            if (row.entry.label == label)
+                return row;
+        }
+        ADD_FAILURE() << "no row for " << label.toStdString();
+        return JobRow();
+    };
+    EXPECT_EQ(row(task.label).status, RowStatus::Ready);
+    ASSERT_NO_THROW(service.setEnabled(row(u"local.tool"_s).entry, true));
+    ASSERT_NO_THROW(service.setEnabled(row(u"local.off"_s).entry, false));
+    // No launchd fires the calendar here; starting it by hand stands in for six o'clock.
+    ASSERT_NO_THROW(service.runNow(row(task.label).entry));
+    const HistoryStore history{fakes.paths().historyFolder()};
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const std::optional<RunRecord> newest = history.latest(task.label);
+        return newest && newest->end;
+    }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return LaunchState::read(*services.launchctl, fakes.uid).user.value(task.label).lastExit.has_value();
+    }, 20000));
+
+    ASSERT_TRUE(finished(model.refresh()));
+    const JobRow hello = row(task.label);
+    EXPECT_EQ(hello.status, RowStatus::Ready);
+    EXPECT_EQ(hello.name, u"Say hello"_s);
+    EXPECT_EQ(hello.schedule, u"Every day at 6:00 AM"_s);
+    EXPECT_EQ(hello.resultText(), u"Finished OK"_s);
+    EXPECT_TRUE(hello.lastRun);
+    EXPECT_EQ(hello.nextRun, QDateTime(QDate(2024, 5, 7), QTime(6, 0), QTimeZone::utc()));
+    EXPECT_EQ(row(u"local.tool"_s).status, RowStatus::Ready);
+    EXPECT_EQ(row(u"local.off"_s).status, RowStatus::Off);
+    EXPECT_EQ(row(u"local.idle"_s).status, RowStatus::NotLoaded);
+    EXPECT_EQ(row(u"com.vendor.daemon"_s).status, RowStatus::NotLoaded);
+    EXPECT_FALSE(model.agentRunning());
+
+    model.setSelection(taskPlist);
+    ASSERT_TRUE(finished(model.loadDetail()));
+    ASSERT_TRUE(model.detail());
+    const Detail &detail = *model.detail();
+    EXPECT_TRUE(detail.belongsTo(*model.selectedRow()));
+    ASSERT_EQ(detail.runs.size(), 1);
+    EXPECT_EQ(detail.runs.first().output, u"hello"_s);
+    ASSERT_TRUE(detail.info);
+    EXPECT_EQ(detail.info->runs, 1);
+    EXPECT_EQ(detail.info->path, taskPlist);
+    QFile plist(taskPlist);
+    ASSERT_TRUE(plist.open(QIODevice::ReadOnly));
+    EXPECT_EQ(detail.plistText, QString::fromUtf8(plist.readAll()));
+    QStringList findings;
+    for (const Finding &finding : detail.findings)
+        findings.append(finding.id);
+    EXPECT_THAT(findings, testing::Not(testing::Contains(u"loaded"_s)));
+    EXPECT_THAT(findings, testing::Not(testing::Contains(u"plist"_s)));
+    EXPECT_THAT(findings, testing::Not(testing::Contains(u"wrapper"_s)));
+
+    for (const QString &label : {task.label, u"local.tool"_s})
+        services.launchctl->run({u"bootout"_s, service.serviceTarget(label)});
 }
