@@ -13,7 +13,8 @@
 ///
 /// Example:
 ///     AppModel model(AppServices::system());  // or AppModel::shared() in the program
-///     connect(&model, &AppModel::searchChanged, table, &JobTable::reload);
+///     connect(&model, &AppModel::snapshotChanged, table, &JobTable::reload);
+///     model.refresh().then(&model, [&model] { show(model.visibleRows(model.pane())); });
 ///     model.setSearch(u"backup"_s);
 
 #include "Zentrova/AgentState.h"
