@@ -19,6 +19,8 @@
 #include <QStringMatcher>
 #include <QtConcurrent>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 const QList<AppModel::DetailTab> &AppModel::allDetailTabs()
@@ -512,14 +514,14 @@ QFuture<bool> AppModel::saveTask(TaskDefinition task, std::optional<JobEntry> re
                    return std::optional<QString>();
                });
            })
-        .then(this, [this, task, created = !replacing](std::optional<QString> failure) {
+        .then(this, [this, service, task, created = !replacing](std::optional<QString> failure) {
             if (failure) {
                 // The editor stays open with the task as it was, so the user can mend it.
                 setNotice(Notice{*failure, true});
                 return QtFuture::makeReadyFuture(false);
             }
             setNotice(Notice{(created ? u"Created "_s : u"Saved "_s) + quoted(task.name) + u"."_s, false});
-            setSelection(m_service->paths().plistURL(task.label));
+            setSelection(service->paths().plistURL(task.label));
             if (Trigger::needsAgent(task.trigger.kind()) && m_agentState != AgentState::On) {
                 setNotice(Notice{u"Saved. "_s + quoted(task.trigger.summary(m_services.home)) + u" needs "_s
                                      + Brand::agentName() + u": turn it on in Agent & Settings."_s,
@@ -609,7 +611,7 @@ QFuture<void> AppModel::performImport(QList<ImportItem> items, bool turnOn)
     return QtConcurrent::run([service, items = std::move(items), turnOn, prefixes] {
                return ImportItem::apply(items, turnOn, prefixes, *service);
            })
-        .then(this, [this, turnOn](const QList<ImportResult> &results) {
+        .then(this, [this, service, turnOn](const QList<ImportResult> &results) {
             const qsizetype total = results.size();
             QStringList failures;
             std::optional<QString> firstImported;
@@ -632,7 +634,7 @@ QFuture<void> AppModel::performImport(QList<ImportItem> items, bool turnOn)
                 setNotice(Notice{u"Nothing was imported."_s, false});
             }
             if (firstImported) {
-                setSelection(m_service->paths().plistURL(*firstImported));
+                setSelection(service->paths().plistURL(*firstImported));
                 setPane(Pane::Mine);
             }
             return refresh();

@@ -11,11 +11,18 @@
 /// `describeAI` and `minePrefixesText` are written to the settings on every assignment, changed or
 /// not; neither reloads anything. The constructor only builds values and starts no work.
 ///
+/// Every action ends in one notice (names in typographic quotes, a failed library operation's
+/// sentence unchanged) and reloads the job list, except a failed save, the startAgent fix,
+/// opening the import review and opening the editor. Actions are neither serialised nor
+/// cancelled: overlapping ones run side by side and the one that ends last sets the notice.
+///
 /// Example:
 ///     AppModel model(AppServices::system());  // or AppModel::shared() in the program
 ///     connect(&model, &AppModel::snapshotChanged, table, &JobTable::reload);
 ///     model.refresh().then(&model, [&model] { show(model.visibleRows(model.pane())); });
 ///     model.setSearch(u"backup"_s);
+///     if (const auto row = model.selectedRow(); row && AppModel::offersChanges(*row))
+///         model.runNow(*row);  // notice "Started “Back up”.", then a refresh
 
 #include "Zentrova/AgentState.h"
 #include "Zentrova/AppServices.h"
