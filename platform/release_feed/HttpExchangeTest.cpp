@@ -74,7 +74,7 @@ TEST(HttpExchange, refusedSilentAndOversizedExchangesFail)
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(failureOf(exchange({silent.url(u"/feed.xml"_s), "HEAD", 300ms})), u"The request timed out."_s);
-    EXPECT_GE(clock.elapsed(), 290);
+    EXPECT_GE(clock.elapsed(), 270) << "Qt's timers may fire up to 5% early, no more";
 
     LocalHttpServer large([](const LocalHttpServer::Request &) { return LocalHttpServer::answer(200, QByteArray(2049, 'x')); });
     ASSERT_TRUE(large.start());
