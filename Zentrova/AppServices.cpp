@@ -27,13 +27,14 @@ AppServices AppServices::system()
         BundleInfo::agentProgram(),
         QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(u"autostart"_s),
         QDir(services.paths().support).filePath(u"LoginItems"_s),
-        BundleInfo::launchctlProgram(),
+        SystemLaunchctl::toolPath(),
         services.uid,
     };
     services.loginItems = std::make_shared<SystemLoginItemService>(loginItem, services.launchctl, services.workspace);
     services.panels = std::make_shared<SystemPanels>();
     services.files = std::make_shared<SystemFileQueries>();
     services.aiAvailability = [] { return OnDeviceAI::availability(); };
+    services.aiModel = [] { return OnDeviceAI::model(); };
     services.now = [] { return QDateTime::currentDateTime(); };
     services.timeZone = QTimeZone::systemTimeZone();
     services.locale = QLocale::system();

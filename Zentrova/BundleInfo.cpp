@@ -21,7 +21,6 @@ std::optional<QUrl> BundleInfo::updateFeedAddress()
 }
 
 QString BundleInfo::agentProgram() { return QStringLiteral(PELLIMORE_AGENT_PROGRAM); }
-QString BundleInfo::launchctlProgram() { return QStringLiteral(PELLIMORE_LAUNCHCTL_PROGRAM); }
 
 QString BundleInfo::siteHost() { return u"orbex42.com"_s; }
 QString BundleInfo::appStoreHost() { return u"apps.apple.com"_s; }

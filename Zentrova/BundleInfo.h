@@ -2,7 +2,7 @@
 /// The application bundle's fixed values, compiled in: what the information property list holds
 /// on macOS (names, version, identifiers, the update feed) and the cross-promotion settings.
 /// Settings chosen at build time come from CMake cache variables (PELLIMORE_UPDATE_FEED,
-/// PELLIMORE_AGENT_PROGRAM, PELLIMORE_LAUNCHCTL_PROGRAM).
+/// PELLIMORE_AGENT_PROGRAM).
 ///
 /// Example: BundleInfo::displayName() + u" "_s + BundleInfo::version() gives "Pellimore 1.3".
 
@@ -27,9 +27,6 @@ std::optional<QUrl> updateFeedAddress();
 /// The agent program the login item starts (PELLIMORE_AGENT_PROGRAM; the build folder's
 /// "PellimoreAgent/PellimoreAgent" by default).
 QString agentProgram();
-/// The launchctl program that the login item's autostart entry runs at login
-/// (PELLIMORE_LAUNCHCTL_PROGRAM; "/bin/launchctl" by default).
-QString launchctlProgram();
 
 /// Cross-promotion settings: lower-case host names without scheme, port or path.
 QString siteHost();             ///< the maker's site, "orbex42.com"
