@@ -1,8 +1,8 @@
 #include "launchd/LaunchJob.h"
 #include "launchd/Plist.h"
+#include "tasks/Files.h"
 #include "text/Text.h"
 
-#include <QFile>
 #include <algorithm>
 #include <cmath>
 
@@ -164,14 +164,23 @@ std::variant<LaunchJob, LaunchJob::ParseError> LaunchJob::parse(const QByteArray
 
 std::variant<LaunchJob, LaunchJob::ParseError> LaunchJob::load(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return ParseError::notAPlist(file.errorString());
-    // A folder opens on Linux but reads nothing useful; reading tells.
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return ParseError::notAPlist(file.errorString());
-    return parse(bytes);
+    return parse(Files::readRegularFile(path, fileSizeLimit));
+}
+
+std::variant<LaunchJob, LaunchJob::ParseError> LaunchJob::parse(const Files::BoundedRead &read)
+{
+    switch (read.status) {
+    case Files::BoundedRead::Status::Read:
+        return parse(read.data);
+    case Files::BoundedRead::Status::TooBig:
+        static_assert(fileSizeLimit == 4 * 1024 * 1024, "the sentence below names the limit");
+        return ParseError::notAPlist(QStringLiteral("The file is larger than 4 MiB, far more than any launchd job needs."));
+    case Files::BoundedRead::Status::Missing:
+    case Files::BoundedRead::Status::NotRegular:
+    case Files::BoundedRead::Status::Failed:
+        break;
+    }
+    return ParseError::notAPlist(read.reason);
 }
 
 bool LaunchJob::startsByItself() const
