@@ -13,8 +13,9 @@ struct Backup {
     QDateTime saved; ///< the file's modification date
 
     /// The backup named `name` in `folder`; never fails. The label is the plist's Label, or, when
-    /// the file cannot be read or parsed, the name's first space-separated piece (empty without
-    /// one). A file without a readable date is dated 1 January of the year 1, so it sorts last.
+    /// the file cannot be read (it is read as `LaunchJob::load` reads: a regular file within its
+    /// size limit, never waited on) or parsed, the name's first space-separated piece (empty
+    /// without one). A file without a readable date is dated 1 January of the year 1, so it sorts last.
     static Backup fromFile(const QString &folder, const QString &name);
 
     bool operator==(const Backup &) const = default;
