@@ -204,6 +204,25 @@ TEST(Plist, xmlRejectsDeclaredEntitiesAndTrailingContent)
     EXPECT_EQ(errorOf(Plist::readXml("<plist><true/>")), u"line 1, column 15: Premature end of document.");
 }
 
+TEST(Plist, xmlRefusesAnUndeclaredEntityWithOrWithoutTheStandardDoctype)
+{
+    const QByteArray header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const QByteArray doctype = "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                               "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n";
+    for (const QByteArray &prolog : {header, header + doctype}) {
+        for (const QByteArray &body : {QByteArray("<string>/bin/&evil;sh</string>"),
+                                       QByteArray("<dict><key>Pro&evil;gram</key><string>x</string></dict>"),
+                                       QByteArray("<array>&evil;<true/></array>")}) {
+            SCOPED_TRACE((prolog + body).toStdString());
+            const QString error = errorOf(Plist::read(prolog + "<plist version=\"1.0\">" + body + "</plist>\n"));
+            EXPECT_TRUE(error.endsWith(u"“&evil;”.") || error.endsWith(u"Entity 'evil' not declared.")) << error.toStdString();
+        }
+    }
+    // The five predefined entities and character references stay text.
+    EXPECT_EQ(valueOf(Plist::read(header + doctype + "<plist><string>&lt;&#65;&amp;</string></plist>")),
+              PlistValue(u"<A&"_qs));
+}
+
 TEST(Plist, xmlRefusesALoneSurrogateFromADeclaredEncoding)
 {
     // "+2G0-" is UTF-7 for the lone high surrogate U+D86D.

@@ -226,11 +226,32 @@ private:
         return false;
     }
 
+    // The text of a text element, through its end tag. An entity the document does not define is
+    // an error: under a DOCTYPE the stream reader reports it and reads on, and dropping it
+    // silently would turn "/bin/&evil;sh" into "/bin/sh".
     std::optional<QString> elementText()
     {
-        QString text = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
-        if (m_xml.hasError())
-            return std::nullopt;
+        QString text;
+        for (bool done = false; !done;) {
+            switch (m_xml.readNext()) {
+            case QXmlStreamReader::Characters:
+                text += m_xml.text();
+                break;
+            case QXmlStreamReader::EntityReference:
+                m_xml.raiseError(QStringLiteral("Unknown entity “&%1;”.").arg(m_xml.name().toString()));
+                return std::nullopt;
+            case QXmlStreamReader::EndElement:
+                done = true;
+                break;
+            case QXmlStreamReader::Comment:
+            case QXmlStreamReader::ProcessingInstruction:
+                break;
+            default:
+                if (!m_xml.hasError())
+                    m_xml.raiseError(QStringLiteral("Expected character data."));
+                return std::nullopt;
+            }
+        }
         // A declared encoding such as UTF-7 can smuggle in a lone surrogate, which no plist can
         // hold: written out again it would come back as other text.
         if (!QStringView(text).isValidUtf16()) {
