@@ -10,6 +10,7 @@
 #include <QTimeZone>
 #include <QtEndian>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <plist/plist.h>
 
@@ -126,6 +127,20 @@ public:
         default: // dates and UIDs
             return std::nullopt;
         }
+    }
+
+    // Called after check() passed: whether a one-byte string in the graph holds a zero byte,
+    // which libplist would cut off there.
+    bool cutByLibplist() const
+    {
+        for (quint64 object = 0; object < m_objectCount; ++object) {
+            Object info;
+            if (m_state[size_t(object)] != Done || !describe(object, info).isEmpty() || info.kind != 0x5)
+                continue;
+            if (std::memchr(m_data + info.contentAt, 0, size_t(info.contentLength)))
+                return true;
+        }
+        return false;
     }
 
 private:
@@ -263,15 +278,16 @@ private:
         return false;
     }
 
-    // A string object's text: ASCII without zero bytes, or non-empty UTF-16 without zero
-    // characters, surrogates, byte-order marks or the two noncharacters, where libplist's
-    // conversions are plain (it refuses an empty UTF-16 string). Anything else it leaves to libplist.
+    // A string object's text: ASCII, or non-empty UTF-16 without surrogates, byte-order marks or
+    // the two noncharacters, where libplist's conversions are plain (it refuses an empty UTF-16
+    // string). Anything else it leaves to libplist. A zero character is read as part of the text,
+    // as the file stores it; keys holding one were refused by the walk.
     std::optional<QString> textOf(const Object &info) const
     {
         const quint8 *content = m_data + info.contentAt;
         if (info.kind == 0x5) {
             for (quint64 i = 0; i < info.contentLength; ++i) {
-                if (content[i] == 0 || content[i] >= 0x80)
+                if (content[i] >= 0x80)
                     return std::nullopt;
             }
             return QString::fromLatin1(reinterpret_cast<const char *>(content), qsizetype(info.contentLength));
@@ -282,7 +298,7 @@ private:
         char16_t *out = reinterpret_cast<char16_t *>(text.data());
         for (quint64 i = 0; i < info.contentLength / 2; ++i) {
             const char16_t c = qFromBigEndian<char16_t>(content + 2 * i);
-            if (c == 0 || QChar::isSurrogate(c) || c == 0xFEFF || c == 0xFFFE || c == 0xFFFF)
+            if (QChar::isSurrogate(c) || c == 0xFEFF || c == 0xFFFE || c == 0xFFFF)
                 return std::nullopt;
             out[i] = c;
         }
@@ -476,8 +492,12 @@ std::variant<PlistValue, PlistError> PlistBinary::readFully(const QByteArray &by
     }
     if (quint64(bytes.size()) > std::numeric_limits<uint32_t>::max())
         return failure(QStringLiteral("it is too large"));
-    if (const QString why = Validator(bytes).check(); !why.isEmpty())
+    Validator validator(bytes);
+    if (const QString why = validator.check(); !why.isEmpty())
         return failure(why);
+    // What the user reviews must be what the file holds: refused rather than read cut short.
+    if (validator.cutByLibplist())
+        return failure(QStringLiteral("a string holds a zero character"));
     plist_t root = nullptr;
     plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &root);
     if (!root)

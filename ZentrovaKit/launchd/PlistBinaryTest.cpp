@@ -1,6 +1,7 @@
 #include "launchd/PlistBinary.h"
 
 #include "launchd/BinaryPlistFixture.h"
+#include "launchd/Plist.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,6 @@ TEST(PlistBinary, quickDecoderLeavesAnythingElseToLibplist)
         {{"80 05"}, true},                                                 // a UID
         {{"14 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 07"}, true},    // a 128-bit integer
         {{"51 e9"}, true},                                                 // "ASCII" that is not
-        {{"52 41 00"}, true},                                              // a zero byte
         {{"62 d8 3d de 00"}, true},                                        // a surrogate pair
         {{"61 fe ff"}, true},                                              // a byte-order mark
         {{"60"}, false},                                                   // empty UTF-16, which libplist refuses
@@ -60,6 +60,26 @@ TEST(PlistBinary, quickDecoderLeavesAnythingElseToLibplist)
     }
     EXPECT_FALSE(PlistBinary::readQuickly("bplist00").has_value());
     EXPECT_FALSE(PlistBinary::readQuickly("bplist01" + binaryPlist({"09"}).mid(8)).has_value());
+}
+
+TEST(PlistBinary, textHoldingAZeroCharacterIsReadWholeOrNotAtAll)
+{
+    // "/bin/tr", zero, "ue --evil": what the user reviews must be what the file holds.
+    const QString whole = QStringLiteral("/bin/tr") + QChar(u'\0') + QStringLiteral("ue --evil");
+    const QByteArray ascii = "5f 10 11 " + whole.toLatin1().toHex(' ');
+    QByteArray utf16 = "6f 10 11";
+    for (const QChar c : whole)
+        utf16 += " 00 " + QByteArray::number(c.unicode(), 16).rightJustified(2, '0');
+    for (const QByteArray &object : {ascii, utf16}) {
+        SCOPED_TRACE(object.toStdString());
+        const auto read = Plist::readBinary(binaryPlist({object}));
+        ASSERT_TRUE(std::holds_alternative<PlistValue>(read));
+        EXPECT_EQ(std::get<PlistValue>(read), PlistValue(whole));
+    }
+    // Beside a date, which only libplist decodes, and which would cut the ASCII text short.
+    const auto withDate = Plist::readBinary(binaryPlist({"a2 01 02", ascii, "33 41 c0 00 00 00 00 00 00"}));
+    ASSERT_TRUE(std::holds_alternative<PlistError>(withDate));
+    EXPECT_EQ(std::get<PlistError>(withDate).message, u"The binary property list is damaged: a string holds a zero character.");
 }
 
 } // namespace
