@@ -153,6 +153,7 @@ TEST(Plist, oldTextFormatErrorsSayWhere)
         {"/* never closed", "line 1, column 1: A comment is not closed."},
         {"{ a = b; } extra", "line 1, column 12: Unexpected text after the value."},
         {"{ a = ; }", "line 1, column 7: Unexpected character “;”."},
+        {"{ a = \x1b; }", "line 1, column 7: Unexpected character “U+001B”."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -188,6 +189,9 @@ TEST(Plist, xmlErrorsGiveLineColumnAndWhatIsWrong)
         {"<string>a</string><string>b</string>", "line 3, column 27: The <plist> element holds more than one value."},
         {"", "line 4, column 9: The <plist> element is empty."},
         {"<key>A</key>", "line 3, column 6: A <key> outside a <dict>."},
+        // Quoted text shows control characters (here a tab and a line feed) as their codes.
+        {"<dict>\n<key>a\tb\nc</key><true/><key>a\tb\nc</key><true/>\n</dict>",
+         "line 6, column 8: Duplicate key “aU+0009bU+000Ac”."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.body);

@@ -12,10 +12,12 @@
 
 namespace {
 
+// At most 40 characters of the text, its control characters shown as their codes.
 QString quoted(const QString &text)
 {
     const QString shown = Text::graphemePrefix(text, 40);
-    return QChar(0x201C) + shown + (shown.size() < text.size() ? QStringLiteral("…") : QString()) + QChar(0x201D);
+    return QChar(0x201C) + Text::visibleControls(shown) + (shown.size() < text.size() ? QStringLiteral("…") : QString())
+        + QChar(0x201D);
 }
 
 bool isXmlBlank(QChar c)

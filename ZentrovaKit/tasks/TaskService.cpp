@@ -8,6 +8,7 @@
 #include "launchd/PlistBuilder.h"
 #include "tasks/TaskError.h"
 #include "tasks/WrapperScript.h"
+#include "text/Text.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,9 +64,20 @@ static bool anythingAt(const QString &path)
     return info.exists() || info.isSymLink();
 }
 
+// launchctl's output may quote a label: its lines stay, any other control character shows as its code.
 static QString trimmedOutput(const CommandResult &result)
 {
-    return result.output.trimmed();
+    QStringList lines = result.output.trimmed().split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = Text::visibleControls(line);
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Labels and paths come from files anyone can write: shown in a message, a control character
+// appears as its code.
+static QString shown(const QString &text)
+{
+    return Text::visibleControls(text);
 }
 
 static std::optional<EventRule> agentRule(const TaskDefinition &task)
@@ -130,7 +142,7 @@ void TaskService::requireOwned(const JobEntry &entry) const
     if (entry.ownership.isOwn() && entry.source.place == JobSource::Place::User && inLaunchAgents)
         return;
     const QString whose = entry.ownership == Ownership::Apple ? QStringLiteral("macOS") : QStringLiteral("another app");
-    throw TaskError(entry.label + QStringLiteral(" belongs to ") + whose + QStringLiteral("; Pellimore only looks at it."));
+    throw TaskError(shown(entry.label) + QStringLiteral(" belongs to ") + whose + QStringLiteral("; Pellimore only looks at it."));
 }
 
 QString TaskService::save(const TaskDefinition &task, const std::optional<JobEntry> &existing, bool load)
@@ -141,7 +153,7 @@ QString TaskService::save(const TaskDefinition &task, const std::optional<JobEnt
     if (existing) {
         requireOwned(*existing);
         if (existing->ownership != Ownership::Zentrova)
-            throw TaskError(QStringLiteral("Pellimore only edits tasks it made; ") + existing->label
+            throw TaskError(QStringLiteral("Pellimore only edits tasks it made; ") + shown(existing->label)
                             + QStringLiteral(" was made by hand."));
     }
 
@@ -230,10 +242,10 @@ void TaskService::makeExecutable(const QString &path, const JobEntry &entry)
     const QByteArray name = QFile::encodeName(path);
     struct stat attributes {};
     if (::stat(name.constData(), &attributes) != 0)
-        throw TaskError(QStringLiteral("Couldn't make ") + path + QStringLiteral(" executable: ") + errnoText(errno));
+        throw TaskError(QStringLiteral("Couldn't make ") + shown(path) + QStringLiteral(" executable: ") + errnoText(errno));
     const mode_t mode = (attributes.st_mode & 07777) | 0111;
     if (::chmod(name.constData(), mode) != 0)
-        throw TaskError(QStringLiteral("Couldn't make ") + path + QStringLiteral(" executable: ") + errnoText(errno));
+        throw TaskError(QStringLiteral("Couldn't make ") + shown(path) + QStringLiteral(" executable: ") + errnoText(errno));
 }
 
 QString TaskService::deleteJob(const JobEntry &entry)
@@ -241,11 +253,11 @@ QString TaskService::deleteJob(const JobEntry &entry)
     requireOwned(entry);
     const std::optional<QString> copy = backup(entry.path, entry.label);
     if (!copy)
-        throw TaskError(QStringLiteral("Couldn't back up ") + QFileInfo(entry.path).fileName()
+        throw TaskError(QStringLiteral("Couldn't back up ") + shown(QFileInfo(entry.path).fileName())
                         + QStringLiteral(", so it wasn't deleted."));
     m_launchctl.run({QStringLiteral("bootout"), serviceTarget(entry.label)});
     if (::unlink(QFile::encodeName(entry.path).constData()) != 0)
-        throw TaskError(QStringLiteral("Couldn't delete ") + entry.path + QStringLiteral(": ") + errnoText(errno));
+        throw TaskError(QStringLiteral("Couldn't delete ") + shown(entry.path) + QStringLiteral(": ") + errnoText(errno));
 
     EventRules rules = this->rules();
     if (rules.rule(entry.label)) {
@@ -295,7 +307,7 @@ void TaskService::restore(const Backup &backup)
 {
     const QString destination = m_paths.plistURL(backup.label);
     if (anythingAt(destination))
-        throw TaskError(backup.label + QStringLiteral(" exists again; delete or rename it first."));
+        throw TaskError(shown(backup.label) + QStringLiteral(" exists again; delete or rename it first."));
     if (backup.label.startsWith(QStringLiteral("com.apple.")) || !TaskDefinition::isValidLabel(backup.label))
         throw TaskError(QStringLiteral("That backup has a label Pellimore won't restore."));
     if (const auto error = makeFolder(m_paths.launchAgents))

@@ -356,6 +356,12 @@ TEST_F(TaskServiceTest, ownershipIsCheckedFirst)
 
     // Dot components that stay inside the folder pass.
     EXPECT_NO_THROW(service.requireOwned(entry(agents() + QStringLiteral("/./sub/../x.plist"), Ownership::Mine)));
+
+    // A label read from someone else's plist shows its control characters as codes.
+    JobEntry forged = entry(agents() + QStringLiteral("/x.plist"), Ownership::OtherApp);
+    forged.label = QStringLiteral("x\nforged\x1b[31m");
+    EXPECT_EQ(errorOf([&] { service.runNow(forged); }),
+              u"xU+000AforgedU+001B[31m belongs to another app; Pellimore only looks at it.");
 }
 
 TEST_F(TaskServiceTest, turningOnAndOff)
@@ -374,6 +380,12 @@ TEST_F(TaskServiceTest, turningOnAndOff)
     launchctl.answer(QStringLiteral("bootstrap"), CommandResult{5, QStringLiteral("  Bootstrap failed: 5: Input/output error\n")});
     EXPECT_EQ(errorOf([&] { service.setEnabled(job, true); }),
               u"launchd wouldn't load it: Bootstrap failed: 5: Input/output error");
+
+    // Its lines stay; a control character within one, such as a terminal escape, shows as its code.
+    launchctl.answer(QStringLiteral("bootstrap"),
+                     CommandResult{5, QStringLiteral("Bootstrap failed: 5\nservice \"a\x1b]0;b\x07\" is not valid\n")});
+    EXPECT_EQ(errorOf([&] { service.setEnabled(job, true); }),
+              u"launchd wouldn't load it: Bootstrap failed: 5\nservice \"aU+001B]0;bU+0007\" is not valid");
 }
 
 TEST_F(TaskServiceTest, runNowTexts)
