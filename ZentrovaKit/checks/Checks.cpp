@@ -1,5 +1,6 @@
 #include "checks/Checks.h"
 
+#include "launchd/DateText.h"
 #include "launchd/LaunchJob.h"
 #include "launchd/Ownership.h"
 #include "launchd/PlistBuilder.h"
@@ -52,7 +53,7 @@ static Finding finding(const QString &id, Severity severity, const QString &titl
 
 static QString runStart(const QDateTime &start, const QLocale &locale, const QTimeZone &zone)
 {
-    return locale.toString(start.toTimeZone(zone), QLocale::ShortFormat);
+    return DateText::abbreviatedWithShortTime(start, locale, zone);
 }
 
 static bool hasProblemOrWarning(const QList<Finding> &findings)
