@@ -246,16 +246,16 @@ TEST_F(TaskServiceTest, saveFailingToPrepareLeavesLaunchdAndAgentsAlone)
     // A plain file where the LaunchAgents folder belongs.
     writeFile(home.path() + QStringLiteral("/Library/LaunchAgents"), "x");
     const QString text = errorOf([&] { service.save(task(QStringLiteral("local.a")), std::nullopt, true); });
-    EXPECT_TRUE(text.startsWith(QStringLiteral("Couldn't prepare the task: "))) << text.toStdString();
-    EXPECT_GT(text.size(), QStringLiteral("Couldn't prepare the task: ").size());
+    EXPECT_EQ(text, QStringLiteral("Couldn't prepare the task: Not a directory"));
     EXPECT_TRUE(launchctl.calls().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(paths.eventsFile()));
 
     // A plain file where the wrapper's folder belongs: the LaunchAgents folder is made, nothing else.
     QFile::remove(home.path() + QStringLiteral("/Library/LaunchAgents"));
     writeFile(paths.binFolder(), "x");
+    // The platform's description alone follows, no second sentence.
     const QString wrapperText = errorOf([&] { service.save(task(QStringLiteral("local.a")), std::nullopt, true); });
-    EXPECT_TRUE(wrapperText.startsWith(QStringLiteral("Couldn't prepare the task: "))) << wrapperText.toStdString();
+    EXPECT_EQ(wrapperText, QStringLiteral("Couldn't prepare the task: Not a directory"));
     EXPECT_TRUE(QFileInfo(agents()).isDir());
     EXPECT_TRUE(QDir(agents()).isEmpty());
     EXPECT_TRUE(launchctl.calls().isEmpty());

@@ -793,8 +793,14 @@ TEST(WrapperScriptInstall, failingStepGivesTheFileSystemsError)
     const auto result = WrapperScript::install(blocker + QStringLiteral("/bin"), QStringLiteral("pellimore-run"));
 
     ASSERT_TRUE(std::holds_alternative<WrapperScript::InstallError>(result));
-    EXPECT_TRUE(std::get<WrapperScript::InstallError>(result).message.startsWith(
-        QStringLiteral("Couldn't create the folder %1/bin: ").arg(blocker)));
+    EXPECT_EQ(std::get<WrapperScript::InstallError>(result).message, QStringLiteral("Not a directory"));
+
+    // A folder where the wrapper belongs: the write fails.
+    const QString bin = dir.filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin + QStringLiteral("/pellimore-run")));
+    const auto written = WrapperScript::install(bin, QStringLiteral("pellimore-run"));
+    ASSERT_TRUE(std::holds_alternative<WrapperScript::InstallError>(written));
+    EXPECT_EQ(std::get<WrapperScript::InstallError>(written).message, QStringLiteral("Filename refers to a directory"));
 }
 
 } // namespace
