@@ -241,6 +241,17 @@ TEST_F(TaskServiceTest, saveRefusalsChangeNothing)
     }
 }
 
+TEST_F(TaskServiceTest, saveRefusesATextThePlistCannotHoldBeforeWritingAnything)
+{
+    TaskDefinition t = task(QStringLiteral("local.a"));
+    t.action = TaskAction::command(QStringLiteral("printf 'a\x07'"));
+    EXPECT_EQ(errorOf([&] { service.save(t, std::nullopt, true); }),
+              u"The command holds a character that can't be saved (U+0007).");
+    EXPECT_FALSE(QFileInfo::exists(agents()));
+    EXPECT_FALSE(QFileInfo::exists(paths.support));
+    EXPECT_TRUE(launchctl.calls().isEmpty());
+}
+
 TEST_F(TaskServiceTest, saveFailingToPrepareLeavesLaunchdAndAgentsAlone)
 {
     // A plain file where the LaunchAgents folder belongs.
