@@ -26,3 +26,10 @@ Backup Backup::fromFile(const QString &folder, const QString &name)
     backup.saved = modified.isValid() ? modified : QDateTime(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc());
     return backup;
 }
+
+QString Backup::rulePath(const QString &backupPath)
+{
+    const QString suffix = QStringLiteral(".plist");
+    const QString base = backupPath.endsWith(suffix) ? backupPath.chopped(suffix.size()) : backupPath;
+    return base + QStringLiteral(".json");
+}

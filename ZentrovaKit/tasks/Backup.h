@@ -18,5 +18,10 @@ struct Backup {
     /// without one). A file without a readable date is dated 1 January of the year 1, so it sorts last.
     static Backup fromFile(const QString &folder, const QString &name);
 
+    /// Where the agent rule of a deleted task is kept beside its backup at `backupPath`: the same
+    /// name with ".json" in place of ".plist" ("local.x 2024-01-02 150405.json"), a document in
+    /// the format of "events.json" holding that one rule. A plist cannot carry the rule.
+    static QString rulePath(const QString &backupPath);
+
     bool operator==(const Backup &) const = default;
 };

@@ -48,12 +48,18 @@ static std::optional<QString> makeFolder(const QString &path)
 }
 
 // Copies without ever replacing what is at the destination; the error's text when that fails.
+// A copy cut short (a full disk) is removed: it would pass for a whole one.
 static std::optional<QString> copyFile(const QString &from, const QString &to)
 {
     std::error_code error;
     std::filesystem::copy_file(fsPath(from), fsPath(to), std::filesystem::copy_options::none, error);
-    if (error)
+    if (error) {
+        if (error != std::errc::file_exists) {
+            std::error_code ignored;
+            std::filesystem::remove(fsPath(to), ignored);
+        }
         return errorText(error);
+    }
     return std::nullopt;
 }
 
@@ -251,16 +257,29 @@ void TaskService::makeExecutable(const QString &path, const JobEntry &entry)
 QString TaskService::deleteJob(const JobEntry &entry)
 {
     requireOwned(entry);
+    const TaskError notBackedUp(QStringLiteral("Couldn't back up ") + shown(QFileInfo(entry.path).fileName())
+                                + QStringLiteral(", so it wasn't deleted."));
     const std::optional<QString> copy = backup(entry.path, entry.label);
     if (!copy)
-        throw TaskError(QStringLiteral("Couldn't back up ") + shown(QFileInfo(entry.path).fileName())
-                        + QStringLiteral(", so it wasn't deleted."));
+        throw notBackedUp;
+    // The agent rule is part of the task, and only this file can bring it back on a restore.
+    EventRules rules = this->rules();
+    const std::optional<EventRule> rule = rules.rule(entry.label);
+    if (rule) {
+        EventRules kept;
+        kept.rules = {*rule};
+        try {
+            kept.save(Backup::rulePath(*copy));
+        } catch (const TaskError &) {
+            QFile::remove(*copy);
+            throw notBackedUp;
+        }
+    }
     m_launchctl.run({QStringLiteral("bootout"), serviceTarget(entry.label)});
     if (::unlink(QFile::encodeName(entry.path).constData()) != 0)
         throw TaskError(QStringLiteral("Couldn't delete ") + shown(entry.path) + QStringLiteral(": ") + errnoText(errno));
 
-    EventRules rules = this->rules();
-    if (rules.rule(entry.label)) {
+    if (rule) {
         rules.setRule(std::nullopt, entry.label);
         try {
             rules.save(m_paths.eventsFile());
@@ -281,8 +300,10 @@ std::optional<QString> TaskService::backup(const QString &path, const QString &l
     const auto stamp = [&] {
         return posix.toString(m_now().toLocalTime(), QStringLiteral("yyyy-MM-dd HHmmss"));
     };
+    // A name is free only when no rule kept beside an earlier backup could be taken for its own.
+    const auto taken = [](const QString &name) { return anythingAt(name) || anythingAt(Backup::rulePath(name)); };
     QString candidate = base + stamp() + QStringLiteral(".plist");
-    for (int n = 2; anythingAt(candidate); ++n)
+    for (int n = 2; taken(candidate); ++n)
         candidate = base + stamp() + QLatin1Char('-') + QString::number(n) + QStringLiteral(".plist");
     if (copyFile(path, candidate))
         return std::nullopt;
@@ -315,20 +336,19 @@ void TaskService::restore(const Backup &backup)
     if (const auto error = copyFile(backup.path, destination))
         throw TaskError(QStringLiteral("Couldn't restore it: ") + *error);
 
-    QFile file(destination);
-    if (file.open(QIODevice::ReadOnly)) {
-        const auto parsed = LaunchJob::parse(file.readAll());
-        if (const auto *job = std::get_if<LaunchJob>(&parsed)) {
-            EventRules rules = this->rules();
-            const std::optional<TaskDefinition> task = PlistBuilder::task(*job, rules.rule(backup.label));
-            if (task) {
-                if (const std::optional<EventRule> rule = agentRule(*task)) {
-                    rules.setRule(rule, task->label);
-                    try {
-                        rules.save(m_paths.eventsFile());
-                    } catch (const TaskError &) {
-                        // The plist is back; its agent start can be put back by saving the task.
-                    }
+    const auto parsed = LaunchJob::load(destination);
+    if (const auto *job = std::get_if<LaunchJob>(&parsed)) {
+        EventRules rules = this->rules();
+        // A task the agent starts left its rule beside the backup when it was deleted.
+        const std::optional<EventRule> kept = EventRules::load(Backup::rulePath(backup.path)).rule(backup.label);
+        const std::optional<TaskDefinition> task = PlistBuilder::task(*job, kept ? kept : rules.rule(backup.label));
+        if (task) {
+            if (const std::optional<EventRule> rule = agentRule(*task)) {
+                rules.setRule(rule, task->label);
+                try {
+                    rules.save(m_paths.eventsFile());
+                } catch (const TaskError &) {
+                    // The plist is back; its agent start can be put back by saving the task.
                 }
             }
         }
