@@ -3,6 +3,8 @@
 #include "tasks/Files.h"
 #include "text/Text.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <cmath>
 
@@ -65,6 +67,21 @@ void sortByCodePoint(QStringList &list)
     std::sort(list.begin(), list.end(), [](const QString &a, const QString &b) { return Text::codePointLess(a, b); });
 }
 
+// The top-level keys whose values the record is made of; of every other key it notes only that
+// it is there, so the reader need not decode its value.
+bool isModelledKey(const QString &key)
+{
+    static const QSet<QString> modelled{
+        QStringLiteral("Label"), QStringLiteral("Program"), QStringLiteral("ProgramArguments"),
+        QStringLiteral("BundleProgram"), QStringLiteral("RunAtLoad"), QStringLiteral("KeepAlive"),
+        QStringLiteral("StartInterval"), QStringLiteral("StartCalendarInterval"), QStringLiteral("WatchPaths"),
+        QStringLiteral("QueueDirectories"), QStringLiteral("StartOnMount"), QStringLiteral("Disabled"),
+        QStringLiteral("WorkingDirectory"), QStringLiteral("StandardOutPath"), QStringLiteral("StandardErrorPath"),
+        QStringLiteral("EnvironmentVariables"),
+    };
+    return modelled.contains(key);
+}
+
 } // namespace
 
 QString LaunchJob::ParseError::text() const
@@ -87,9 +104,10 @@ LaunchJob::LaunchJob(QString label, std::optional<QString> program, QStringList 
 {
 }
 
+
 std::variant<LaunchJob, LaunchJob::ParseError> LaunchJob::parse(const QByteArray &data)
 {
-    const auto read = Plist::read(data);
+    const auto read = Plist::readKeeping(data, isModelledKey);
     if (const auto *error = std::get_if<PlistError>(&read))
         return ParseError::notAPlist(error->message);
     const PlistDictionary *rootPointer = std::get<PlistValue>(read).asDictionary();

@@ -21,7 +21,8 @@ namespace PlistBinary {
 /// every error, so that libplist decodes it or the error is worded as usual; what it does decode,
 /// it decodes as libplist does, except that a zero character stays part of its text where
 /// libplist cuts ASCII text at it.
-std::optional<PlistValue> readQuickly(const QByteArray &bytes);
+/// With `wanted`, the values of the top dictionary's keys it refuses read as empty dictionaries.
+std::optional<PlistValue> readQuickly(const QByteArray &bytes, const Plist::KeyFilter *wanted = nullptr);
 
 /// The full reader behind Plist::readBinary: the graph checks, then libplist. ASCII text holding
 /// a zero character is an error here, since libplist would cut it short.

@@ -49,6 +49,7 @@ TEST(PlistBinary, quickDecoderLeavesAnythingElseToLibplist)
         {{"61 fe ff"}, true},                                              // a byte-order mark
         {{"60"}, false},                                                   // empty UTF-16, which libplist refuses
         {{"d2 01 01 02 02", "51 41", "09"}, true},                         // a repeated key
+        {{"d2 01 02 03 03", "51 41", "61 00 41", "09"}, true},             // one key in ASCII and in UTF-16
         {{"a1 05"}, false},                                                // a reference out of bounds
         {{"a1 00"}, false},                                                // an array holding itself
     };
@@ -83,3 +84,53 @@ TEST(PlistBinary, textHoldingAZeroCharacterIsReadWholeOrNotAtAll)
 }
 
 } // namespace
+
+namespace {
+
+// Keeps the value of "Keep" only.
+bool keepsKeep(const QString &key)
+{
+    return key == u"Keep";
+}
+
+} // namespace
+
+TEST(PlistBinary, readKeepingSkipsOnlyWhatItHasChecked)
+{
+    // The top dictionary {"Keep": [true], "Skip": <the object below>}; object 5 is what "Skip" holds.
+    const auto document = [](const QList<QByteArray> &skipped) {
+        return binaryPlist(QList<QByteArray>{"d2 01 02 03 05", "54 4b 65 65 70", "54 53 6b 69 70", "a1 04", "09"} + skipped);
+    };
+    struct Case {
+        const char *what;
+        QList<QByteArray> skipped;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"a dictionary of booleans", {"d2 06 07 04 04", "51 61", "51 62"}, true},
+        {"an array of texts", {"a2 06 07", "51 61", "62 00 62 26 3a"}, true},
+        {"a date, which libplist decodes", {"a1 06", "33 41 c0 00 00 00 00 00 00"}, true},
+        {"the same key in ASCII and in UTF-16", {"d2 06 07 04 04", "51 61", "61 00 61"}, true},
+        {"an empty UTF-16 text, which libplist refuses", {"a1 06", "60"}, false},
+        {"a reference out of bounds", {"a1 09"}, false},
+        {"ASCII holding a zero beside a date", {"a2 06 07", "52 61 00", "33 41 c0 00 00 00 00 00 00"}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = document(c.skipped);
+        const auto whole = Plist::read(bytes);
+        const auto kept = Plist::readKeeping(bytes, keepsKeep);
+        ASSERT_EQ(std::holds_alternative<PlistValue>(whole), c.readable);
+        ASSERT_EQ(std::holds_alternative<PlistValue>(kept), c.readable);
+        if (!c.readable) {
+            EXPECT_EQ(std::get<PlistError>(kept), std::get<PlistError>(whole));
+            continue;
+        }
+        const PlistDictionary &root = *std::get<PlistValue>(kept).asDictionary();
+        EXPECT_EQ(root.keys(), (QStringList{QStringLiteral("Keep"), QStringLiteral("Skip")}));
+        EXPECT_EQ(*root.value(QStringLiteral("Keep")), PlistValue(PlistArray{PlistValue::boolean(true)}));
+    }
+    // What is not a dictionary reads whole.
+    const QByteArray array = binaryPlist({"a1 01", "51 61"});
+    EXPECT_EQ(Plist::readKeeping(array, keepsKeep), Plist::read(array));
+}
