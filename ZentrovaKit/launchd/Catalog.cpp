@@ -18,27 +18,29 @@ namespace {
 
 const QString plistSuffix = QStringLiteral(".plist");
 
-// One name a folder listing gave that is to be read.
-struct Candidate
+// One launchd folder as the scan reads it.
+struct Folder
 {
     const JobSource *source = nullptr;
-    QString path;        // the folder's path text and the decoded name: what the entry shows
-    QByteArray native;   // the bytes to open, exactly as the folder listed them
-    QString fallbackLabel;
+    QString pathWithSlash;    // the folder's path text, ending in "/"
+    QByteArray nativeWithSlash; // the same in the file system's bytes
+};
+
+// One name a folder listing gave that is to be read. Kept small: the listing runs on the
+// caller's thread, everything else on the pool.
+struct Candidate
+{
+    qsizetype folder = 0;
+    QByteArray name; // exactly as the folder listed it
     bool mayBeLink = false;
 };
 
 // The names of one folder that end in ".plist" (case matters) and do not begin with ".", in the
 // listing's order. A folder that cannot be listed gives nothing. The listing's own file type
 // spares a stat of every file: only a link, or an entry of unknown type, needs one of its own.
-void listFolder(const JobSource &source, QList<Candidate> &candidates)
+void listFolder(const Folder &folder, qsizetype index, QList<Candidate> &candidates)
 {
-    const QString folder = source.url.toLocalFile();
-    if (folder.isEmpty())
-        return;
-    const QString folderWithSlash = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    const QByteArray nativeFolder = QFile::encodeName(folderWithSlash);
-    DIR *directory = ::opendir(nativeFolder.constData());
+    DIR *directory = ::opendir(folder.nativeWithSlash.constData());
     if (!directory)
         return;
     constexpr QByteArrayView suffix(".plist");
@@ -46,15 +48,7 @@ void listFolder(const JobSource &source, QList<Candidate> &candidates)
         const QByteArrayView name(item->d_name);
         if (name.startsWith('.') || !name.endsWith(suffix))
             continue;
-        Candidate candidate;
-        candidate.source = &source;
-        const QByteArray bytes = name.toByteArray();
-        const QString decoded = QFile::decodeName(bytes);
-        candidate.path = folderWithSlash + decoded;
-        candidate.native = nativeFolder + bytes;
-        candidate.fallbackLabel = decoded.chopped(plistSuffix.size());
-        candidate.mayBeLink = item->d_type == DT_LNK || item->d_type == DT_UNKNOWN;
-        candidates.append(std::move(candidate));
+        candidates.append(Candidate{index, name.toByteArray(), item->d_type == DT_LNK || item->d_type == DT_UNKNOWN});
     }
     ::closedir(directory);
 }
@@ -69,18 +63,20 @@ std::optional<QDateTime> ownModificationTime(const QByteArray &native)
                                           QTimeZone::utc());
 }
 
-JobEntry entryFor(const Candidate &candidate, const QStringList &prefixes)
+JobEntry entryFor(const Folder &folder, const Candidate &candidate, const QStringList &prefixes)
 {
     JobEntry entry;
-    entry.path = candidate.path;
-    entry.source = *candidate.source;
-    entry.label = candidate.fallbackLabel;
+    const QString name = QFile::decodeName(candidate.name);
+    entry.path = folder.pathWithSlash + name;
+    entry.source = *folder.source;
+    entry.label = name.chopped(plistSuffix.size());
+    const QByteArray native = folder.nativeWithSlash + candidate.name;
 
     // Any file at all may sit in a launchd folder: it is read only when it is a regular file of a
     // sensible size, and never waited on.
-    const Files::BoundedRead read = Files::readRegularNativeFile(candidate.native, LaunchJob::fileSizeLimit);
+    const Files::BoundedRead read = Files::readRegularNativeFile(native, LaunchJob::fileSizeLimit);
     // What was opened is the entry itself unless it may be a link, or nothing could be opened.
-    entry.modified = candidate.mayBeLink || !read.modified ? ownModificationTime(candidate.native) : read.modified;
+    entry.modified = candidate.mayBeLink || !read.modified ? ownModificationTime(native) : read.modified;
 
     auto parsed = LaunchJob::parse(read);
     if (auto *job = std::get_if<LaunchJob>(&parsed)) {
@@ -89,8 +85,23 @@ JobEntry entryFor(const Candidate &candidate, const QStringList &prefixes)
     } else {
         entry.parseError = std::get<LaunchJob::ParseError>(parsed).text();
     }
-    entry.ownership = Ownership::of(*candidate.source, entry.label, entry.job, prefixes);
+    entry.ownership = Ownership::of(*folder.source, entry.label, entry.job, prefixes);
     return entry;
+}
+
+// The order the file browser lists names in `locale`: case-insensitive, numbers by value. The C
+// locale has no collation, so numbers would sort as text ("job10" before "job2"): it sorts as
+// English does. One collator per thread, kept for the next scan: a collator is not to be shared.
+const QCollator &collatorFor(const QLocale &locale)
+{
+    const QLocale wanted = locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
+    thread_local std::optional<QCollator> collator;
+    if (!collator || collator->locale() != wanted) {
+        collator.emplace(wanted);
+        collator->setNumericMode(true);
+        collator->setCaseSensitivity(Qt::CaseInsensitive);
+    }
+    return *collator;
 }
 
 // Puts entries[order[i]] at position i, moving each entry once along the permutation's cycles.
@@ -112,35 +123,43 @@ void permute(QList<JobEntry> &entries, std::vector<qsizetype> order)
     }
 }
 
-void sortByLabel(QList<JobEntry> &entries, const QLocale &locale)
-{
-    // The C locale has no collation, so numbers would sort as text ("job10" before "job2").
-    QCollator collator(locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale);
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    // One key per label, then cheap key comparisons, rather than a full collation per comparison.
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(entries.size());
-    for (const JobEntry &entry : entries)
-        keys.push_back(collator.sortKey(entry.label));
-    std::vector<qsizetype> order(entries.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return keys[a].compare(keys[b]) < 0; });
-    permute(entries, std::move(order));
-}
-
 } // namespace
 
 QList<JobEntry> Catalog::scan(const QList<JobSource> &sources, const QStringList &prefixes, const QLocale &locale,
                               QThreadPool *pool)
 {
+    QList<Folder> folders;
     QList<Candidate> candidates;
-    for (const JobSource &source : sources)
-        listFolder(source, candidates);
-    // Reading and parsing dominate and each file stands alone; the results keep the list's order.
-    QList<JobEntry> entries = QtConcurrent::blockingMapped<QList<JobEntry>>(
-        pool ? pool : QThreadPool::globalInstance(), candidates,
-        [&prefixes](const Candidate &candidate) { return entryFor(candidate, prefixes); });
-    sortByLabel(entries, locale);
+    for (const JobSource &source : sources) {
+        const QString path = source.url.toLocalFile();
+        if (path.isEmpty())
+            continue;
+        Folder folder;
+        folder.source = &source;
+        folder.pathWithSlash = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+        folder.nativeWithSlash = QFile::encodeName(folder.pathWithSlash);
+        listFolder(folder, folders.size(), candidates);
+        folders.append(std::move(folder));
+    }
+
+    // Reading and parsing dominate and each file stands alone: the pool fills the one list in
+    // place, in listing order, with each label's sort key beside it.
+    QList<JobEntry> entries(candidates.size());
+    std::vector<std::optional<QCollatorSortKey>> keys(size_t(candidates.size()));
+    JobEntry *const filled = entries.data();
+    const Candidate *const first = candidates.constData();
+    QtConcurrent::blockingMap(pool ? pool : QThreadPool::globalInstance(), candidates.begin(), candidates.end(),
+                              [&](const Candidate &candidate) {
+                                  const qsizetype at = &candidate - first;
+                                  filled[at] = entryFor(folders.at(candidate.folder), candidate, prefixes);
+                                  keys[size_t(at)] = collatorFor(locale).sortKey(filled[at].label);
+                              });
+
+    // Entries whose labels compare equal keep the order they were found in: folder, then listing.
+    std::vector<qsizetype> order(size_t(entries.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&keys](qsizetype a, qsizetype b) { return keys[size_t(a)]->compare(*keys[size_t(b)]) < 0; });
+    permute(entries, std::move(order));
     return entries;
 }
