@@ -123,8 +123,9 @@ public:
                 Object keyInfo;
                 if (!describe(child(info, i), keyInfo).isEmpty())
                     return std::nullopt;
+                // The walk found the keys distinct: no lookup before each insert.
                 std::optional<QString> key = textOf(keyInfo);
-                if (!key || dictionary.contains(*key))
+                if (!key)
                     return std::nullopt;
                 if (wanted && !(*wanted)(*key)) {
                     dictionary.insert(*key, PlistValue(PlistDictionary()));
@@ -427,13 +428,13 @@ private:
 
     // Whether a dictionary's keys are distinct texts, whichever of the two encodings each uses:
     // the keys' hashes, sorted, and a full comparison only where two hashes meet.
-    bool hasDistinctKeys(const Object &dictionary) const
+    bool hasDistinctKeys(const Object &dictionary)
     {
         const quint64 count = dictionary.referenceCount / 2;
         if (count < 2)
             return true;
-        std::vector<std::pair<size_t, quint64>> hashes;
-        hashes.reserve(size_t(count));
+        std::vector<std::pair<size_t, quint64>> &hashes = m_keyHashes;
+        hashes.clear();
         for (quint64 i = 0; i < count; ++i) {
             Object key;
             if (!describe(child(dictionary, i), key).isEmpty())
@@ -455,7 +456,7 @@ private:
 
     // Whether decode() reads the object itself, its children known (the walk ends an object only
     // after all of its children): the conditions under which decode() and textOf() give a value.
-    bool quicklyDecodable(const Object &info) const
+    bool quicklyDecodable(const Object &info)
     {
         switch (info.kind) {
         case 0x0:
@@ -511,6 +512,7 @@ private:
     std::vector<quint64> m_cost;
     std::vector<quint64> m_height;
     std::vector<bool> m_quick;
+    std::vector<std::pair<size_t, quint64>> m_keyHashes; // reused by every dictionary's key check
 };
 
 std::optional<PlistValue> convert(plist_t node, int depth)
@@ -648,16 +650,5 @@ std::variant<PlistValue, PlistError> Plist::readBinary(const QByteArray &bytes)
     // libplist's tree of nodes, built and converted, costs more than decoding the objects once.
     if (auto value = PlistBinary::readQuickly(bytes))
         return std::move(*value);
-    return PlistBinary::readFully(bytes);
-}
-
-std::variant<PlistValue, PlistError> Plist::readKeeping(const QByteArray &bytes, const KeyFilter &wanted)
-{
-    if (!bytes.startsWith("bplist"))
-        return read(bytes);
-    // Every object is checked either way; only the ones the caller keeps are decoded.
-    if (auto value = PlistBinary::readQuickly(bytes, &wanted))
-        return std::move(*value);
-
     return PlistBinary::readFully(bytes);
 }

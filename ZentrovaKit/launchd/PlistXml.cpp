@@ -8,7 +8,9 @@
 #include <QStringDecoder>
 #include <QTimeZone>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -411,9 +413,10 @@ private:
 class QuickReader
 {
 public:
-    explicit QuickReader(const QByteArray &bytes)
+    explicit QuickReader(const QByteArray &bytes, const Plist::KeyFilter *wanted = nullptr)
         : m_at(bytes.constData())
         , m_end(bytes.constData() + bytes.size())
+        , m_wanted(wanted)
     {
     }
 
@@ -528,11 +531,11 @@ private:
         return readTag(name, kind);
     }
 
-    // Called after the start tag of a text element: its text, through its end tag.
-    std::optional<QString> readText(QByteArrayView name, Tag kind)
+    // Called after the start tag of a text element: its bytes as they stand, through its end tag.
+    std::optional<QByteArrayView> readRawText(QByteArrayView name, Tag kind)
     {
         if (kind == Tag::Empty)
-            return QString();
+            return QByteArrayView();
         const char *start = m_at;
         while (m_at != m_end && *m_at != '<')
             ++m_at;
@@ -540,7 +543,27 @@ private:
         QByteArrayView endName;
         if (!readTag(endName, kind) || kind != Tag::Close || endName != name)
             return std::nullopt;
-        return decoded(raw);
+        return raw;
+    }
+
+    // Called after the start tag of a text element: its text, through its end tag.
+    std::optional<QString> readText(QByteArrayView name, Tag kind)
+    {
+        const std::optional<QByteArrayView> raw = readRawText(name, kind);
+        if (!raw)
+            return std::nullopt;
+        return decoded(*raw);
+    }
+
+    // Text that decoded() reads as it stands: ASCII below DEL without a reference. The document
+    // holds no control character but tab and line feed, which read() checked first.
+    static bool isPlainText(QByteArrayView raw)
+    {
+        for (const char c : raw) {
+            if (uchar(c) >= 0x7F || c == '&')
+                return false;
+        }
+        return true;
     }
 
     // Characters the full reader refuses, or that this reader leaves to it: C1 controls and
@@ -701,12 +724,92 @@ private:
             std::optional<QString> key = readText(name, kind);
             if (!key || dictionary.contains(*key) || !nextTag(name, kind) || kind == Tag::Close || name == "key")
                 return std::nullopt;
+            // The top dictionary's values that the caller does not read are checked, not built.
+            if (depth == 1 && m_wanted && !(*m_wanted)(*key)) {
+                if (!skipValue(name, kind, depth + 1))
+                    return std::nullopt;
+                dictionary.insert(*key, PlistValue(PlistDictionary()));
+                continue;
+            }
             auto value = readValue(name, kind, depth + 1);
             if (!value)
                 return std::nullopt;
             dictionary.insert(*key, std::move(*value));
         }
         return std::nullopt;
+    }
+
+    // Called after a value's start tag: whether readValue() would read it, checked through its
+    // end tag without building what a skipped value does not need.
+    bool skipValue(QByteArrayView name, Tag kind, int depth)
+    {
+        if (depth > Plist::maximumDepth)
+            return false;
+        if (name == "dict")
+            return skipDictionary(kind, depth);
+        if (name == "array")
+            return skipArray(kind, depth);
+        if (name == "string") {
+            const std::optional<QByteArrayView> raw = readRawText(name, kind);
+            return raw && (isPlainText(*raw) || decoded(*raw));
+        }
+        return readValue(name, kind, depth).has_value();
+    }
+
+    bool skipDictionary(Tag kind, int depth)
+    {
+        if (kind == Tag::Empty)
+            return true;
+        // Plain keys are the same text exactly when they are the same bytes; any other key is
+        // compared by its text, with the plain ones too.
+        std::vector<QByteArrayView> plainKeys;
+        QStringList otherKeys;
+        QByteArrayView name;
+        while (nextTag(name, kind)) {
+            if (kind == Tag::Close)
+                return name == "dict" && hasDistinctKeys(std::move(plainKeys), otherKeys);
+            if (name != "key")
+                return false;
+            const std::optional<QByteArrayView> raw = readRawText(name, kind);
+            if (!raw)
+                return false;
+            if (isPlainText(*raw)) {
+                plainKeys.push_back(*raw);
+            } else if (const std::optional<QString> key = decoded(*raw)) {
+                otherKeys.append(*key);
+            } else {
+                return false;
+            }
+            if (!nextTag(name, kind) || kind == Tag::Close || name == "key" || !skipValue(name, kind, depth + 1))
+                return false;
+        }
+        return false;
+    }
+
+    static bool hasDistinctKeys(std::vector<QByteArrayView> plainKeys, QStringList otherKeys)
+    {
+        if (otherKeys.isEmpty()) {
+            std::sort(plainKeys.begin(), plainKeys.end());
+            return std::adjacent_find(plainKeys.begin(), plainKeys.end()) == plainKeys.end();
+        }
+        for (const QByteArrayView key : plainKeys)
+            otherKeys.append(QString::fromLatin1(key));
+        std::sort(otherKeys.begin(), otherKeys.end());
+        return std::adjacent_find(otherKeys.begin(), otherKeys.end()) == otherKeys.end();
+    }
+
+    bool skipArray(Tag kind, int depth)
+    {
+        if (kind == Tag::Empty)
+            return true;
+        QByteArrayView name;
+        while (nextTag(name, kind)) {
+            if (kind == Tag::Close)
+                return name == "array";
+            if (!skipValue(name, kind, depth + 1))
+                return false;
+        }
+        return false;
     }
 
     std::optional<PlistValue> readArray(Tag kind, int depth)
@@ -728,13 +831,14 @@ private:
 
     const char *m_at;
     const char *m_end;
+    const Plist::KeyFilter *m_wanted;
 };
 
 } // namespace
 
-std::optional<PlistValue> PlistXml::readQuickly(const QByteArray &bytes)
+std::optional<PlistValue> PlistXml::readQuickly(const QByteArray &bytes, const Plist::KeyFilter *wanted)
 {
-    return QuickReader(bytes).read();
+    return QuickReader(bytes, wanted).read();
 }
 
 std::variant<PlistValue, PlistError> PlistXml::readFully(const QByteArray &bytes)
