@@ -1,12 +1,18 @@
-# pellimore_add_tests(<name> SOURCES <files...> LIBS <targets...> [TESTDATA <dir>])
+# pellimore_add_tests(<name> [WIDGETS] SOURCES <files...> LIBS <targets...> [TESTDATA <dir>])
 # One GoogleTest binary per module folder; fixtures are read from the folder passed as TESTDATA.
+# WIDGETS starts the binary with a QApplication, for tests that build and show widgets.
 function(pellimore_add_tests name)
-    cmake_parse_arguments(ARG "" "TESTDATA" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "WIDGETS" "TESTDATA" "SOURCES;LIBS" ${ARGN})
     if(PELLIMORE_FUZZ)
         return()
     endif()
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} PellimoreTestSupport GTest::gmock)
+    if(ARG_WIDGETS)
+        set(support PellimoreWidgetTestSupport)
+    else()
+        set(support PellimoreTestSupport)
+    endif()
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${support} GTest::gmock)
     # Failures print texts, not bytes, in every test file.
     target_compile_options(${name} PRIVATE -include QtPrinters.h)
     if(ARG_TESTDATA)

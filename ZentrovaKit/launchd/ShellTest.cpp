@@ -1,7 +1,10 @@
 #include "launchd/Shell.h"
 #include "launchd/SystemLaunchctl.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QtConcurrent>
 #include <gtest/gtest.h>
 
@@ -83,11 +86,61 @@ TEST(Shell, runsFromSeveralThreadsAtOnce)
         EXPECT_EQ(runs[i].result(), (CommandResult{i, u"%1\ne%1\n"_qs.arg(i)}));
 }
 
-TEST(SystemLaunchctl, withoutLaunchctlEveryCallGivesMinusOne)
+TEST(Shell, aChildWithinItsLimitKeepsItsStatusAndOutput)
 {
-    if (QFileInfo::exists(u"/bin/launchctl"_qs))
-        GTEST_SKIP() << "this machine has a launchctl";
-    const CommandResult result = SystemLaunchctl().run({u"list"_qs});
-    EXPECT_EQ(result.status, -1);
-    EXPECT_FALSE(result.output.isEmpty());
+    EXPECT_EQ(Shell::run(u"/bin/sh"_qs, {u"-c"_qs, u"echo hi; echo err >&2; exit 3"_qs}, 30),
+              (CommandResult{3, u"hi\nerr\n"_qs}));
+}
+
+TEST(Shell, aChildPastItsLimitIsStoppedWithEverythingItStarted)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString pidFile = folder.filePath(u"grandchild"_qs);
+    struct Case {
+        const char *name;
+        QString script;
+        qint32 status;
+        QString output;
+    };
+    const Case cases[] = {
+        // SIGTERM is ignored by the shell and by sleep, which inherits that: only the kill ends it.
+        {"ignores SIGTERM", u"trap '' TERM; echo started; sleep 30"_qs, 9, u"started\nTimed out after 1 s."_qs},
+        // The child is gone at once; the grandchild it left holds both pipes open.
+        {"leaves a grandchild", u"echo now; sleep 30 & echo $! > '%1'"_qs.arg(pidFile), 15, u"now\nTimed out after 1 s."_qs},
+        {"closes its pipes and stays", u"exec >&- 2>&-; sleep 30"_qs, 15, u"Timed out after 1 s."_qs},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QElapsedTimer clock;
+        clock.start();
+        const CommandResult result = Shell::run(u"/bin/sh"_qs, {u"-c"_qs, c.script}, 1);
+        EXPECT_LT(clock.elapsed(), 10000);
+        EXPECT_EQ(result, (CommandResult{c.status, c.output}));
+    }
+
+    // The pipes reached their end, so the grandchild has ended: at most a zombie its new parent
+    // has not collected yet.
+    QFile pidText(pidFile);
+    ASSERT_TRUE(pidText.open(QIODevice::ReadOnly));
+    const QByteArray grandchild = pidText.readAll().trimmed();
+    ASSERT_FALSE(grandchild.isEmpty());
+    QFile stat(u"/proc/%1/stat"_qs.arg(QString::fromLatin1(grandchild)));
+    if (stat.open(QIODevice::ReadOnly)) {
+        EXPECT_TRUE(stat.readAll().contains(") Z ")) << "the grandchild still runs";
+    }
+}
+
+TEST(SystemLaunchctl, runsTheLaunchctlOfThisBuild)
+{
+    if (SystemLaunchctl::toolPath() == u"/bin/launchctl"_qs)
+        GTEST_SKIP() << "this build runs the system's launchctl";
+    QTemporaryDir state;
+    ASSERT_TRUE(state.isValid());
+    qputenv("PELLIMORE_LAUNCHCTL_STATE", QFile::encodeName(state.path()));
+    EXPECT_EQ(SystemLaunchctl().run({u"list"_qs}), (CommandResult{0, u"PID\tStatus\tLabel\n"_qs}));
+    const CommandResult unknown = SystemLaunchctl().run({u"frobnicate"_qs});
+    EXPECT_NE(unknown.status, 0);
+    EXPECT_TRUE(unknown.output.startsWith(u"Unrecognized subcommand: frobnicate\n"_qs)) << unknown.output.toStdString();
+    qunsetenv("PELLIMORE_LAUNCHCTL_STATE");
 }

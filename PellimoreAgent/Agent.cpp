@@ -1,0 +1,151 @@
+#include "PellimoreAgent/Agent.h"
+
+#include "launchd/Shell.h"
+#include "launchd/SystemLaunchctl.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The modification time in nanoseconds, finer than QDateTime, so that two saves within one
+// millisecond still count as a change; none when nothing can be read at the path.
+std::optional<qint64> modificationTime(const QString &path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+}
+
+} // namespace
+
+Agent::Agent(ZentrovaPaths paths, AgentServices services) : m_paths(std::move(paths)), m_services(std::move(services))
+{
+    if (!m_services.runCommand)
+        m_services.runCommand = Shell::run;
+    if (m_services.launchctl.isEmpty())
+        m_services.launchctl = SystemLaunchctl::toolPath();
+    if (!m_services.uid)
+        m_services.uid = ::getuid();
+}
+
+QString Agent::logPath() const
+{
+    return m_paths.support + QStringLiteral("/agent.log");
+}
+
+void Agent::start()
+{
+    reloadRulesIfChanged();
+    const qsizetype count = m_rules.rules.size();
+    log(QStringLiteral("started (") + QString::number(count) + (count == 1 ? QStringLiteral(" rule)") : QStringLiteral(" rules)")));
+    // Reports are handed on as work items of their own, so a report never runs inside another
+    // piece of the agent's work.
+    m_services.network.start([this](bool satisfied) { m_services.scheduler.post([this, satisfied] { pathChanged(satisfied); }); });
+    m_services.scheduler.repeat(std::chrono::seconds(tickSeconds), [this] { idleTick(); });
+}
+
+void Agent::reloadRulesIfChanged()
+{
+    const QString file = m_paths.eventsFile();
+    const std::optional<qint64> date = modificationTime(file);
+    if (date == m_rulesDate)
+        return;
+    m_rulesDate = date;
+    m_rules = EventRules::load(file);
+}
+
+void Agent::log(const QString &message)
+{
+    QDir().mkpath(m_paths.support);
+    const QByteArray line = (m_services.scheduler.now().toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"))
+                             + u' ' + message + u'\n')
+                                .toUtf8();
+    QFile file(logPath());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly)) {
+        // Append mode writes at the end of whatever the file holds, an emptied file included.
+        if (file.size() > logLimit)
+            file.resize(0);
+        file.write(line);
+        file.close();
+        return;
+    }
+    QFile created(logPath());
+    if (created.open(QIODevice::WriteOnly))
+        created.write(line);
+}
+
+void Agent::startJob(const QString &label, AgentEvent event)
+{
+    const QString job = QStringLiteral("gui/") + QString::number(*m_services.uid) + u'/' + label;
+    const CommandResult result
+        = m_services.runCommand(m_services.launchctl, {QStringLiteral("kickstart"), job}, kickstartLimitSeconds);
+    QString message = agentEventName(event) + QStringLiteral(": ") + label + u' ';
+    if (result.status == 0)
+        message += QStringLiteral("started");
+    else
+        message += QStringLiteral("not started (") + result.output.trimmed() + u')';
+    log(message);
+}
+
+void Agent::startRules(AgentEvent event)
+{
+    reloadRulesIfChanged();
+    for (const QString &label : m_rules.labels(event))
+        startJob(label, event);
+}
+
+void Agent::handlePower(quint32 type, quintptr argument)
+{
+    switch (type) {
+    case PowerMessage::canSystemSleep:
+    case PowerMessage::systemWillSleep:
+        // The agent never holds up sleep.
+        m_services.power.allowPowerChange(argument);
+        break;
+    case PowerMessage::systemHasPoweredOn:
+        m_services.scheduler.postAfter(std::chrono::seconds(wakeDelaySeconds), [this] { startRules(AgentEvent::Wake); });
+        break;
+    default:
+        break;
+    }
+}
+
+void Agent::pathChanged(bool satisfied)
+{
+    if (!m_sawFirstPath) {
+        m_sawFirstPath = true;
+        return;
+    }
+    if (!satisfied)
+        return;
+    m_network.note(m_services.scheduler.now());
+    // Each report checks on its own; only the check after the last report of a burst finds the
+    // quiet time over, so a burst starts the jobs once.
+    const auto delay = std::chrono::milliseconds(qint64(networkQuietSeconds * 1000) + 500);
+    m_services.scheduler.postAfter(delay, [this] { checkNetwork(); });
+}
+
+void Agent::checkNetwork()
+{
+    if (!m_network.due(m_services.scheduler.now()))
+        return;
+    startRules(AgentEvent::Network);
+}
+
+void Agent::idleTick()
+{
+    reloadRulesIfChanged();
+    const QStringList due = m_idle.due(m_rules.rules, idleSeconds());
+    for (const QString &label : due)
+        startJob(label, AgentEvent::Idle);
+}
+
+double Agent::idleSeconds()
+{
+    return m_services.idle.idleSeconds();
+}

@@ -1,0 +1,116 @@
+#pragma once
+/// The background agent: starts the launchd jobs of the rules in "events.json" when the computer
+/// wakes, when the network path becomes usable and then stays quiet for 5 seconds, and when the
+/// user has been idle long enough, and writes one line per start to "agent.log" in the support
+/// folder. It allows every sleep at once. Everything runs on the thread of its scheduler; each
+/// start runs launchctl synchronously, with a 20-second limit, so nothing else is handled
+/// meanwhile.
+///
+/// The program entry builds the one Agent over the system's services and starts it; it is never
+/// torn down. Tests build it over fakes and a virtual clock.
+///
+/// Example:
+///     Agent agent(ZentrovaPaths(QDir::homePath()), {scheduler, power, network, idle});
+///     power.start([&](quint32 type, quintptr argument) { agent.handlePower(type, argument); });
+///     agent.start();
+///
+/// "agent.log" holds lines "<UTC time, yyyy-MM-ddTHH:mm:ssZ> <message>": "started (1 rule)",
+/// "started (<N> rules)", "<event>: <label> started" and "<event>: <label> not started (<launchctl's
+/// output, trimmed>)". A log longer than 256,000 bytes is emptied before the next line.
+
+#include "PellimoreAgent/IdleClock.h"
+#include "PellimoreAgent/PathMonitor.h"
+#include "PellimoreAgent/PowerSource.h"
+#include "PellimoreAgent/Scheduler.h"
+#include "launchd/CommandResult.h"
+#include "tasks/AgentEvent.h"
+#include "tasks/Debouncer.h"
+#include "tasks/EventRules.h"
+#include "tasks/IdleTracker.h"
+#include "tasks/ZentrovaPaths.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+/// What the agent works with. The last three have the system's values unless a test replaces them.
+struct AgentServices {
+    using RunCommand = std::function<CommandResult(const QString &path, const QStringList &arguments,
+                                                   std::optional<double> timeoutSeconds)>;
+
+    Scheduler &scheduler;
+    PowerSource &power;
+    PathMonitor &network;
+    IdleClock &idle;
+    RunCommand runCommand;  ///< Shell::run when empty
+    QString launchctl;      ///< SystemLaunchctl::toolPath() when empty
+    std::optional<uint> uid; ///< the process's user when absent
+};
+
+class Agent final {
+public:
+    /// Seconds between idle ticks, from the wake message to the wake starts, and of network quiet.
+    static constexpr int tickSeconds = 30;
+    static constexpr int wakeDelaySeconds = 8;
+    static constexpr double networkQuietSeconds = 5.0;
+    /// A log longer than this many bytes is emptied before the next line.
+    static constexpr qint64 logLimit = 256000;
+    /// The limit given to each launchctl kickstart.
+    static constexpr double kickstartLimitSeconds = 20;
+
+    /// Starts nothing; the services must outlive the agent.
+    Agent(ZentrovaPaths paths, AgentServices services);
+    Agent(const Agent &) = delete;
+    Agent &operator=(const Agent &) = delete;
+
+    /// Reads the rules, logs the start line, starts the network monitor and the 30-second tick
+    /// (whose first run comes 30 seconds from now).
+    void start();
+
+    /// Reads "events.json" again when its modification time differs from the one last read,
+    /// either way; a missing file counts as a time of its own. A missing or damaged file gives no
+    /// rules.
+    void reloadRulesIfChanged();
+
+    /// Appends "<time> <message>" and a line feed to "agent.log", creating the support folder and
+    /// the file as needed; every failure is ignored.
+    void log(const QString &message);
+
+    /// Runs launchctl kickstart "gui/<uid>/<label>" and logs how it went.
+    void startJob(const QString &label, AgentEvent event);
+
+    /// Answers a power message: sleep is allowed at once; a power-on starts the wake rules'
+    /// jobs 8 seconds later, in file order (every power-on its own run); all else is ignored.
+    void handlePower(quint32 type, quintptr argument);
+
+    /// A network path report. The first one after start describes the state, not a change, and
+    /// is ignored; an unusable path neither starts nor cancels anything; a usable one is noted and
+    /// checked 5.5 seconds later.
+    void pathChanged(bool satisfied);
+
+    /// Starts the network rules' jobs when 5 seconds have passed since the latest usable report.
+    void checkNetwork();
+
+    /// Starts the idle rules' jobs whose idle time has just been reached.
+    void idleTick();
+
+    /// Seconds since the user's last input, from the idle clock.
+    double idleSeconds();
+
+    const EventRules &rules() const { return m_rules; }
+    QString logPath() const;
+
+private:
+    void startRules(AgentEvent event);
+
+    const ZentrovaPaths m_paths;
+    AgentServices m_services;
+    EventRules m_rules;
+    /// Modification time of "events.json" in nanoseconds when last read; none for no file.
+    std::optional<qint64> m_rulesDate;
+    IdleTracker m_idle;
+    Debouncer m_network{networkQuietSeconds};
+    bool m_sawFirstPath = false;
+};

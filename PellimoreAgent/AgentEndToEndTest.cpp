@@ -1,0 +1,151 @@
+// The agent with real parts: a task saved by the task service into a temporary home, loaded into
+// the launchctl stand-in, started on a wake message through the real run wrapper under /bin/zsh.
+
+#include "PellimoreAgent/Agent.h"
+
+#include "PellimoreAgent/AgentInfo.h"
+#include "PellimoreAgent/FakeAgentServices.h"
+#include "PellimoreAgent/VirtualClock.h"
+#include "launchd/LaunchJob.h"
+#include "launchd/LaunchctlParse.h"
+#include "launchd/SystemLaunchctl.h"
+#include "tasks/HistoryStore.h"
+#include "tasks/TaskService.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Sets an environment variable for the life of the object and then puts back what was there.
+class ScopedVariable final {
+public:
+    ScopedVariable(const char *name, const QByteArray &value) : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedVariable()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+    ScopedVariable(const ScopedVariable &) = delete;
+    ScopedVariable &operator=(const ScopedVariable &) = delete;
+
+private:
+    const char *m_name;
+    QByteArray m_old;
+    bool m_had;
+};
+
+TEST(AgentEndToEnd, aWakeRuleRunsTheSavedTaskThroughLaunchctlAndTheWrapper)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString home = root.filePath(u"home"_qs);
+    // The wrapper's login shell and the stand-in read the home and state folders of the test.
+    const ScopedVariable homeVariable("HOME", QFile::encodeName(home));
+    const ScopedVariable stateVariable("PELLIMORE_LAUNCHCTL_STATE", QFile::encodeName(root.filePath(u"launchd"_qs)));
+
+    const ZentrovaPaths paths(home);
+    SystemLaunchctl launchctl;
+    TaskService service(paths, launchctl, ::getuid());
+    TaskDefinition task;
+    task.label = u"local.pellimore.on-wake"_qs;
+    task.name = u"On wake"_qs;
+    task.trigger = Trigger::onWake();
+    task.action = TaskAction::command(u"echo woke up"_qs);
+    const QString plist = service.save(task, std::nullopt, /*load=*/true);
+    ASSERT_TRUE(LaunchctlParse::list(launchctl.run({u"list"_qs}).output).contains(task.label));
+    ASSERT_EQ(service.rules().labels(AgentEvent::Wake), QStringList{task.label});
+
+    VirtualClock clock(QDateTime(QDate(2024, 3, 1), QTime(12, 0), QTimeZone::utc()));
+    FakePowerSource power;
+    FakePathMonitor network;
+    FakeIdleClock idle;
+    Agent agent(paths, AgentServices{clock, power, network, idle, {}, {}, {}});
+    ASSERT_TRUE(power.start([&](quint32 type, quintptr argument) { agent.handlePower(type, argument); }));
+    agent.start();
+    power.send(PowerMessage::systemHasPoweredOn);
+    clock.advance(8s);
+
+    QFile log(agent.logPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll(), "2024-03-01T12:00:00Z started (1 rule)\n2024-03-01T12:00:08Z wake: local.pellimore.on-wake started\n");
+
+    const HistoryStore history{paths.historyFolder()};
+    std::optional<RunRecord> record;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        record = history.latest(task.label);
+        return record && record->end;
+    }, 20000));
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->exitCode, 0);
+    EXPECT_EQ(record->output, u"woke up"_qs);
+
+    std::optional<LoadedJob> listed;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const auto table = LaunchctlParse::list(launchctl.run({u"list"_qs}).output);
+        listed = table.contains(task.label) ? std::optional<LoadedJob>(table.value(task.label)) : std::nullopt;
+        return listed && listed->lastExit;
+    }, 20000));
+    EXPECT_EQ(listed, (LoadedJob{std::nullopt, 0}));
+    EXPECT_EQ(LaunchctlParse::printInfo(launchctl.run({u"print"_qs, service.serviceTarget(task.label)}).output).path, plist);
+    launchctl.run({u"bootout"_qs, service.serviceTarget(task.label)});
+}
+
+TEST(AgentEndToEnd, aRunOnceTaskTurnsItselfOffThroughTheSameLaunchctl)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString home = root.filePath(u"home"_qs);
+    const ScopedVariable homeVariable("HOME", QFile::encodeName(home));
+    const ScopedVariable stateVariable("PELLIMORE_LAUNCHCTL_STATE", QFile::encodeName(root.filePath(u"launchd"_qs)));
+
+    const ZentrovaPaths paths(home);
+    SystemLaunchctl launchctl;
+    TaskService service(paths, launchctl, ::getuid());
+    TaskDefinition task;
+    task.label = u"local.pellimore.once"_qs;
+    task.name = u"Once"_qs;
+    task.trigger = Trigger::once(3, 1, 12, 0);
+    task.action = TaskAction::command(u"echo once"_qs);
+    service.save(task, std::nullopt, /*load=*/true);
+
+    // No daemon fires the calendar here; a kickstart stands in for the date coming round.
+    ASSERT_EQ(launchctl.run({u"kickstart"_qs, service.serviceTarget(task.label)}).status, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !LaunchctlParse::list(launchctl.run({u"list"_qs}).output).contains(task.label); },
+                                20000));
+    const auto disabled = LaunchctlParse::disabled(launchctl.run({u"print-disabled"_qs, service.domain()}).output);
+    EXPECT_EQ(disabled.value(task.label), true);
+    const std::optional<RunRecord> record = HistoryStore{paths.historyFolder()}.latest(task.label);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->exitCode, 0);
+    EXPECT_EQ(record->output, u"once"_qs);
+}
+
+TEST(AgentLoginItem, theBuildPutsTheAgentsPlistBesideTheProgram)
+{
+    EXPECT_EQ(QFileInfo(QStringLiteral(AGENT_PLIST)).fileName(), AgentInfo::plistName());
+    EXPECT_EQ(QFileInfo(QStringLiteral(AGENT_PLIST)).path(), QFileInfo(QStringLiteral(AGENT_PROGRAM)).path());
+    const auto loaded = LaunchJob::load(QStringLiteral(AGENT_PLIST));
+    const LaunchJob *job = std::get_if<LaunchJob>(&loaded);
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->label, u"com.orbex42.Zentrova.agent"_qs);
+    EXPECT_TRUE(job->runAtLoad);
+    EXPECT_EQ(job->arguments, QStringList{QStringLiteral(AGENT_PROGRAM)});
+    EXPECT_TRUE(QFileInfo(job->arguments.value(0)).isExecutable());
+}
+
+} // namespace

@@ -1,0 +1,237 @@
+#pragma once
+/// The windowed application's one model: everything the windows show (the sidebar pane, the
+/// selection, the search text, the sort order, the loaded job list, the selected job's detail, the
+/// open requests for sheets and the delete confirmation, the notice, the agent's login-item state,
+/// the language model's availability and the two user settings) and, as its operations, every
+/// user action. It lives on the GUI thread; slow work runs with QtConcurrent over copied values and
+/// comes back with QFuture::then(this, ...), and operations return the QFuture so tests can wait.
+///
+/// Each property has a change signal. Assigning a value equal to the current one stores silently;
+/// `service`, `snapshot`, `detail`, `editor`, `importRequest` and `pendingDelete` always notify.
+/// `describeAI` and `minePrefixesText` are written to the settings on every assignment, changed or
+/// not; neither reloads anything. The constructor only builds values and starts no work.
+///
+/// Example:
+///     AppModel model(AppServices::system());  // or AppModel::shared() in the program
+///     connect(&model, &AppModel::snapshotChanged, table, &JobTable::reload);
+///     model.refresh().then(&model, [&model] { show(model.visibleRows(model.pane())); });
+///     model.setSearch(u"backup"_s);
+
+#include "Zentrova/AgentState.h"
+#include "Zentrova/AppServices.h"
+#include "Zentrova/Detail.h"
+#include "Zentrova/EditorRequest.h"
+#include "Zentrova/ImportRequest.h"
+#include "Zentrova/JobRow.h"
+#include "Zentrova/Notice.h"
+#include "Zentrova/Pane.h"
+#include "Zentrova/RowSort.h"
+#include "Zentrova/Snapshot.h"
+#include "launchd/JobSource.h"
+#include "ondevice_model/AIAvailability.h"
+#include "tasks/TaskService.h"
+
+#include <QFuture>
+#include <QList>
+#include <QLocale>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimeZone>
+
+#include <memory>
+#include <optional>
+
+class AppModel final : public QObject
+{
+    Q_OBJECT
+public:
+    /// The detail pane's tab; its raw value is the case name.
+    enum class DetailTab { Overview, History, Checks, Plist };
+    static const QList<DetailTab> &allDetailTabs();
+    /// "overview", "history", "checks", "plist".
+    static QString rawValue(DetailTab tab);
+    /// The tab whose raw value equals `raw` exactly; nothing for any other text.
+    static std::optional<DetailTab> detailTabFromRawValue(QStringView raw);
+
+    /// A model over `services`: the task service for their home, user id and launchctl; the five
+    /// standard job folders of the home; the settings read from the settings file; the language
+    /// model's availability asked once.
+    explicit AppModel(AppServices services, QObject *parent = nullptr);
+    AppModel(const AppModel &) = delete;
+    AppModel &operator=(const AppModel &) = delete;
+
+    /// The program's one model over AppServices::system(), made on first use (GUI thread) and kept
+    /// for the life of the process.
+    static AppModel &shared();
+
+    /// The services the model was made with.
+    const AppServices &services() const { return m_services; }
+
+    /// A task service over the services' home, launchctl and user id; it keeps the launchctl alive.
+    static std::shared_ptr<TaskService> makeService(const AppServices &services);
+
+    std::shared_ptr<TaskService> service() const { return m_service; }
+    void setService(std::shared_ptr<TaskService> service);
+
+    const QList<JobSource> &sources() const { return m_sources; }
+    void setSources(QList<JobSource> sources);
+
+    Pane pane() const { return m_pane; }
+    void setPane(Pane pane);
+
+    /// The plist path of the selected job.
+    const std::optional<QString> &selection() const { return m_selection; }
+    void setSelection(std::optional<QString> selection);
+
+    const QString &search() const { return m_search; }
+    void setSearch(QString search);
+
+    const QList<RowSort> &sortOrder() const { return m_sortOrder; }
+    void setSortOrder(QList<RowSort> sortOrder);
+
+    const Snapshot &snapshot() const { return m_snapshot; }
+    void setSnapshot(Snapshot snapshot);
+
+    const std::optional<Detail> &detail() const { return m_detail; }
+    void setDetail(std::optional<Detail> detail);
+
+    DetailTab detailTab() const { return m_detailTab; }
+    void setDetailTab(DetailTab tab);
+
+    const std::optional<EditorRequest> &editor() const { return m_editor; }
+    void setEditor(std::optional<EditorRequest> editor);
+
+    const std::optional<ImportRequest> &importRequest() const { return m_importRequest; }
+    void setImportRequest(std::optional<ImportRequest> request);
+
+    const std::optional<JobRow> &pendingDelete() const { return m_pendingDelete; }
+    void setPendingDelete(std::optional<JobRow> row);
+
+    const std::optional<Notice> &notice() const { return m_notice; }
+    void setNotice(std::optional<Notice> notice);
+
+    bool loading() const { return m_loading; }
+    void setLoading(bool loading);
+
+    AgentState agentState() const { return m_agentState; }
+    void setAgentState(AgentState state);
+
+    bool describeAI() const { return m_describeAI; }
+    /// Stores, writes the setting "describeAI", and notifies when the value changed.
+    void setDescribeAI(bool on);
+
+    const AIAvailability &aiStatus() const { return m_aiStatus; }
+    void setAiStatus(AIAvailability status);
+
+    const QString &minePrefixesText() const { return m_minePrefixesText; }
+    /// Stores, writes the setting "minePrefixes", and notifies when the text changed.
+    void setMinePrefixesText(QString text);
+
+    /// Task bundles handed to the application (command line, file-open events), in the order
+    /// received. Does nothing yet: the import review replaces it.
+    QFuture<void> importFiles(const QStringList &paths);
+
+    // --- The job list and the selected job's detail.
+
+    /// Reloads the job list: sets `loading`, builds a Snapshot on a worker thread (loadSnapshot
+    /// over copies of the service, the sources and minePrefixList), then on the GUI thread stores
+    /// it, reads the agent's login-item state, clears `loading`, clears a selection whose plist is
+    /// no longer found, and loads the detail. The future ends when that detail load has ended.
+    /// Refreshes are neither serialised nor cancelled: when two overlap, each stores its snapshot
+    /// when it arrives (the one that ends last is shown) and the first to end clears `loading`.
+    /// Never fails: damaged files and a failing launchctl give empty parts of the snapshot.
+    QFuture<void> refresh();
+
+    /// Loads the selected row's detail (buildDetail on a worker thread over copies) and stores it
+    /// in `detail` when it arrives, whatever the selection is by then: Detail::belongsTo tells a
+    /// view whether it is the detail of the row it shows. With no selected row the detail is
+    /// cleared at once, without a worker.
+    QFuture<void> loadDetail();
+
+    /// The label prefixes in `minePrefixesText`: the pieces between commas, spaces and tabs (not
+    /// line breaks) removed at both ends, empty pieces dropped; order and repeats kept.
+    QStringList minePrefixList() const;
+
+    /// One row for `entry` in the current snapshot, at the present moment.
+    JobRow makeRow(const JobEntry &entry) const;
+
+    /// Every entry of the snapshot made into a row, in entry order; computed afresh on every call.
+    QList<JobRow> rows() const;
+
+    /// The rows that `pane` shows: Mine the user's own jobs; Failing the jobs that are not Apple's
+    /// and are broken, failed or not loaded; All every job but Apple's; OtherApps other apps'
+    /// jobs; Apple Apple's; Backups and Agent none. When `search`, trimmed of spaces and tabs, is
+    /// not empty, only rows whose name, label or schedule contains it in any letter case. Sorted
+    /// by `sortOrder`. Computed afresh on every call.
+    QList<JobRow> visibleRows(Pane pane) const;
+
+    /// The row of the first entry whose path equals `selection` exactly; nothing without a
+    /// selection or when no entry has that path.
+    std::optional<JobRow> selectedRow() const;
+
+    /// Whether the background agent runs now: the user domain lists its label with a process id.
+    bool agentRunning() const;
+
+    /// The background work of a refresh: the catalog scan of `sources` with `prefixes` (sorted in
+    /// `locale`), launchctl's four readings with `launchctl` and the service's user id, the newest
+    /// run record of every label in the service's History folder, the agent's rules and the
+    /// backups. Touches no model state; never fails.
+    static Snapshot loadSnapshot(const TaskService &service, Launchctl &launchctl, const QList<JobSource> &sources,
+                                 const QStringList &prefixes, const QLocale &locale);
+
+    /// The background work of a detail load, for `row`: its newest 50 run records; the checks'
+    /// findings (with the plist linter's message, which is not asked for Apple's folders, and
+    /// start times in `locale` and `zone`); launchctl's facts only when the row is loaded; and
+    /// the plist's text: the file as UTF-8 text, else its property list written as XML, else
+    /// "Can't read this file." (also for a file that is not a regular file or is too large to be
+    /// a plist). Touches no model state; never fails.
+    static Detail buildDetail(const JobRow &row, const TaskService &service, const Snapshot &snapshot,
+                              bool agentRunning, const FileQueries &files, const QLocale &locale,
+                              const QTimeZone &zone);
+
+signals:
+    void serviceChanged();
+    void sourcesChanged();
+    void paneChanged();
+    void selectionChanged();
+    void searchChanged();
+    void sortOrderChanged();
+    void snapshotChanged();
+    void detailChanged();
+    void detailTabChanged();
+    void editorChanged();
+    void importRequestChanged();
+    void pendingDeleteChanged();
+    void noticeChanged();
+    void loadingChanged();
+    void agentStateChanged();
+    void describeAIChanged();
+    void aiStatusChanged();
+    void minePrefixesTextChanged();
+
+private:
+    // Stores `value` and emits `changed` only when it differs from `member`.
+    template <typename T>
+    void store(T &member, T value, void (AppModel::*changed)());
+
+    AppServices m_services;
+    std::shared_ptr<TaskService> m_service;
+    QList<JobSource> m_sources;
+    Pane m_pane = Pane::Mine;
+    std::optional<QString> m_selection;
+    QString m_search;
+    QList<RowSort> m_sortOrder = RowSort::defaultOrder();
+    Snapshot m_snapshot;
+    std::optional<Detail> m_detail;
+    DetailTab m_detailTab = DetailTab::Overview;
+    std::optional<EditorRequest> m_editor;
+    std::optional<ImportRequest> m_importRequest;
+    std::optional<JobRow> m_pendingDelete;
+    std::optional<Notice> m_notice;
+    bool m_loading = false;
+    AgentState m_agentState = AgentState::Off;
+    bool m_describeAI = true;
+    AIAvailability m_aiStatus;
+    QString m_minePrefixesText;
+};

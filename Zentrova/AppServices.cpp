@@ -1,0 +1,43 @@
+#include "AppServices.h"
+
+#include "Zentrova/BundleInfo.h"
+#include "Zentrova/SystemLoginItemService.h"
+#include "Zentrova/SystemPanels.h"
+#include "Zentrova/SystemWorkspace.h"
+#include "launchd/SystemLaunchctl.h"
+#include "ondevice_model/OnDeviceAI.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+AppServices AppServices::system()
+{
+    AppServices services;
+    services.home = QDir::homePath();
+    services.uid = ::getuid();
+    services.launchctl = std::make_shared<SystemLaunchctl>();
+    services.workspace = std::make_shared<SystemWorkspace>();
+    const AutostartLoginItem::Setup loginItem{
+        BundleInfo::agentIdentifier(),
+        BundleInfo::agentProgram(),
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(u"autostart"_s),
+        QDir(services.paths().support).filePath(u"LoginItems"_s),
+        SystemLaunchctl::toolPath(),
+        services.uid,
+    };
+    services.loginItems = std::make_shared<SystemLoginItemService>(loginItem, services.launchctl, services.workspace);
+    services.panels = std::make_shared<SystemPanels>();
+    services.files = std::make_shared<SystemFileQueries>();
+    services.aiAvailability = [] { return OnDeviceAI::availability(); };
+    services.aiModel = [] { return OnDeviceAI::model(); };
+    services.now = [] { return QDateTime::currentDateTime(); };
+    services.timeZone = QTimeZone::systemTimeZone();
+    services.locale = QLocale::system();
+    services.settingsFile = QSettings(u"orbex42"_s, u"Zentrova"_s).fileName();
+    return services;
+}

@@ -1,0 +1,125 @@
+#include "AppShell.h"
+
+#include "Zentrova/AppModel.h"
+#include "Zentrova/BundleInfo.h"
+#include "Zentrova/HelpWindow.h"
+#include "Zentrova/MainWindow.h"
+#include "Zentrova/UpdaterLaunch.h"
+#include "menu_baseline/MenuBaseline.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QFileOpenEvent>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+AppShell::AppShell(AppModel &model, QObject *parent)
+    : QObject(parent), m_model(model)
+{
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    qApp->installEventFilter(this);
+}
+
+AppShell::~AppShell() = default;
+
+void AppShell::prepareApplication()
+{
+    QCoreApplication::setOrganizationName(BundleInfo::makerName());
+    QCoreApplication::setApplicationName(BundleInfo::displayName());
+    QCoreApplication::setApplicationVersion(BundleInfo::version());
+    QGuiApplication::setApplicationDisplayName(BundleInfo::displayName());
+    QGuiApplication::setDesktopFileName(BundleInfo::bundleIdentifier());
+}
+
+void AppShell::launch(const QStringList &paths)
+{
+    showMain();
+    QStringList files;
+    for (const QString &path : paths)
+        files.append(QFileInfo(path).absoluteFilePath());
+    openFiles(files);
+    // Launching ends when the event loop runs: the windows exist and have been shown by then.
+    QTimer::singleShot(0, this, [this] {
+        if (m_launched)
+            return;
+        m_launched = true;
+        UpdaterLaunch::start();
+        emit launchingFinished();
+    });
+}
+
+MainWindow *AppShell::showMain()
+{
+    if (!m_main) {
+        m_main = std::make_unique<MainWindow>(m_model);
+        attachMenus(m_main.get());
+    }
+    m_main->show();
+    m_main->raise();
+    m_main->activateWindow();
+    return m_main.get();
+}
+
+HelpWindow *AppShell::showHelp()
+{
+    if (!m_help) {
+        m_help = std::make_unique<HelpWindow>();
+        // Qt serves a menu shortcut only while its menu bar is shown; the help window has none of
+        // its own, so Close Window is added to it as well, as one menu bar serves every window on
+        // macOS.
+        if (m_main) {
+            if (auto *closeWindow = m_main->findChild<QAction *>(u"closeWindow"_s))
+                m_help->addAction(closeWindow);
+        }
+    }
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
+    return m_help.get();
+}
+
+MainWindow *AppShell::mainWindow() const
+{
+    return m_main.get();
+}
+
+HelpWindow *AppShell::helpWindow() const
+{
+    return m_help.get();
+}
+
+void AppShell::openFiles(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return;
+    emit filesOpened(paths);
+    m_model.importFiles(paths);
+}
+
+void AppShell::openPendingFiles()
+{
+    openFiles(std::exchange(m_pendingFiles, {}));
+}
+
+bool AppShell::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == qApp && event->type() == QEvent::FileOpen) {
+        const auto *open = static_cast<QFileOpenEvent *>(event);
+        const QString path = open->file().isEmpty() ? open->url().toLocalFile() : open->file();
+        if (!path.isEmpty()) {
+            if (m_pendingFiles.isEmpty())
+                QTimer::singleShot(0, this, &AppShell::openPendingFiles);
+            m_pendingFiles.append(path);
+        }
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void AppShell::attachMenus(MainWindow *window)
+{
+    const MenuHelp help{BundleInfo::displayName(), QKeySequence(QKeySequence::HelpContents), [this] { showHelp(); }};
+    MenuBaseline{CloseWindowAction::standard(), help, {}}.attach(window);
+}

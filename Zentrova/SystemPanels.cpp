@@ -1,0 +1,49 @@
+#include "SystemPanels.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+using namespace Qt::StringLiterals;
+
+std::optional<QString> SystemPanels::save(const SavePanelRequest &request)
+{
+    QFileDialog dialog(QApplication::activeWindow(), request.title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setLabelText(QFileDialog::Accept, u"Save"_s);
+    dialog.selectFile(request.proposedName);
+    if (!request.allowedExtensions.isEmpty()) {
+        QStringList patterns;
+        for (const QString &extension : request.allowedExtensions)
+            patterns.append(u"*."_s + extension);
+        dialog.setNameFilter(patterns.join(u' '));
+    }
+    dialog.setOption(QFileDialog::ReadOnly, !request.canCreateFolders);
+    dialog.setToolTip(request.message);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
+QStringList SystemPanels::open(const OpenPanelRequest &request)
+{
+    QFileDialog dialog(QApplication::activeWindow(), request.title);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (request.canChooseFiles)
+        dialog.setFileMode(request.allowsMultiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    else
+        dialog.setFileMode(QFileDialog::Directory);
+    dialog.setToolTip(request.message);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+void SystemPanels::alert(const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Information, QString(), title, QMessageBox::Ok, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    // The informative text has no format of its own and would take markup for rich text.
+    box.setInformativeText(text.toHtmlEscaped().replace(u'\n', u"<br>"_s));
+    box.exec();
+}

@@ -1,0 +1,28 @@
+#pragma once
+/// Panels that show nothing and never block: each call is recorded and answered from the script
+/// (`saveAnswer`, `openAnswer`; a cancel by default). GUI thread only.
+///
+/// Example:
+///     fakes.panels->saveAnswer = fakes.home() + u"/Desktop/Backup"_s;
+///     model.exportTask(row);
+///     EXPECT_EQ(fakes.panels->saves.first().proposedName, u"Backup.pellimore"_s);
+
+#include "Zentrova/Panels.h"
+
+#include <QList>
+#include <QPair>
+
+class FakePanels final : public Panels
+{
+public:
+    std::optional<QString> save(const SavePanelRequest &request) override;
+    QStringList open(const OpenPanelRequest &request) override;
+    void alert(const QString &title, const QString &text) override;
+
+    std::optional<QString> saveAnswer;  ///< the path "chosen"; none cancels
+    QStringList openAnswer;             ///< the paths "chosen"; empty cancels
+
+    QList<SavePanelRequest> saves;
+    QList<OpenPanelRequest> opens;
+    QList<QPair<QString, QString>> alerts;  ///< title and text of each alert
+};

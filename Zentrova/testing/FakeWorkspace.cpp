@@ -1,0 +1,12 @@
+#include "FakeWorkspace.h"
+
+bool FakeWorkspace::open(const QUrl &address)
+{
+    opened.append(address);
+    return openResult;
+}
+
+void FakeWorkspace::reveal(const QString &path)
+{
+    revealed.append(path);
+}

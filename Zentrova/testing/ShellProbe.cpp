@@ -1,0 +1,45 @@
+// Runs the application's shell over the real services in a process of its own, the way the
+// program does, and plays one session: launch with the files given as arguments, open help, close
+// the main window, then close help. It prints what happened, one line per step, and ends when the
+// application quits by itself after its last window closed. The shell test runs it with a
+// temporary home folder.
+#include "Zentrova/AppModel.h"
+#include "Zentrova/AppShell.h"
+#include "Zentrova/HelpWindow.h"
+#include "Zentrova/MainWindow.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+static void say(const QString &line)
+{
+    std::fprintf(stdout, "%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    AppShell::prepareApplication();
+    AppShell shell(AppModel::shared());
+    QObject::connect(&shell, &AppShell::filesOpened, &shell,
+                     [](const QStringList &paths) { say(u"opened "_qs + paths.join(u'|')); });
+    QObject::connect(&shell, &AppShell::launchingFinished, &shell, [&shell] {
+        say(u"launched main="_qs + (shell.mainWindow()->isVisible() ? u"shown"_qs : u"hidden"_qs)
+            + u" help="_qs + (shell.helpWindow() ? u"made"_qs : u"none"_qs));
+        shell.showHelp();
+        shell.mainWindow()->close();
+        // Give a quit that the first close might wrongly cause the chance to happen first.
+        QTimer::singleShot(0, &shell, [&shell] {
+            say(u"running after main closed, help="_qs
+                + (shell.helpWindow()->isVisible() ? u"shown"_qs : u"hidden"_qs));
+            shell.helpWindow()->close();
+        });
+    });
+    shell.launch(QApplication::arguments().mid(1));
+    const int status = app.exec();
+    say(u"quit "_qs + QString::number(status));
+    return status;
+}

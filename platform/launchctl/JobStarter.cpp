@@ -1,0 +1,194 @@
+#include "platform/launchctl/JobStarter.h"
+
+#include "platform/launchctl/LockedState.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QMap>
+#include <QProcessEnvironment>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The descriptor on which the supervisor reports the job's process id (or why it has none).
+constexpr int reportFd = 3;
+
+std::vector<QByteArray> environmentFor(const LaunchdService &service, const QString &stateFolder,
+                                       const QString &launchctlPath)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (auto variable = service.environment.begin(); variable != service.environment.end(); ++variable)
+        environment.insert(variable.key(), variable.value());
+    environment.insert(QStringLiteral("ZENTROVA_LAUNCHCTL"), launchctlPath);
+    environment.insert(QStringLiteral("PELLIMORE_LAUNCHCTL_STATE"), stateFolder);
+    std::vector<QByteArray> entries;
+    for (const QString &entry : environment.toStringList())
+        entries.push_back(entry.toLocal8Bit());
+    return entries;
+}
+
+std::vector<char *> pointersTo(std::vector<QByteArray> &words)
+{
+    std::vector<char *> pointers;
+    for (QByteArray &word : words)
+        pointers.push_back(word.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+void writeAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t count = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return;
+        done += count;
+    }
+}
+
+struct Spawned {
+    pid_t pid = 0;
+    int error = 0; ///< the spawn's error number; 0 when `pid` is the job's
+};
+
+// Runs in the supervisor: spawns the job.
+Spawned spawnJob(const LaunchdService &service, const QString &stateFolder, const QString &launchctlPath)
+{
+    std::vector<QByteArray> words;
+    for (const QString &argument : service.argumentVector())
+        words.push_back(QFile::encodeName(argument));
+    std::vector<char *> argv = pointersTo(words);
+    std::vector<QByteArray> variables = environmentFor(service, stateFolder, launchctlPath);
+    std::vector<char *> envp = pointersTo(variables);
+    const QByteArray program = QFile::encodeName(service.executable());
+    const QByteArray out = QFile::encodeName(service.standardOutPath.value_or(QStringLiteral("/dev/null")));
+    const QByteArray err = QFile::encodeName(service.standardErrorPath.value_or(QStringLiteral("/dev/null")));
+    const QByteArray folder = QFile::encodeName(service.workingDirectory.value_or(QString()));
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, reportFd);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (!folder.isEmpty())
+        posix_spawn_file_actions_addchdir_np(&actions, folder.constData());
+    // Opened after the change of folder, so relative log paths are taken from the job's folder.
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t all;
+    sigfillset(&all);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    pid_t pid = 0;
+    // Like launchd, a program named without a folder is looked up in the search path.
+    const int error = ::posix_spawnp(&pid, program.constData(), &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return Spawned{pid, error};
+}
+
+qint64 exitStatusOf(int wait)
+{
+    if (WIFSIGNALED(wait))
+        return -qint64(WTERMSIG(wait));
+    return WEXITSTATUS(wait);
+}
+
+[[noreturn]] void supervise(const LaunchdService &service, const QString &stateFolder, const QString &launchctlPath,
+                            int report)
+{
+    // Out of the caller's session and process group, and off its pipes and descriptors (the
+    // state lock among them), so that neither the caller's waiting nor its time limit reach us.
+    ::setsid();
+    if (report != reportFd)
+        ::dup2(report, reportFd);
+    const int null = ::open("/dev/null", O_RDWR);
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        ::dup2(null, fd);
+    ::closefrom(reportFd + 1);
+
+    const Spawned spawned = spawnJob(service, stateFolder, launchctlPath);
+    if (spawned.error != 0) {
+        writeAll(reportFd, "error " + QByteArray(std::strerror(spawned.error)));
+        ::_exit(0);
+    }
+    const pid_t pid = spawned.pid;
+    writeAll(reportFd, "pid " + QByteArray::number(pid));
+    ::close(reportFd);
+
+    int wait = 0;
+    pid_t waited = 0;
+    do {
+        waited = ::waitpid(pid, &wait, 0);
+    } while (waited < 0 && errno == EINTR);
+    if (waited == pid) {
+        LockedState locked(stateFolder);
+        auto found = locked.state().services.find(service.label);
+        if (locked.error().isEmpty() && found != locked.state().services.end() && found->pid == qint64(pid)) {
+            found->pid.reset();
+            found->lastExit = exitStatusOf(wait);
+            (void)locked.save();
+        }
+    }
+    ::_exit(0);
+}
+
+} // namespace
+
+JobStarter::Started JobStarter::start(const LaunchdService &service, const QString &stateFolder,
+                                      const QString &launchctlPath)
+{
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return Started{std::nullopt, qt_error_string(errno)};
+    const pid_t supervisor = ::fork();
+    if (supervisor < 0) {
+        const int error = errno;
+        ::close(report[0]);
+        ::close(report[1]);
+        return Started{std::nullopt, qt_error_string(error)};
+    }
+    if (supervisor == 0) {
+        ::close(report[0]);
+        supervise(service, stateFolder, launchctlPath, report[1]);
+    }
+    ::close(report[1]);
+    QByteArray answer;
+    char buffer[256];
+    while (true) {
+        const ssize_t count = ::read(report[0], buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        answer.append(buffer, count);
+    }
+    ::close(report[0]);
+    // The supervisor outlives this process on purpose; it is reaped by whoever inherits it.
+    if (answer.startsWith("pid ")) {
+        bool ok = false;
+        const qint64 pid = answer.mid(4).toLongLong(&ok);
+        if (ok && pid > 0)
+            return Started{pid, {}};
+    }
+    if (answer.startsWith("error "))
+        return Started{std::nullopt, QString::fromLocal8Bit(answer.mid(6))};
+    return Started{std::nullopt, QStringLiteral("The supervisor of the job ended before starting it.")};
+}

@@ -1,0 +1,449 @@
+#include "platform/launchctl/LaunchctlTool.h"
+
+#include "launchd/LaunchJob.h"
+#include "platform/launchctl/JobStarter.h"
+#include "platform/launchctl/LockedState.h"
+#include "text/Text.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+#include <csignal>
+#include <cstring>
+#include <optional>
+#include <variant>
+
+using LaunchctlTool::Context;
+using LaunchctlTool::Reply;
+
+namespace {
+
+// What a target names: "gui/<uid>", "system", either followed by "/<label>", or something else.
+struct Target {
+    enum class Domain { User, System, Other };
+    Domain domain = Domain::Other;
+    QString text;                 ///< the domain part as written ("gui/501", "system")
+    std::optional<QString> label; ///< present for a service target
+};
+
+const QHash<QString, QString> &usages()
+{
+    static const QHash<QString, QString> lines{
+        {QStringLiteral("list"), QStringLiteral("list")},
+        {QStringLiteral("print"), QStringLiteral("print <domain-target> | <service-target>")},
+        {QStringLiteral("print-disabled"), QStringLiteral("print-disabled <domain-target>")},
+        {QStringLiteral("bootstrap"), QStringLiteral("bootstrap <domain-target> <service-path> [service-path ...]")},
+        {QStringLiteral("bootout"),
+         QStringLiteral("bootout <service-target> | <domain-target> <service-path> [service-path ...]")},
+        {QStringLiteral("enable"), QStringLiteral("enable <service-target>")},
+        {QStringLiteral("disable"), QStringLiteral("disable <service-target>")},
+        {QStringLiteral("kickstart"), QStringLiteral("kickstart <service-target>")},
+    };
+    return lines;
+}
+
+Reply failure(int status, const QString &message)
+{
+    return Reply{status, {}, message.toUtf8() + '\n'};
+}
+
+Reply usage(const QString &subcommand)
+{
+    return failure(64, QStringLiteral("Usage: launchctl ") + usages().value(subcommand));
+}
+
+Reply unrecognizedTarget(const QString &subcommand)
+{
+    return failure(64, QStringLiteral("Unrecognized target specifier.\nUsage: launchctl ") + usages().value(subcommand));
+}
+
+std::optional<Target> parseTarget(const QString &text, uint uid)
+{
+    const qsizetype firstSlash = text.indexOf(u'/');
+    const QString kind = text.left(firstSlash);
+    Target target;
+    QString rest;
+    if (kind == QLatin1String("system")) {
+        target.domain = Target::Domain::System;
+        target.text = kind;
+        if (firstSlash < 0)
+            return target;
+        rest = text.mid(firstSlash + 1);
+    } else if (firstSlash > 0 && (kind == QLatin1String("gui") || kind == QLatin1String("user")
+                                  || kind == QLatin1String("login") || kind == QLatin1String("pid"))) {
+        const qsizetype secondSlash = text.indexOf(u'/', firstSlash + 1);
+        const QString id = text.mid(firstSlash + 1, secondSlash < 0 ? -1 : secondSlash - firstSlash - 1);
+        const auto number = Text::parseDecimal(id);
+        if (!number)
+            return std::nullopt;
+        target.text = text.left(secondSlash < 0 ? text.size() : secondSlash);
+        target.domain = kind == QLatin1String("gui") && *number == qint64(uid) ? Target::Domain::User : Target::Domain::Other;
+        if (secondSlash < 0)
+            return target;
+        rest = text.mid(secondSlash + 1);
+    } else {
+        return std::nullopt;
+    }
+    if (rest.isEmpty())
+        return std::nullopt;
+    target.label = rest;
+    return target;
+}
+
+QString userDomain(const Context &context)
+{
+    return QStringLiteral("gui/") + QString::number(context.uid);
+}
+
+Reply noSuchService(const Target &target, const Context &context)
+{
+    const QString domain = target.domain == Target::Domain::System
+        ? QStringLiteral("system")
+        : QStringLiteral("user gui: ") + QString::number(context.uid);
+    return failure(113, QStringLiteral("Could not find service \"") + *target.label + QStringLiteral("\" in domain for ")
+                            + domain);
+}
+
+Reply noSuchDomain(const QString &prefix, const Target &target)
+{
+    if (!prefix.isEmpty())
+        return failure(112, prefix + QStringLiteral(": 112: Could not find specified domain"));
+    return failure(112, QStringLiteral("Could not find domain for ") + target.text);
+}
+
+std::optional<Reply> stateFailure(const LockedState &locked)
+{
+    if (locked.error().isEmpty())
+        return std::nullopt;
+    return failure(5, QStringLiteral("Could not read the launchd state: ") + locked.error());
+}
+
+Reply saved(const LockedState &locked, Reply reply = {})
+{
+    if (const auto error = locked.save())
+        return failure(5, QStringLiteral("Could not save the launchd state: ") + *error);
+    return reply;
+}
+
+QByteArray number(std::optional<qint64> value, const char *absent)
+{
+    return value ? QByteArray::number(*value) : QByteArray(absent);
+}
+
+void start(LaunchdService &service, const Context &context)
+{
+    const JobStarter::Started started = JobStarter::start(service, context.stateFolder, context.launchctlPath);
+    ++service.runs;
+    service.pid = started.pid;
+    // launchd records a program it cannot start as a configuration error.
+    if (!started.pid)
+        service.lastExit = JobStarter::notStartedStatus;
+}
+
+Reply list(const QStringList &arguments, const Context &context)
+{
+    if (arguments.size() != 1)
+        return usage(arguments[0]);
+    LockedState locked(context.stateFolder);
+    if (const auto failed = stateFailure(locked))
+        return *failed;
+    QByteArray out = "PID\tStatus\tLabel\n";
+    for (const LaunchdService &service : locked.state().services) {
+        out += (service.isRunning() ? QByteArray::number(*service.pid) : QByteArray("-")) + '\t'
+            + number(service.lastExit, "-") + '\t' + service.label.toUtf8() + '\n';
+    }
+    return Reply{0, out, {}};
+}
+
+QByteArray domainBlock(const QString &name, const QString &type, qint64 handle, const QList<LaunchdService> &services)
+{
+    qint64 active = 0;
+    QByteArray lines;
+    for (const LaunchdService &service : services) {
+        const bool running = service.isRunning();
+        active += running ? 1 : 0;
+        lines += "\t\t" + (running ? QByteArray::number(*service.pid) : QByteArray("0")).rightJustified(8) + ' '
+            + number(service.lastExit, "-").rightJustified(8) + '\t' + service.label.toUtf8() + '\n';
+    }
+    return name.toUtf8() + " = {\n\ttype = " + type.toUtf8() + "\n\thandle = " + QByteArray::number(handle)
+        + "\n\tactive count = " + QByteArray::number(active) + "\n\tservice count = "
+        + QByteArray::number(services.size()) + "\n\n\tservices = {\n" + lines + "\t}\n}\n";
+}
+
+QByteArray serviceBlock(const LaunchdService &service, const Context &context)
+{
+    const bool running = service.isRunning();
+    QByteArray text = (userDomain(context) + u'/' + service.label).toUtf8() + " = {\n";
+    text += "\tactive count = " + QByteArray(running ? "1" : "0") + '\n';
+    text += "\tpath = " + service.plist.toUtf8() + '\n';
+    text += "\ttype = LaunchAgent\n";
+    text += "\tstate = " + QByteArray(running ? "running" : "not running") + "\n\n";
+    text += "\tprogram = " + service.executable().toUtf8() + '\n';
+    text += "\targuments = {\n";
+    for (const QString &argument : service.argumentVector())
+        text += "\t\t" + argument.toUtf8() + '\n';
+    text += "\t}\n\n";
+    if (service.workingDirectory)
+        text += "\tworking directory = " + service.workingDirectory->toUtf8() + '\n';
+    if (service.standardOutPath)
+        text += "\tstdout path = " + service.standardOutPath->toUtf8() + '\n';
+    if (service.standardErrorPath)
+        text += "\tstderr path = " + service.standardErrorPath->toUtf8() + '\n';
+    text += "\tenvironment = {\n";
+    for (auto variable = service.environment.begin(); variable != service.environment.end(); ++variable)
+        text += "\t\t" + variable.key().toUtf8() + " => " + variable.value().toUtf8() + '\n';
+    text += "\t}\n\n";
+    text += "\tdomain = " + userDomain(context).toUtf8() + '\n';
+    text += "\truns = " + QByteArray::number(service.runs) + '\n';
+    if (running)
+        text += "\tpid = " + QByteArray::number(*service.pid) + '\n';
+    if (service.lastExit && *service.lastExit < 0) {
+        const int signal = int(-*service.lastExit);
+        const char *name = signal < NSIG ? ::strsignal(signal) : nullptr;
+        text += "\tlast terminating signal = " + QByteArray(name ? name : "Signal") + ": " + QByteArray::number(signal)
+            + '\n';
+    } else {
+        text += "\tlast exit code = " + number(service.lastExit, "(never exited)") + '\n';
+    }
+    text += "}\n";
+    return text;
+}
+
+Reply print(const QStringList &arguments, const Context &context)
+{
+    if (arguments.size() != 2)
+        return usage(arguments[0]);
+    const auto target = parseTarget(arguments[1], context.uid);
+    if (!target)
+        return unrecognizedTarget(arguments[0]);
+    if (target->domain == Target::Domain::Other)
+        return noSuchDomain({}, *target);
+    if (target->domain == Target::Domain::System) {
+        if (target->label)
+            return noSuchService(*target, context);
+        return Reply{0, domainBlock(QStringLiteral("system"), QStringLiteral("system"), 0, {}), {}};
+    }
+    LockedState locked(context.stateFolder);
+    if (const auto failed = stateFailure(locked))
+        return *failed;
+    const LaunchdState &state = locked.state();
+    if (!target->label)
+        return Reply{0, domainBlock(userDomain(context), QStringLiteral("login"), context.uid, state.services.values()), {}};
+    const auto found = state.services.constFind(*target->label);
+    if (found == state.services.cend())
+        return noSuchService(*target, context);
+    return Reply{0, serviceBlock(*found, context), {}};
+}
+
+Reply printDisabled(const QStringList &arguments, const Context &context)
+{
+    if (arguments.size() != 2)
+        return usage(arguments[0]);
+    const auto target = parseTarget(arguments[1], context.uid);
+    if (!target || target->label)
+        return unrecognizedTarget(arguments[0]);
+    if (target->domain == Target::Domain::Other)
+        return noSuchDomain({}, *target);
+    QByteArray lines;
+    if (target->domain == Target::Domain::User) {
+        LockedState locked(context.stateFolder);
+        if (const auto failed = stateFailure(locked))
+            return *failed;
+        const QMap<QString, bool> &disabled = locked.state().disabled;
+        for (auto entry = disabled.begin(); entry != disabled.end(); ++entry)
+            lines += "\t\"" + entry.key().toUtf8() + "\" => " + (entry.value() ? "disabled" : "enabled") + '\n';
+    }
+    return Reply{0, "disabled services = {\n" + lines + "}\n", {}};
+}
+
+// One plist read for bootstrap, with the two keys that decide what loading it does.
+struct PlistToLoad {
+    LaunchdService service;
+    bool runAtLoad = false;
+    bool disabled = false; ///< the plist's own Disabled key
+};
+
+std::variant<PlistToLoad, Reply> readForBootstrap(const QString &path)
+{
+    const QString prefix = QStringLiteral("Bootstrap failed: ");
+    if (!QFileInfo::exists(path))
+        return failure(2, prefix + QStringLiteral("2: No such file or directory"));
+    const auto loaded = LaunchJob::load(path);
+    if (const auto *error = std::get_if<LaunchJob::ParseError>(&loaded))
+        return failure(5, prefix + QStringLiteral("5: Input/output error\n") + path + QStringLiteral(": ") + error->text());
+    const LaunchJob &job = std::get<LaunchJob>(loaded);
+    PlistToLoad read{LaunchdService::loaded(job, QFileInfo(path).absoluteFilePath()), job.runAtLoad, job.disabled};
+    if (read.service.executable().isEmpty())
+        return failure(5, prefix + QStringLiteral("5: Input/output error\n") + path
+                              + QStringLiteral(": It has neither Program nor ProgramArguments."));
+    return read;
+}
+
+Reply bootstrap(const QStringList &arguments, const Context &context)
+{
+    if (arguments.size() < 3)
+        return usage(arguments[0]);
+    const auto target = parseTarget(arguments[1], context.uid);
+    if (!target || target->label)
+        return unrecognizedTarget(arguments[0]);
+    if (target->domain == Target::Domain::System)
+        return failure(1, QStringLiteral("Bootstrap failed: 1: Operation not permitted"));
+    if (target->domain == Target::Domain::Other)
+        return noSuchDomain(QStringLiteral("Bootstrap failed"), *target);
+
+    LockedState locked(context.stateFolder);
+    if (const auto failed = stateFailure(locked))
+        return *failed;
+    LaunchdState &state = locked.state();
+    // Every plist is judged before any is loaded, so a bad one leaves the domain as it was.
+    QList<PlistToLoad> toLoad;
+    QSet<QString> labels;
+    for (const QString &path : arguments.mid(2)) {
+        auto read = readForBootstrap(path);
+        if (const Reply *refused = std::get_if<Reply>(&read))
+            return *refused;
+        PlistToLoad &plist = std::get<PlistToLoad>(read);
+        const QString &label = plist.service.label;
+        if (state.services.contains(label) || labels.contains(label))
+            return failure(37, QStringLiteral("Bootstrap failed: 37: Operation already in progress"));
+        // An override decides; without one the plist's own Disabled key does.
+        if (state.disabled.value(label, plist.disabled))
+            return failure(119, QStringLiteral("Bootstrap failed: 119: Service is disabled"));
+        labels.insert(label);
+        toLoad.append(std::move(plist));
+    }
+    for (const PlistToLoad &plist : toLoad) {
+        LaunchdService &service = state.services.insert(plist.service.label, plist.service).value();
+        if (plist.runAtLoad)
+            start(service, context);
+    }
+    return saved(locked);
+}
+
+Reply bootout(const QStringList &arguments, const Context &context)
+{
+    if (arguments.size() < 2)
+        return usage(arguments[0]);
+    const auto target = parseTarget(arguments[1], context.uid);
+    if (!target || (target->label && arguments.size() != 2) || (!target->label && arguments.size() < 3))
+        return target ? usage(arguments[0]) : unrecognizedTarget(arguments[0]);
+    const QString prefix = QStringLiteral("Boot-out failed");
+    if (target->domain == Target::Domain::System)
+        return failure(1, prefix + QStringLiteral(": 1: Operation not permitted"));
+    if (target->domain == Target::Domain::Other)
+        return noSuchDomain(prefix, *target);
+
+    QStringList labels;
+    if (target->label) {
+        labels.append(*target->label);
+    } else {
+        for (const QString &path : arguments.mid(2)) {
+            const auto loaded = LaunchJob::load(path);
+            if (!std::holds_alternative<LaunchJob>(loaded))
+                return failure(5, prefix + QStringLiteral(": 5: Input/output error"));
+            labels.append(std::get<LaunchJob>(loaded).label);
+        }
+    }
+    LockedState locked(context.stateFolder);
+    if (const auto failed = stateFailure(locked))
+        return *failed;
+    LaunchdState &state = locked.state();
+    for (const QString &label : labels) {
+        if (!state.services.contains(label))
+            return failure(113, prefix + QStringLiteral(": 113: Could not find specified service"));
+    }
+    QList<pid_t> toStop;
+    for (const QString &label : labels) {
+        const LaunchdService service = state.services.take(label);
+        if (service.isRunning())
+            toStop.append(pid_t(*service.pid));
+    }
+    const Reply reply = saved(locked);
+    if (reply.status != 0)
+        return reply;
+    // A job that boots itself out (the run wrapper of a run-once task) shares its process group
+    // with this process: the stop must not end this process before it has answered.
+    std::signal(SIGTERM, SIG_IGN);
+    for (const pid_t pid : toStop)
+        ::kill(-pid, SIGTERM);
+    return reply;
+}
+
+Reply setOverride(const QStringList &arguments, const Context &context, bool disabled)
+{
+    if (arguments.size() != 2)
+        return usage(arguments[0]);
+    const auto target = parseTarget(arguments[1], context.uid);
+    if (!target || !target->label)
+        return unrecognizedTarget(arguments[0]);
+    if (target->domain == Target::Domain::System)
+        return failure(1, QStringLiteral("Not privileged to set domain overrides."));
+    if (target->domain == Target::Domain::Other)
+        return noSuchDomain({}, *target);
+    LockedState locked(context.stateFolder);
+    if (const auto failed = stateFailure(locked))
+        return *failed;
+    locked.state().disabled.insert(*target->label, disabled);
+    return saved(locked);
+}
+
+Reply kickstart(const QStringList &arguments, const Context &context)
+{
+    if (arguments.size() != 2)
+        return usage(arguments[0]);
+    const auto target = parseTarget(arguments[1], context.uid);
+    if (!target || !target->label)
+        return unrecognizedTarget(arguments[0]);
+    if (target->domain == Target::Domain::System)
+        return failure(1, QStringLiteral("Not privileged to signal service."));
+    if (target->domain == Target::Domain::Other)
+        return noSuchDomain({}, *target);
+    LockedState locked(context.stateFolder);
+    if (const auto failed = stateFailure(locked))
+        return *failed;
+    auto found = locked.state().services.find(*target->label);
+    if (found == locked.state().services.end())
+        return noSuchService(*target, context);
+    // Like launchctl without -k: a job that runs already is left running.
+    if (found->isRunning())
+        return {};
+    start(*found, context);
+    return saved(locked);
+}
+
+} // namespace
+
+QString LaunchctlTool::defaultStateFolder()
+{
+    const QString chosen = qEnvironmentVariable("PELLIMORE_LAUNCHCTL_STATE");
+    if (!chosen.isEmpty())
+        return chosen;
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (!QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/state");
+    return base + QStringLiteral("/pellimore/launchd");
+}
+
+Reply LaunchctlTool::run(const QStringList &arguments, const Context &context)
+{
+    if (arguments.isEmpty())
+        return failure(64, QStringLiteral("Usage: launchctl <subcommand> ... | help [subcommand]"));
+    const QString &subcommand = arguments[0];
+    if (subcommand == QLatin1String("list"))
+        return list(arguments, context);
+    if (subcommand == QLatin1String("print"))
+        return print(arguments, context);
+    if (subcommand == QLatin1String("print-disabled"))
+        return printDisabled(arguments, context);
+    if (subcommand == QLatin1String("bootstrap"))
+        return bootstrap(arguments, context);
+    if (subcommand == QLatin1String("bootout"))
+        return bootout(arguments, context);
+    if (subcommand == QLatin1String("enable") || subcommand == QLatin1String("disable"))
+        return setOverride(arguments, context, subcommand == QLatin1String("disable"));
+    if (subcommand == QLatin1String("kickstart"))
+        return kickstart(arguments, context);
+    return failure(64, QStringLiteral("Unrecognized subcommand: ") + subcommand
+                           + QStringLiteral("\nUsage: launchctl <subcommand> ... | help [subcommand]"));
+}

@@ -1,0 +1,55 @@
+#pragma once
+/// The launchctl stand-in: on systems without launchd it answers the subcommands this system uses
+/// in launchctl's own output formats, so that the library's parsers read it unchanged, and keeps
+/// the user's domain in a state file (LaunchdState) instead of a daemon. There is no launchd
+/// here: nothing starts a job by its calendar, interval, watched paths or KeepAlive; a job runs
+/// only when kickstarted or, with RunAtLoad, when bootstrapped. The system domain is empty: reads
+/// of it answer as for an empty domain or an unknown service, and changes to it are refused as for
+/// a user who is not root.
+///
+/// Subcommands (the user's domain is "gui/<uid>" of the calling user):
+///     list                                  PID, Status and Label columns, tab-separated
+///     print <domain> | <domain>/<label>     a domain's services block, or one service's facts
+///     print-disabled <domain>               the disabled overrides
+///     bootstrap <domain> <plist>...         loads plists (starting RunAtLoad jobs)
+///     bootout <domain>/<label> | <domain> <plist>...   unloads, stopping a running job (SIGTERM)
+///     enable | disable <domain>/<label>     sets the override, loaded or not
+///     kickstart <domain>/<label>            starts the job unless it runs already
+/// Bad input is reported on standard error in launchctl's manner with a non-zero status (64 for a
+/// bad command line, 113 for an unknown service, 112 for a domain that is not this user's, 1 for
+/// changes to the system domain, launchctl's bootstrap codes for plists) and changes nothing.
+///
+/// The state lives in "state.json" in the folder named by the environment variable
+/// PELLIMORE_LAUNCHCTL_STATE, else in "pellimore/launchd" under the user's state folder
+/// ($XDG_STATE_HOME, else ~/.local/state). Tests point the variable at a temporary folder.
+///
+/// Example: LaunchctlTool::run({u"kickstart"_s, u"gui/1000/local.pellimore.backup"_s},
+///                             {LaunchctlTool::defaultStateFolder(), ::getuid(), selfPath});
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace LaunchctlTool {
+
+struct Reply {
+    int status = 0;
+    QByteArray out; ///< for standard output
+    QByteArray err; ///< for standard error
+
+    bool operator==(const Reply &) const = default;
+};
+
+struct Context {
+    QString stateFolder;   ///< where the state file and its lock live
+    uint uid = 0;          ///< the calling user: "gui/<uid>" is the one domain kept
+    QString launchctlPath; ///< this program, handed to the jobs it starts
+};
+
+/// The state folder this user's calls share (see above).
+QString defaultStateFolder();
+
+/// Carries out one command line (the arguments after the program name).
+Reply run(const QStringList &arguments, const Context &context);
+
+} // namespace LaunchctlTool

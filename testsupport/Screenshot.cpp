@@ -1,0 +1,33 @@
+#include "Screenshot.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTest>
+#include <QWidget>
+
+#include <cstdio>
+
+QString Screenshot::folder()
+{
+    return qEnvironmentVariable("PELLIMORE_SHOTS_DIR");
+}
+
+QImage Screenshot::take(QWidget *widget, const QString &name)
+{
+    if (!widget->isVisible()) {
+        widget->show();
+        (void)QTest::qWaitForWindowExposed(widget);
+    }
+    // Layouts settle through posted events; run them so the picture shows the final geometry.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    const QImage image = widget->grab().toImage();
+    const QString dir = folder();
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
+        if (!image.save(path, "PNG"))
+            std::fprintf(stderr, "Could not save the screenshot %s\n", qPrintable(path));
+    }
+    return image;
+}
