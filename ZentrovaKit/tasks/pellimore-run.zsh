@@ -195,7 +195,7 @@ write_header() {
 # launchd stops a job with SIGTERM. The command runs in the background so that the signal is
 # seen at once: it is passed on, the command gets a few seconds to end, its output file goes,
 # and the record keeps no end, so the run reads as one that did not finish.
-command_pid= output_file=
+command_pid= output_file= finished_file=
 stop() {
   local signal=$1 number=$2
   if [[ -n $command_pid ]]; then
@@ -207,6 +207,7 @@ stop() {
     done
   fi
   [[ -n $output_file ]] && rm -f -- "$output_file"
+  [[ -n $finished_file ]] && rm -f -- "$finished_file"
   exit $(( 128 + number ))
 }
 trap 'stop TERM 15' TERM
@@ -244,14 +245,20 @@ while true; do
   wait $command_pid
   code=$?
   command_pid=
-  {
+  # The finished record is written beside the running one and then renamed over it, so a reader
+  # sees the header alone or the whole record, never an end without its output.
+  finished_file=$folder/.$start-$$-$try.done
+  if {
+    write_header
     print -r -- "end=$EPOCHSECONDS"
     print -r -- "exit=$code"
     print -r -- "--- output ---"
     tail -c 4096 -- "$output_file" 2>/dev/null
-  } >> "$record"
-  rm -f -- "$output_file"
-  output_file=
+  } >| "$finished_file"; then
+    mv -f -- "$finished_file" "$record"
+  fi
+  rm -f -- "$output_file" "$finished_file"
+  output_file= finished_file=
   (( code == 0 || try >= tries )) && break
   sleep "$delay" & command_pid=$!
   wait $command_pid
