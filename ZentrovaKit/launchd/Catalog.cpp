@@ -148,7 +148,7 @@ QList<JobEntry> Catalog::scan(const QList<JobSource> &sources, const QStringList
     std::vector<std::optional<QCollatorSortKey>> keys(size_t(candidates.size()));
     JobEntry *const filled = entries.data();
     const Candidate *const first = candidates.constData();
-    QtConcurrent::blockingMap(pool ? pool : QThreadPool::globalInstance(), candidates.begin(), candidates.end(),
+    QtConcurrent::blockingMap(pool ? pool : QThreadPool::globalInstance(), candidates.cbegin(), candidates.cend(),
                               [&](const Candidate &candidate) {
                                   const qsizetype at = &candidate - first;
                                   filled[at] = entryFor(folders.at(candidate.folder), candidate, prefixes);
