@@ -150,11 +150,14 @@ TEST_F(Roads, aTaskTurnedOffStaysOffUntilTurnedOn)
 
 TEST_F(Roads, aDeletedTaskIsKeptInBackupsAndRestored)
 {
-    const TaskDefinition task = hello();
+    TaskDefinition task = hello();
+    task.trigger = Trigger::onWake();  // its agent rule is kept beside the copy and comes back
     ASSERT_TRUE(home.saved(task));
+    ASSERT_TRUE(home.model->snapshot().rules.rule(helloLabel));
     ASSERT_TRUE(finished(home.model->deleteJob(*home.row(helloLabel))));
     EXPECT_EQ(home.model->notice(), (Notice{u"Deleted “Say hello”. A copy is in Deleted (Backups)."_s, false}));
     EXPECT_EQ(home.row(helloLabel), std::nullopt);
+    EXPECT_FALSE(home.model->snapshot().rules.rule(helloLabel));
     EXPECT_EQ(home.model->selection(), std::nullopt);
     EXPECT_FALSE(home.model->snapshot().state.user.contains(helloLabel));
     ASSERT_EQ(home.model->snapshot().backups.size(), 1);
@@ -166,6 +169,7 @@ TEST_F(Roads, aDeletedTaskIsKeptInBackupsAndRestored)
     ASSERT_TRUE(home.row(helloLabel));
     EXPECT_EQ(home.row(helloLabel)->task, task);
     EXPECT_EQ(home.row(helloLabel)->status, RowStatus::Ready);
+    EXPECT_EQ(home.model->snapshot().rules.rule(helloLabel), (EventRule{helloLabel, AgentEvent::Wake, std::nullopt}));
     EXPECT_EQ(home.model->snapshot().backups, QList<Backup>{backup});  // the copy stays
 }
 
