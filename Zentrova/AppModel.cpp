@@ -429,21 +429,14 @@ QFuture<void> AppModel::applyFix(const Finding::Fix &fix, const JobRow &row)
                    });
 }
 
-// The history store's own rule for a label it reads and clears: one plain path component inside
-// the History folder. The store quietly clears nothing for any other label, which would read as
-// a success here.
-static bool namesHistoryFolder(const QString &label)
-{
-    return !label.isEmpty() && !label.contains(u'/') && !label.startsWith(u'.')
-        && std::none_of(label.cbegin(), label.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
-}
-
 QFuture<void> AppModel::clearHistory(const JobRow &row)
 {
     const QString name = row.name;
     return perform(u"Cleared the history of "_s + quoted(name) + u"."_s,
                    [label = row.entry.label, name](TaskService &service) -> std::optional<QString> {
-                       if (!namesHistoryFolder(label))
+                       // The store quietly clears nothing for a label that can't name a
+                       // folder, which would read as a success here.
+                       if (!HistoryStore::namesFolder(label))
                            return u"Couldn't clear the history of "_s + quoted(name)
                                + u": its label can't name a history folder."_s;
                        return HistoryStore{service.historyFolder()}.clear(label);

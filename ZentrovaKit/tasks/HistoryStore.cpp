@@ -11,15 +11,15 @@
 #include <filesystem>
 #include <system_error>
 
-namespace {
-
 // The wrapper's own rule for "--label"; "." and ".." begin with "." and so are refused too. A
 // control character (NUL among them) could not have named a history folder the wrapper wrote.
-bool isPlainComponent(const QString &label)
+bool HistoryStore::namesFolder(const QString &label)
 {
     return !label.isEmpty() && !label.contains(QLatin1Char('/')) && !label.startsWith(QLatin1Char('.'))
         && std::none_of(label.cbegin(), label.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
+
+namespace {
 
 // Orders texts as Unicode text: by the code points of their canonical forms, so a name written
 // composed and the same name written decomposed sort alike.
@@ -88,7 +88,7 @@ QString errorText(const QString &path, const std::error_code &error)
 
 QList<RunRecord> HistoryStore::runs(const QString &label, qsizetype limit) const
 {
-    if (limit <= 0 || !isPlainComponent(label))
+    if (limit <= 0 || !namesFolder(label))
         return {};
     const QDir folder(QDir(root).filePath(label));
     QList<RunRecord> records;
@@ -140,7 +140,7 @@ QStringList HistoryStore::labels() const
 
 std::optional<QString> HistoryStore::clear(const QString &label) const
 {
-    if (!isPlainComponent(label))
+    if (!namesFolder(label))
         return std::nullopt;
     const QString path = QDir(root).filePath(label);
     const std::filesystem::path entry(QFile::encodeName(path).toStdString());

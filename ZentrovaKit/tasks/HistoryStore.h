@@ -37,6 +37,9 @@ struct HistoryStore {
     /// at a byte count, are decoded leniently so that neither ever loses the record.
     QList<RunRecord> runs(const QString &label, qsizetype limit) const;
 
+    /// Whether the label is one plain path component, the only labels the store reads and clears.
+    static bool namesFolder(const QString &label);
+
     /// The newest record of the label, if any.
     std::optional<RunRecord> latest(const QString &label) const;
 
