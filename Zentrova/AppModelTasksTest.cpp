@@ -300,17 +300,6 @@ TEST(AppModelTasks, exportRecordsTheProgramAndItsVersion)
 
 namespace {
 
-// Writes a bundle of `task` at `path`; false when it cannot.
-[[nodiscard]] bool writeBundle(const ModelBench &bench, const TaskDefinition &task, const QString &path)
-{
-    try {
-        TaskBundle::write(task, bench.model.service()->wrapperPath(), path, u"Pellimore 1.3"_s, bench.fakes.now, false);
-        return true;
-    } catch (const TaskError &) {
-        return false;
-    }
-}
-
 QStringList sources(const QList<ImportItem> &items)
 {
     QStringList paths;
@@ -327,9 +316,9 @@ TEST(AppModelTasks, importKeepsTheBundlesAndOpensTheReview)
 {
     ModelBench bench;
     const QString folder = bench.fakes.home() + u"/Downloads"_s;
-    ASSERT_TRUE(writeBundle(bench, hello(), folder + u"/Hello.pellimore"_s));
+    ASSERT_TRUE(bench.writeBundle(hello(), folder + u"/Hello.pellimore"_s));
     ASSERT_TRUE(QFile::rename(folder + u"/Hello.pellimore"_s, folder + u"/Hello.PELLIMORE"_s));
-    ASSERT_TRUE(writeBundle(bench, ModelBench::task(u"local.pellimore.old"_s, u"Old"_s), folder + u"/Old.pellimore"_s));
+    ASSERT_TRUE(bench.writeBundle(ModelBench::task(u"local.pellimore.old"_s, u"Old"_s), folder + u"/Old.pellimore"_s));
     ASSERT_TRUE(QFile::rename(folder + u"/Old.pellimore"_s, folder + u"/Old.zentrova"_s));
     ASSERT_TRUE(JobFixtures::writeFile(folder + u"/notes.txt"_s, "notes"));
     ASSERT_TRUE(JobFixtures::writeFile(folder + u"/Broken.pellimore"_s, "a file, not a bundle"));
@@ -386,8 +375,8 @@ TEST(AppModelTasks, chooseImportAsksWithTheOpenPanel)
     EXPECT_EQ(bench.model.notice(), std::nullopt);
 
     const QString folder = bench.fakes.home() + u"/Downloads"_s;
-    ASSERT_TRUE(writeBundle(bench, hello(), folder + u"/B.pellimore"_s));
-    ASSERT_TRUE(writeBundle(bench, ModelBench::task(u"local.pellimore.a"_s, u"A"_s), folder + u"/A.pellimore"_s));
+    ASSERT_TRUE(bench.writeBundle(hello(), folder + u"/B.pellimore"_s));
+    ASSERT_TRUE(bench.writeBundle(ModelBench::task(u"local.pellimore.a"_s, u"A"_s), folder + u"/A.pellimore"_s));
     bench.fakes.panels->openAnswer = {folder + u"/B.pellimore"_s, folder + u"/A.pellimore"_s};
     ASSERT_TRUE(finished(bench.model.chooseImport()));
     ASSERT_TRUE(bench.model.importRequest());
@@ -427,7 +416,7 @@ TEST(AppModelTasks, performImportReportsEachOutcome)
         QStringList bundles;
         for (const QString &name : {u"a"_s, u"b"_s, u"c"_s}) {
             bundles.append(folder + u"/"_s + name + u".pellimore"_s);
-            ASSERT_TRUE(writeBundle(bench, ModelBench::task(u"local.pellimore."_s + name, name.toUpper()), bundles.last()));
+            ASSERT_TRUE(bench.writeBundle(ModelBench::task(u"local.pellimore."_s + name, name.toUpper()), bundles.last()));
         }
         ASSERT_TRUE(finished(bench.model.importFiles(bundles)));
         ASSERT_TRUE(bench.model.importRequest());

@@ -2,6 +2,8 @@
 
 #include "Zentrova/testing/JobFixtures.h"
 #include "launchd/PlistBuilder.h"
+#include "tasks/TaskBundle.h"
+#include "tasks/TaskError.h"
 
 using namespace Qt::StringLiterals;
 
@@ -39,6 +41,16 @@ bool ModelBench::writeJob(const QString &label, const QString &keys) const
 bool ModelBench::writeTask(const TaskDefinition &task) const
 {
     return JobFixtures::writeFile(plistPath(task.label), PlistBuilder::data(task, model.service()->wrapperPath()));
+}
+
+bool ModelBench::writeBundle(const TaskDefinition &task, const QString &path) const
+{
+    try {
+        TaskBundle::write(task, model.service()->wrapperPath(), path, u"Pellimore 1.3"_s, fakes.now, /*replacing=*/false);
+        return true;
+    } catch (const TaskError &) {
+        return false;
+    }
 }
 
 bool ModelBench::refreshed()

@@ -52,6 +52,10 @@ public:
     /// Writes the task's plist as the program saves it (without loading it); false when it cannot.
     [[nodiscard]] bool writeTask(const TaskDefinition &task) const;
 
+    /// Writes a bundle of `task` at `path` as "Pellimore 1.3" would export it now (the fakes' clock);
+    /// false when it cannot.
+    [[nodiscard]] bool writeBundle(const TaskDefinition &task, const QString &path) const;
+
     /// Refreshes the model and waits until the refresh has ended.
     [[nodiscard]] bool refreshed();
     /// The row of `label` in the current snapshot, if any.
