@@ -34,6 +34,7 @@ AppServices AppServices::system()
     services.panels = std::make_shared<SystemPanels>();
     services.files = std::make_shared<SystemFileQueries>();
     services.aiAvailability = [] { return OnDeviceAI::availability(); };
+    services.aiModel = [] { return OnDeviceAI::model(); };
     services.now = [] { return QDateTime::currentDateTime(); };
     services.timeZone = QTimeZone::systemTimeZone();
     services.locale = QLocale::system();

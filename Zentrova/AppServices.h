@@ -2,9 +2,9 @@
 /// Everything the application asks of the machine, handed to AppModel (and to the windows through
 /// it) when it is made: the home folder and user id, launchctl, the login-item service, the
 /// workspace, the panels and alerts, the file queries of the job checks, the language model's
-/// availability, the clock, time zone and locale, and the settings file. AppServices::system()
-/// builds the real ones for the logged-in user; tests use FakeServices (Zentrova/testing), which
-/// builds the same struct on a temporary home with scripted fakes.
+/// availability and the model itself, the clock, time zone and locale, and the settings file.
+/// AppServices::system() builds the real ones for the logged-in user; tests use FakeServices
+/// (Zentrova/testing), which builds the same struct on a temporary home with scripted fakes.
 ///
 /// To add a service: add an interface header beside this one, a field here, its real form in
 /// system(), and its fake in Zentrova/testing/FakeServices.
@@ -20,6 +20,7 @@
 #include "checks/FileQueries.h"
 #include "launchd/Launchctl.h"
 #include "ondevice_model/AIAvailability.h"
+#include "ondevice_model/AIModel.h"
 #include "tasks/ZentrovaPaths.h"
 
 #include <QDateTime>
@@ -42,6 +43,9 @@ struct AppServices {
 
     /// The on-device language model's availability, asked anew on every call.
     std::function<AIAvailability()> aiAvailability;
+    /// The on-device language model when it can be used now, asked anew on every call; none
+    /// otherwise (always none on this machine).
+    std::function<std::shared_ptr<AIModel>()> aiModel;
     /// The present moment.
     std::function<QDateTime()> now;
     QTimeZone timeZone;  ///< the user's time zone, for next-run dates

@@ -54,6 +54,7 @@ constexpr Row rows[] = {
     {"plus.circle", "list-add", QStyle::SP_FileDialogNewFolder},
     {"power", "system-shutdown", QStyle::SP_MediaPlay},
     {"questionmark.circle", "help-about", QStyle::SP_MessageBoxQuestion},
+    {"sparkles", "starred", QStyle::SP_MessageBoxInformation},
     {"square.and.arrow.down", "document-import", QStyle::SP_DialogOpenButton},
     {"square.and.arrow.up.on.square", "document-export", QStyle::SP_DialogSaveButton},
     {"square.grid.2x2.fill", "view-grid", QStyle::SP_FileDialogContentsView},

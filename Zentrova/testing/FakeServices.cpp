@@ -33,6 +33,7 @@ AppServices FakeServices::services() const
     services.panels = panels;
     services.files = files;
     services.aiAvailability = [this] { return ai; };
+    services.aiModel = [this] { return model; };
     services.now = [this] { return now; };
     services.timeZone = QTimeZone::utc();
     services.locale = QLocale(QLocale::English, QLocale::UnitedStates);

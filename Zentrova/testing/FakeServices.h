@@ -2,9 +2,9 @@
 /// The application's services for a test: a temporary home folder (removed with the object), a
 /// FakeLaunchctl, a scripted login-item service, a recording workspace, non-blocking panels, file
 /// queries on the real file system with the temporary home, a settable language-model
-/// availability and clock, time zone UTC, locale en_US, and a settings file in the temporary
+/// availability, model and clock, time zone UTC, locale en_US, and a settings file in the temporary
 /// home. The services() struct refers back to this object: keep it alive as long as the model, and
-/// set `ai` and `now` before starting work that may read them from another thread.
+/// set `ai`, `model` and `now` before starting work that may read them from another thread.
 ///
 /// To script a new service, add its fake beside this file, a member here, and its line in
 /// services().
@@ -41,7 +41,7 @@ public:
     /// The program's paths for the temporary home.
     ZentrovaPaths paths() const { return ZentrovaPaths(home()); }
 
-    /// The struct to hand to AppModel; its functions read `ai` and `now` when called.
+    /// The struct to hand to AppModel; its functions read `ai`, `model` and `now` when called.
     AppServices services() const;
 
     std::shared_ptr<FakeLaunchctl> launchctl = std::make_shared<FakeLaunchctl>();
@@ -52,6 +52,8 @@ public:
 
     /// What the language model's availability answers; unavailable on an older system at first.
     AIAvailability ai = AIAvailability::unavailable(AIUnavailableReason::OlderMacOS);
+    /// The language model handed out (a FakeModel, say); none at first, as on this machine.
+    std::shared_ptr<AIModel> model;
     /// The present moment: Monday 6 May 2024, 9:00 UTC, until a test moves it.
     QDateTime now;
     uint uid = 501;
