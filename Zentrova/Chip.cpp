@@ -43,7 +43,7 @@ QSize Chip::sizeFor(const QFont &font, const QString &text, bool hasSymbol)
 }
 
 void Chip::paint(QPainter *painter, const QRect &rect, const QFont &font, const QString &text,
-                 const std::optional<QString> &symbol, const QColor &tint)
+                 const std::optional<QString> &symbol, const QColor &tint, const std::optional<QColor> &background)
 {
     const QFontMetrics metrics(font);
     const QSize whole = sizeFor(font, text, symbol.has_value());
@@ -54,7 +54,7 @@ void Chip::paint(QPainter *painter, const QRect &rect, const QFont &font, const 
     QPainterPath shape;
     const double radius = capsule.height() / 2.0;
     shape.addRoundedRect(QRectF(capsule), radius, radius);
-    painter->fillPath(shape, Tints::faded(tint, backgroundOpacity));
+    painter->fillPath(shape, background.value_or(Tints::faded(tint, backgroundOpacity)));
 
     int x = capsule.left() + horizontalPadding;
     const int right = capsule.right() + 1 - horizontalPadding;

@@ -33,9 +33,11 @@ public:
     /// The whole chip's size in `font` (from Chip::fontFor): padding, symbol and the full text.
     static QSize sizeFor(const QFont &font, const QString &text, bool hasSymbol);
     /// Draws a chip at the left of `rect`, centred vertically, as wide as its text needs but no
-    /// wider than `rect` (the text is cut to fit).
+    /// wider than `rect` (the text is cut to fit). `background` replaces the faded tint behind it
+    /// (a selected table row's chip stands on the row's highlight).
     static void paint(QPainter *painter, const QRect &rect, const QFont &font, const QString &text,
-                      const std::optional<QString> &symbol, const QColor &tint);
+                      const std::optional<QString> &symbol, const QColor &tint,
+                      const std::optional<QColor> &background = std::nullopt);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
