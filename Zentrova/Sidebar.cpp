@@ -69,6 +69,7 @@ Sidebar::Sidebar(QWidget *parent)
     setItemsExpandable(false);
     setIndentation(rowIndentation);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setAllColumnsShowFocus(true);
     setFrameShape(QFrame::NoFrame);
     setMinimumWidth(sidebarMinimumWidth);
     setFocusPolicy(Qt::StrongFocus);
