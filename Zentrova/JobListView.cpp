@@ -200,6 +200,7 @@ JobListView::JobListView(AppModel &model, QWidget *parent)
     connect(header, &QHeaderView::sortIndicatorChanged, this, &JobListView::headerClicked);
     connect(header, &QHeaderView::sectionResized, this, &JobListView::keepColumnWithinLimits);
     connect(m_table, &QTableView::customContextMenuRequested, this, &JobListView::showRowMenu);
+    connect(m_table, &QTableView::doubleClicked, this, &JobListView::openRow);
     m_table->viewport()->installEventFilter(this);
     reload();
     showLoading();
@@ -334,6 +335,14 @@ void JobListView::showRowMenu(const QPoint &position)
         return;
     auto *menu = new RowMenu(m_model, *row, m_table);
     menu->popup(m_table->viewport()->mapToGlobal(position));
+}
+
+void JobListView::openRow(const QModelIndex &index)
+{
+    // Only the program's own tasks open in the editor; other jobs are left alone.
+    const std::optional<JobRow> row = rowAt(index);
+    if (row && AppModel::offersTaskActions(*row))
+        m_model.editTask(*row);
 }
 
 bool JobListView::eventFilter(QObject *watched, QEvent *event)

@@ -59,6 +59,7 @@ private:
     void tableSelectionMoved();
     void headerClicked(int column, Qt::SortOrder order);
     void showRowMenu(const QPoint &position);
+    void openRow(const QModelIndex &index);
     std::optional<JobRow> rowAt(const QModelIndex &index) const;
     void fitColumns();
     void keepColumnWithinLimits(int column, int width);

@@ -339,3 +339,29 @@ TEST_F(JobListViewTest, theRowMenuActsOnTheClickedRowNotTheSelectedOne)
     QApplication::sendEvent(table->viewport(), &empty);
     EXPECT_EQ(table->findChild<RowMenu *>(), nullptr);
 }
+
+TEST_F(JobListViewTest, aDoubleClickOpensTheEditorOnlyForTheProgramsTasks)
+{
+    SnapshotBuilder jobs(fakes.home(), fakes.now);
+    jobs.task(u"Backup"_s, Trigger::daily(9, 0), Launchd());
+    jobs.job(u"local.mine"_s, Ownership::Mine, jobs.userAgents(), {}, Launchd());
+    jobs.job(u"com.example.app"_s, Ownership::OtherApp, SnapshotBuilder::sharedAgents(), {}, Launchd());
+    model.setSnapshot(jobs.snapshot());
+    model.setPane(Pane::All);
+    show();
+    const auto doubleClick = [this](const QString &name) {
+        const QRect cell = view.table()->visualRect(view.tableModel()->index(rowNamed(name), JobTableModel::NameColumn));
+        // A double click as the platform sends it: a click, then a press that is a double click.
+        QTest::mouseClick(view.table()->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(view.table()->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    doubleClick(u"local.mine"_s);
+    ASSERT_TRUE(model.selection().has_value());
+    EXPECT_TRUE(model.selection()->endsWith(u"/local.mine.plist"_s));
+    doubleClick(u"com.example.app"_s);
+    EXPECT_TRUE(model.selection()->endsWith(u"/com.example.app.plist"_s));
+    EXPECT_FALSE(model.editor().has_value());
+    doubleClick(u"Backup"_s);
+    ASSERT_TRUE(model.editor().has_value());
+    EXPECT_EQ(model.editor()->task.name, u"Backup"_s);
+}

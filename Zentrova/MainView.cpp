@@ -100,6 +100,20 @@ MainView::MainView(AppModel &model, QWidget *parent)
     m_search->setAccessibleName(u"Find a job"_s);
     m_toolBar->addWidget(m_search);
 
+    // Each reads the selected row when it is triggered; with none, nothing happens.
+    connect(m_newTask, &QAction::triggered, this, [this] { m_model.newTask(); });
+    connect(m_runNow, &QAction::triggered, this, [this] {
+        if (const std::optional<JobRow> row = m_model.selectedRow())
+            m_model.runNow(*row);
+    });
+    connect(m_turn, &QAction::triggered, this, [this] {
+        if (const std::optional<JobRow> row = m_model.selectedRow())
+            m_model.setEnabled(*row, RowMenu::turnsOn(*row));
+    });
+    connect(m_edit, &QAction::triggered, this, [this] {
+        if (const std::optional<JobRow> row = m_model.selectedRow())
+            m_model.editTask(*row);
+    });
     connect(m_delete, &QAction::triggered, this, [this] {
         if (const std::optional<JobRow> row = m_model.selectedRow())
             m_model.setPendingDelete(*row);
@@ -241,10 +255,10 @@ void MainView::updateBadges()
 void MainView::updateToolBar()
 {
     const std::optional<JobRow> row = m_model.selectedRow();
-    const bool own = row && row->entry.ownership.isOwn();
+    const bool own = row && AppModel::offersChanges(*row);
     m_runNow->setEnabled(own && row->enabled);
     m_turn->setEnabled(own);
-    m_edit->setEnabled(row && row->entry.ownership.isZentrova());
+    m_edit->setEnabled(row && AppModel::offersTaskActions(*row));
     m_delete->setEnabled(own);
     const bool turnsOn = row && RowMenu::turnsOn(*row);
     m_turn->setText(turnsOn ? u"Turn On"_s : u"Turn Off"_s);
@@ -296,12 +310,14 @@ void MainView::followPendingDelete()
     confirm->setObjectName(u"confirmDelete"_s);
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
-    connect(box, &QMessageBox::finished, this, [this, box, confirm] {
+    connect(box, &QMessageBox::finished, this, [this, box, confirm, row] {
         if (m_confirmation != box)
             return;
         m_confirmation = nullptr;
+        // The row the confirmation was opened for is deleted, whatever is selected by now.
+        if (box->clickedButton() == confirm)
+            m_model.deleteJob(row);
         m_model.setPendingDelete(std::nullopt);
-        Q_UNUSED(confirm);
     });
     m_confirmation = box;
     box->open();

@@ -8,10 +8,12 @@
 #include "Zentrova/Sidebar.h"
 #include "Zentrova/Symbols.h"
 #include "Zentrova/testing/FakeServices.h"
+#include "Zentrova/testing/JobFixtures.h"
 #include "Zentrova/testing/SnapshotBuilder.h"
 
 #include <QAction>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -177,6 +179,48 @@ TEST_F(MainViewTest, theToolBarsHelpTextsNameTheMenuShortcuts)
     EXPECT_EQ(find<QLineEdit>("search")->placeholderText(), u"Find a job"_s);
 }
 
+TEST_F(MainViewTest, theToolBarsCommandsActOnTheSelectedRow)
+{
+    SnapshotBuilder jobs(fakes.home(), fakes.now);
+    const QString path = jobs.task(u"Backup"_s, Trigger::daily(9, 0), Launchd::notLoaded());
+    model.setSnapshot(jobs.snapshot());
+    const QString service = u"gui/501/local.pellimore.backup"_s;
+
+    // With nothing selected, the commands that need a row do nothing, even when triggered.
+    for (const char *name : {"toolbarRunNow", "toolbarTurn", "toolbarEdit", "toolbarDelete"}) {
+        command(name)->setEnabled(true);
+        command(name)->trigger();
+    }
+    EXPECT_FALSE(model.pendingDelete().has_value());
+    EXPECT_TRUE(fakes.launchctl->changes().isEmpty());
+    EXPECT_FALSE(model.editor().has_value());
+
+    model.setSelection(path);
+    command("toolbarRunNow")->trigger();
+    QTRY_VERIFY(model.notice() == (Notice{u"Started “Backup”."_s, false}));
+    EXPECT_EQ(fakes.launchctl->changes(), (QList<QStringList>{{u"kickstart"_s, service}}));
+
+    // Not loaded, so the second button turns the task on.
+    model.setSnapshot(jobs.snapshot());
+    model.setSelection(path);
+    ASSERT_EQ(command("toolbarTurn")->text(), u"Turn On"_s);
+    command("toolbarTurn")->trigger();
+    QTRY_VERIFY(model.notice() == (Notice{u"Turned “Backup” on."_s, false}));
+    EXPECT_EQ(fakes.launchctl->changes().mid(1).first(), (QStringList{u"enable"_s, service}));
+
+    model.setSnapshot(jobs.snapshot());
+    model.setSelection(path);
+    command("toolbarEdit")->trigger();
+    ASSERT_TRUE(model.editor().has_value());
+    EXPECT_EQ(model.editor()->task.name, u"Backup"_s);
+    ASSERT_TRUE(model.editor()->replacing.has_value());
+    EXPECT_EQ(model.editor()->replacing->path, path);
+
+    command("toolbarNewTask")->trigger();
+    EXPECT_EQ(model.editor()->task.label, u"local.pellimore.new-task"_s);
+    EXPECT_FALSE(model.editor()->replacing.has_value());
+}
+
 TEST_F(MainViewTest, theNoticeBarShowsTheNoticeAndDismissClearsIt)
 {
     auto *bar = find<NoticeBar>("noticeBar");
@@ -235,6 +279,30 @@ TEST_F(MainViewTest, deletingAsksFirstAndCancelOrEscapeLeaveTheJob)
     QTRY_VERIFY(window.findChild<QMessageBox *>(u"deleteConfirmation"_s) != nullptr);
     model.setPendingDelete(std::nullopt);
     QTRY_VERIFY(window.findChild<QMessageBox *>(u"deleteConfirmation"_s) == nullptr);
+}
+
+TEST_F(MainViewTest, onlyTheConfirmationsDeleteButtonDeletesAndItDeletesTheRowItAsked)
+{
+    const QString folder = fakes.paths().launchAgents;
+    for (const QString &label : {u"local.keep"_s, u"local.old"_s})
+        ASSERT_TRUE(JobFixtures::writeFile(folder + u"/"_s + label + u".plist"_s, JobFixtures::plist(label)));
+    model.refresh();
+    QTRY_COMPARE(model.rows().size(), 2);
+    const QString old = folder + u"/local.old.plist"_s;
+    model.setSelection(old);
+    command("toolbarDelete")->trigger();
+    QMessageBox *box = nullptr;
+    QTRY_VERIFY((box = window.findChild<QMessageBox *>(u"deleteConfirmation"_s)) && box->isVisible());
+    // The selection moving on while the confirmation is open does not change what it deletes.
+    model.setSelection(folder + u"/local.keep.plist"_s);
+    EXPECT_TRUE(QFile::exists(old));
+
+    box->findChild<QPushButton *>(u"confirmDelete"_s)->click();
+    EXPECT_FALSE(model.pendingDelete().has_value());
+    QTRY_VERIFY(model.notice() == (Notice{u"Deleted “local.old”. A copy is in Deleted (Backups)."_s, false}));
+    EXPECT_FALSE(QFile::exists(old));
+    EXPECT_TRUE(QFile::exists(folder + u"/local.keep.plist"_s));
+    QTRY_COMPARE(find<Sidebar>("sidebar")->badge(Pane::Backups), u"1"_s);
 }
 
 TEST_F(MainViewTest, changingTheSelectionLoadsItsDetail)

@@ -17,8 +17,8 @@ RowMenu::RowMenu(AppModel &model, JobRow row, QWidget *parent)
 {
     setObjectName(u"rowMenu"_s);
     setAttribute(Qt::WA_DeleteOnClose);
-    const bool own = m_row.entry.ownership.isOwn();
-    const bool programs = m_row.entry.ownership.isZentrova();
+    const bool own = AppModel::offersChanges(m_row);
+    const bool programs = AppModel::offersTaskActions(m_row);
     const bool turnOn = turnsOn(m_row);
 
     QAction *runNow = addCommand(u"Run Now"_s, "rowRunNow", own);
@@ -31,10 +31,10 @@ RowMenu::RowMenu(AppModel &model, JobRow row, QWidget *parent)
     addSeparator();
     QAction *deleteJob = addCommand(u"Delete…"_s, "rowDelete", own);
 
-    Q_UNUSED(runNow);
-    Q_UNUSED(turn);
-    Q_UNUSED(edit);
-    Q_UNUSED(exportTask);
+    connect(runNow, &QAction::triggered, this, [this] { m_model.runNow(m_row); });
+    connect(turn, &QAction::triggered, this, [this, turnOn] { m_model.setEnabled(m_row, turnOn); });
+    connect(edit, &QAction::triggered, this, [this] { m_model.editTask(m_row); });
+    connect(exportTask, &QAction::triggered, this, [this] { m_model.exportTask(m_row); });
     connect(showPlist, &QAction::triggered, this, [this] { m_model.services().workspace->reveal(m_row.entry.path); });
     connect(copyLabel, &QAction::triggered, this, [this] { QGuiApplication::clipboard()->setText(m_row.entry.label); });
     connect(deleteJob, &QAction::triggered, this, [this] { m_model.setPendingDelete(m_row); });

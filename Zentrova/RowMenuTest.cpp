@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QTest>
 
 #include <gmock/gmock.h>
 
@@ -95,4 +96,25 @@ TEST_F(RowMenuTest, showsThePlistCopiesTheLabelAndAsksBeforeDeleting)
     ASSERT_TRUE(model.pendingDelete().has_value());
     EXPECT_EQ(*model.pendingDelete(), row);
     EXPECT_TRUE(fakes.launchctl->changes().isEmpty());
+}
+
+TEST_F(RowMenuTest, itsCommandsActOnItsRow)
+{
+    const JobRow row = rowFor(kMenuCases[0]);
+    const QString service = u"gui/501/"_s + row.entry.label;
+    RowMenu menu(model, row);
+    command(menu, "rowRunNow")->trigger();
+    QTRY_VERIFY(model.notice() == (Notice{u"Started “Back Up”."_s, false}));
+    command(menu, "rowTurn")->trigger();
+    QTRY_VERIFY(model.notice() == (Notice{u"Turned “Back Up” off; it stays off after login."_s, false}));
+    EXPECT_EQ(fakes.launchctl->changes(),
+              (QList<QStringList>{{u"kickstart"_s, service}, {u"disable"_s, service}, {u"bootout"_s, service}}));
+
+    command(menu, "rowExport")->trigger();
+    ASSERT_EQ(fakes.panels->saves.size(), 1);
+    EXPECT_EQ(fakes.panels->saves.first().title, u"Export “Back Up”"_s);
+
+    command(menu, "rowEdit")->trigger();
+    ASSERT_TRUE(model.editor().has_value());
+    EXPECT_EQ(model.editor()->replacing->path, row.entry.path);
 }
