@@ -2,6 +2,7 @@
 
 #include "Zentrova/BundleInfo.h"
 #include "Zentrova/Symbols.h"
+#include "Zentrova/Tints.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -57,11 +58,14 @@ QWidget *makePanel()
     auto *icon = new QLabel(panel);
     icon->setObjectName(u"aboutIcon"_s);
     icon->setAlignment(Qt::AlignHCenter);
+    // Without an icon of its own the application shows the generic one, as the platform does.
+    constexpr int iconSize = 64;
     const QIcon appIcon = QApplication::windowIcon();
-    if (appIcon.isNull())
-        Symbols::apply(icon, u"app.fill"_s, 64);
-    else
-        icon->setPixmap(appIcon.pixmap(64, 64));
+    QPixmap pixmap = (appIcon.isNull() ? Symbols::icon(u"app.fill"_s) : appIcon).pixmap(iconSize, iconSize);
+    if (!pixmap.isNull() && pixmap.width() < iconSize)
+        pixmap = pixmap.scaled(iconSize, iconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    icon->setPixmap(pixmap);
+    icon->setTextFormat(Qt::PlainText);
     layout->addWidget(icon);
 
     QLabel *name = plainLabel(BundleInfo::displayName(), u"aboutName"_s, panel);
@@ -81,7 +85,7 @@ QWidget *makePanel()
     credits->setWordWrap(true);
     credits->setFont(scaled(credits->font(), 11.0 / 13.0));
     QPalette palette = credits->palette();
-    palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
+    palette.setColor(QPalette::WindowText, Tints::secondary(palette));
     credits->setPalette(palette);
     layout->addWidget(credits);
     layout->addStretch(1);

@@ -4,6 +4,7 @@
 #include "Zentrova/AppModel.h"
 #include "Zentrova/BundleInfo.h"
 #include "Zentrova/MoreAppsWindow.h"
+#include "Zentrova/Sidebar.h"
 #include "Zentrova/Updater.h"
 #include "menu_baseline/MenuBaseline.h"
 
@@ -28,20 +29,6 @@ QAction *addCommand(QMenu *menu, const QString &title, const QString &name, cons
     QObject::connect(action, &QAction::triggered, menu, [run = std::move(run)] { run(); });
     menu->addAction(action);
     return action;
-}
-
-QString goTitle(Pane pane)
-{
-    switch (pane) {
-    case Pane::Mine: return u"My Tasks"_s;
-    case Pane::Failing: return u"Needs a Look"_s;
-    case Pane::All: return u"All Jobs"_s;
-    case Pane::OtherApps: return u"Other Apps"_s;
-    case Pane::Apple: return u"Apple"_s;
-    case Pane::Backups: return u"Deleted (Backups)"_s;
-    case Pane::Agent: return u"Agent & Settings"_s;
-    }
-    return {};
 }
 
 bool selectedIsOwn(const AppModel &model)
@@ -108,7 +95,7 @@ void AppCommands::attach(QMainWindow *window, AppModel &model, Routes routes)
     const QList<Pane> &panes = Panes::allCases();
     for (qsizetype index = 0; index < panes.size(); ++index) {
         const Pane pane = panes[index];
-        addCommand(go, goTitle(pane), goItemName(pane), QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + index)),
+        addCommand(go, Sidebar::title(pane), goItemName(pane), QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + index)),
                    [target, pane] { target->setPane(pane); });
     }
 

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "Zentrova/BundleInfo.h"
+#include "Zentrova/ImportView.h"
 #include "Zentrova/MainView.h"
 
 #include <QToolBar>
@@ -17,4 +18,7 @@ MainWindow::MainWindow(AppModel &model, QWidget *parent)
     setUnifiedTitleAndToolBarOnMac(true);
     addToolBar(Qt::TopToolBarArea, m_view->toolBar());
     setCentralWidget(m_view);
+    m_view->setImportSheet([&model](const ImportRequest &request, QWidget *sheetParent) {
+        return new ImportView(model, request, sheetParent);
+    });
 }
