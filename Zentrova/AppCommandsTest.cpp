@@ -218,18 +218,19 @@ TEST(AppCommands, eachItemStartsItsOperation)
     ASSERT_EQ(fakes.panels->saves.size(), 1);  // the save panel of exportTask, cancelled
     EXPECT_EQ(fakes.panels->saves.first().proposedName, u"Say hello.pellimore"_s);
 
+    // Every refresh ends with a detail load, which notifies: the count tells when each has ended.
+    QSignalSpy details(&b.bench.model, &AppModel::detailChanged);
     fakes.launchctl->reset();
     b.action(u"runNow"_s)->trigger();
     const QStringList kickstart{u"kickstart"_s, b.bench.target(taskLabel)};
     EXPECT_TRUE(QTest::qWaitFor([&] { return fakes.launchctl->calls().contains(kickstart); }, 10000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return b.bench.model.notice().has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return details.count() == 1; }, 10000));
     EXPECT_EQ(b.bench.model.notice(), (Notice{u"Started “Say hello”."_s, false}));
 
     QSignalSpy snapshots(&b.bench.model, &AppModel::snapshotChanged);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !b.bench.model.loading(); }, 10000));
-    snapshots.clear();
     b.action(u"refresh"_s)->trigger();
-    EXPECT_TRUE(snapshots.wait(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return details.count() == 2; }, 10000));
+    EXPECT_EQ(snapshots.count(), 1);
 
     b.action(u"checkForUpdates"_s)->trigger();
     EXPECT_EQ(b.updateChecks, 1);

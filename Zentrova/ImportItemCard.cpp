@@ -267,7 +267,7 @@ void ImportItemCard::showLook()
     auto *tag = new Chip(shown.tag, std::nullopt, tinted, this);
     tag->setObjectName(u"cardTag"_s);
     if (m_tag) {
-        m_header->replaceWidget(m_tag, tag);
+        delete m_header->replaceWidget(m_tag, tag);  // the layout hands back the old chip's item
         delete m_tag;
     } else {
         m_header->addWidget(tag, 0, Qt::AlignTop);

@@ -382,6 +382,7 @@ TEST(ImportView, cancelClosesAtAnyTime)
     ImportView *view = s.open();
     ASSERT_NE(view, nullptr);
     QSignalSpy finishedSheet(view, &QDialog::finished);
+    QSignalSpy details(&s.bench.model, &AppModel::detailChanged);  // the import's refresh ends with one
     QTest::mouseClick(button(view, u"importButton"_s), Qt::LeftButton);
     ASSERT_TRUE(view->isImporting());
     QPushButton *cancel = button(view, u"cancelImport"_s);
@@ -391,9 +392,8 @@ TEST(ImportView, cancelClosesAtAnyTime)
     EXPECT_EQ(finishedSheet.first().first().toInt(), int(QDialog::Rejected));
     EXPECT_FALSE(view->isVisible());
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return s.bench.model.notice().has_value(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return details.count() == 1; }, 20000));
     EXPECT_EQ(s.bench.model.notice(), (Notice{u"Imported 1 task."_s, false}));
-    QTest::qWait(0);
     EXPECT_EQ(finishedSheet.count(), 1) << "the ended import does not close the sheet again";
     EXPECT_EQ(view->result(), int(QDialog::Rejected));
 
@@ -499,6 +499,7 @@ TEST(ImportView, theMainWindowShowsTheSheetForTheModelsRequest)
     SheetBench s;
     ASSERT_TRUE(s.writeBundle(ModelBench::task(u"local.pellimore.a"_s, u"A"_s), u"A.pellimore"_s));
     MainWindow window(s.bench.model);
+    QSignalSpy details(&s.bench.model, &AppModel::detailChanged);  // the first refresh ends with one
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_EQ(window.findChild<ImportView *>(), nullptr);
@@ -514,6 +515,7 @@ TEST(ImportView, theMainWindowShowsTheSheetForTheModelsRequest)
     QTest::mouseClick(button(sheet, u"cancelImport"_s), Qt::LeftButton);
     EXPECT_EQ(s.bench.model.importRequest(), std::nullopt);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.findChild<ImportView *>() == nullptr; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return details.count() >= 1; }, 20000));
 }
 
 // A sheet shows only with its window: asked for while the main window is closed, it waits; the
@@ -529,6 +531,7 @@ TEST(ImportView, theSheetShowsOnlyWithTheMainWindow)
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_TRUE(sheet->isAwayWithWindow());
 
+    QSignalSpy details(&s.bench.model, &AppModel::detailChanged);  // the first refresh ends with one
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
     choose(sheet->cards()[0], u"Don't import"_s);
@@ -542,4 +545,5 @@ TEST(ImportView, theSheetShowsOnlyWithTheMainWindow)
     EXPECT_EQ(window.findChild<ImportView *>(u"importView"_s), sheet);
     EXPECT_EQ(sheet->items()[0].choice, ImportItem::Choice::Skip);
     EXPECT_EQ(finishedSheet.count(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return details.count() >= 1; }, 20000));
 }
