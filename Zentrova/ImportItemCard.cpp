@@ -155,19 +155,20 @@ void ImportItemCard::addDetails(const Context &context)
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(4);
     grid->setColumnStretch(1, 1);
-    const auto addRow = [&](const QString &title, const QString &name, QWidget *value, Qt::Alignment titleAlignment) {
+    int rows = 0;
+    // Values may wrap, so every title sits at the top of its row.
+    const auto addRow = [&](const QString &title, const QString &name, QWidget *value) {
         auto *titleLabel = new QLabel(title, this);
         titleLabel->setObjectName(name + u"Title"_s);
         titleLabel->setTextFormat(Qt::PlainText);
         titleLabel->setFont(callout);
         setTextColor(titleLabel, secondary);
-        const int row = grid->rowCount();
-        grid->addWidget(titleLabel, row, 0, titleAlignment | Qt::AlignLeft);
+        const int row = rows++;
+        grid->addWidget(titleLabel, row, 0, Qt::AlignTop | Qt::AlignLeft);
         grid->addWidget(value, row, 1);
     };
 
-    addRow(u"When"_s, u"cardWhen"_s, wrappingLabel(task.trigger.summary(context.home), u"cardWhen"_s, callout, this),
-           Qt::AlignTop);
+    addRow(u"When"_s, u"cardWhen"_s, wrappingLabel(task.trigger.summary(context.home), u"cardWhen"_s, callout, this));
 
     auto *does = new QWidget(this);
     auto *doesStack = new QVBoxLayout(does);
@@ -201,17 +202,17 @@ void ImportItemCard::addDetails(const Context &context)
         fitCommand();
     });
     doesStack->addWidget(m_more, 0, Qt::AlignLeft);
-    addRow(u"Does"_s, u"cardDoes"_s, does, Qt::AlignTop);
+    addRow(u"Does"_s, u"cardDoes"_s, does);
 
     if (const QStringList conditions = ImportReview::conditionLines(task); !conditions.isEmpty()) {
         addRow(u"Conditions"_s, u"cardConditions"_s,
-               wrappingLabel(conditions.join(u'\n'), u"cardConditions"_s, callout, this), Qt::AlignTop);
+               wrappingLabel(conditions.join(u'\n'), u"cardConditions"_s, callout, this));
     }
 
     ElidedLabel *from = wrappingLabel(ImportReview::fromText(m_item.bundle->info, context.locale, context.zone),
                                       u"cardFrom"_s, callout, this);
     setTextColor(from, secondary);
-    addRow(u"From"_s, u"cardFrom"_s, from, Qt::AlignTop);
+    addRow(u"From"_s, u"cardFrom"_s, from);
     stack->addLayout(grid);
 
     for (const QString &text : m_item.warnings) {

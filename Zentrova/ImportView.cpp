@@ -149,9 +149,6 @@ void ImportView::updateImportButton()
 
 void ImportView::importClicked()
 {
-    // Return reaches the default button even when it is disabled.
-    if (!m_import->isEnabled())
-        return;
     const qsizetype replacing = ImportReview::replaceCount(m_items);
     if (replacing == 0) {
         startImport();
