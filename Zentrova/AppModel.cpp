@@ -1,8 +1,19 @@
 #include "AppModel.h"
 
 #include "Zentrova/AppSettings.h"
+#include "Zentrova/BundleInfo.h"
+#include "checks/Checks.h"
+#include "checks/PlistLint.h"
+#include "launchd/Catalog.h"
+#include "launchd/Plist.h"
+#include "tasks/Files.h"
+#include "tasks/HistoryStore.h"
+#include "text/Text.h"
 
+#include <QFileInfo>
 #include <QSettings>
+#include <QStringMatcher>
+#include <QtConcurrent>
 
 using namespace Qt::StringLiterals;
 
@@ -136,4 +147,200 @@ QFuture<void> AppModel::importFiles(const QStringList &paths)
 {
     Q_UNUSED(paths);
     return QtFuture::makeReadyFuture();
+}
+
+QFuture<void> AppModel::refresh()
+{
+    setLoading(true);
+    const std::shared_ptr<TaskService> service = m_service;
+    const std::shared_ptr<Launchctl> launchctl = m_services.launchctl;
+    const QList<JobSource> sources = m_sources;
+    const QStringList prefixes = minePrefixList();
+    const QLocale locale = m_services.locale;
+    return QtConcurrent::run([service, launchctl, sources, prefixes, locale] {
+               return loadSnapshot(*service, *launchctl, sources, prefixes, locale);
+           })
+        .then(this, [this](Snapshot snapshot) {
+            setSnapshot(std::move(snapshot));
+            setAgentState(AgentStates::fromStatus(m_services.loginItems ? m_services.loginItems->status() : 0));
+            setLoading(false);
+            if (m_selection && !selectedRow())
+                setSelection(std::nullopt);
+            return loadDetail();
+        })
+        .unwrap();
+}
+
+QFuture<void> AppModel::loadDetail()
+{
+    std::optional<JobRow> row = selectedRow();
+    if (!row) {
+        setDetail(std::nullopt);
+        return QtFuture::makeReadyFuture();
+    }
+    const std::shared_ptr<TaskService> service = m_service;
+    const std::shared_ptr<const FileQueries> files = m_services.files;
+    const Snapshot snapshot = m_snapshot;
+    const bool running = agentRunning();
+    const QLocale locale = m_services.locale;
+    const QTimeZone zone = m_services.timeZone;
+    return QtConcurrent::run([row = std::move(*row), service, files, snapshot, running, locale, zone] {
+               return buildDetail(row, *service, snapshot, running, *files, locale, zone);
+           })
+        .then(this, [this](Detail detail) { setDetail(std::move(detail)); });
+}
+
+QStringList AppModel::minePrefixList() const
+{
+    QStringList prefixes;
+    for (const QStringView piece : QStringView(m_minePrefixesText).split(u',', Qt::SkipEmptyParts)) {
+        const QStringView prefix = Text::trimmedSpacesAndTabs(piece);
+        if (!prefix.isEmpty())
+            prefixes.append(prefix.toString());
+    }
+    return prefixes;
+}
+
+JobRow AppModel::makeRow(const JobEntry &entry) const
+{
+    return JobRow::make(entry, m_snapshot, {m_services.now(), m_services.timeZone, m_services.home});
+}
+
+QList<JobRow> AppModel::rows() const
+{
+    const JobRow::Context context{m_services.now(), m_services.timeZone, m_services.home};
+    QList<JobRow> rows;
+    rows.reserve(m_snapshot.entries.size());
+    for (const JobEntry &entry : m_snapshot.entries)
+        rows.append(JobRow::make(entry, m_snapshot, context));
+    return rows;
+}
+
+QList<JobRow> AppModel::visibleRows(Pane pane) const
+{
+    // Most panes are decided by ownership alone, which the entry already knows, so rows are made
+    // only for the entries the pane can show, and the next run, the dearest value, only for the
+    // rows that pass the filters.
+    const auto mayShow = [pane](Ownership ownership) {
+        switch (pane) {
+        case Pane::Mine: return ownership.isOwn();
+        case Pane::Failing:
+        case Pane::All: return ownership != Ownership::Apple;
+        case Pane::OtherApps: return ownership == Ownership::OtherApp;
+        case Pane::Apple: return ownership == Ownership::Apple;
+        case Pane::Backups:
+        case Pane::Agent: return false;
+        }
+        return false;
+    };
+    const QString search = Text::trimSpacesAndTabs(m_search);
+    const QStringMatcher matcher(search, Qt::CaseInsensitive);
+    const auto matches = [&matcher](const QString &text) { return matcher.indexIn(text) >= 0; };
+    const QDateTime now = m_services.now();
+    QList<JobRow> rows;
+    for (const JobEntry &entry : m_snapshot.entries) {
+        if (!mayShow(entry.ownership))
+            continue;
+        JobRow row = JobRow::makeWithoutNextRun(entry, m_snapshot, m_services.home);
+        if (pane == Pane::Failing && row.status != RowStatus::Broken && row.status != RowStatus::Failed
+            && row.status != RowStatus::NotLoaded)
+            continue;
+        if (!search.isEmpty() && !matches(row.name) && !matches(entry.label) && !matches(row.schedule))
+            continue;
+        row.addNextRun(now, m_services.timeZone);
+        rows.append(std::move(row));
+    }
+    RowSort::sort(rows, m_sortOrder, m_services.locale);
+    return rows;
+}
+
+std::optional<JobRow> AppModel::selectedRow() const
+{
+    if (!m_selection)
+        return std::nullopt;
+    for (const JobEntry &entry : m_snapshot.entries) {
+        if (entry.path == *m_selection)
+            return makeRow(entry);
+    }
+    return std::nullopt;
+}
+
+bool AppModel::agentRunning() const
+{
+    const std::optional<LoadedJob> agent = m_snapshot.state.loaded(BundleInfo::agentIdentifier(), /*daemon=*/false);
+    return agent && agent->pid;
+}
+
+Snapshot AppModel::loadSnapshot(const TaskService &service, Launchctl &launchctl, const QList<JobSource> &sources,
+                                const QStringList &prefixes, const QLocale &locale)
+{
+    Snapshot snapshot;
+    snapshot.entries = Catalog::scan(sources, prefixes, locale);
+    snapshot.state = LaunchState::read(launchctl, service.uid());
+    // Finding a label's newest run means reading every record it keeps, so the labels are read
+    // side by side.
+    const HistoryStore history{service.historyFolder()};
+    const QStringList labels = history.labels();
+    const QList<std::optional<RunRecord>> newest = QtConcurrent::blockingMapped<QList<std::optional<RunRecord>>>(
+        labels, [history](const QString &label) { return history.latest(label); });
+    for (qsizetype index = 0; index < labels.size(); ++index) {
+        if (newest[index])
+            snapshot.latest.insert(labels[index], *newest[index]);
+    }
+    snapshot.rules = service.rules();
+    snapshot.backups = service.backups();
+    return snapshot;
+}
+
+// Far above any real job's plist; a larger file, or a pipe or device named like a plist, is not
+// read into the Plist tab.
+static constexpr qint64 plistTextLimit = 4 * 1024 * 1024;
+
+static QString plistText(const QString &path)
+{
+    const Files::BoundedRead file = Files::readRegularFile(path, plistTextLimit);
+    if (file.status == Files::BoundedRead::Status::Read) {
+        if (std::optional<QString> text = Text::decodeUtf8Strictly(file.data))
+            return *text;
+        // A binary plist is shown in its XML form.
+        const auto plist = Plist::read(file.data);
+        if (const auto *value = std::get_if<PlistValue>(&plist)) {
+            if (std::optional<QString> xml = Text::decodeUtf8Strictly(Plist::toXml(*value)))
+                return *xml;
+        }
+    }
+    return u"Can't read this file."_s;
+}
+
+Detail AppModel::buildDetail(const JobRow &row, const TaskService &service, const Snapshot &snapshot,
+                             bool agentRunning, const FileQueries &files, const QLocale &locale,
+                             const QTimeZone &zone)
+{
+    const JobEntry &entry = row.entry;
+    const bool daemon = entry.isDaemon();
+    Detail detail;
+    detail.id = entry.path;
+    detail.runs = HistoryStore{service.historyFolder()}.runs(entry.label, 50);
+
+    // The system's own folders are not linted: their plists are not the user's to mend. Nor is
+    // anything but a regular file: the linter would wait for ever on a pipe named like a plist,
+    // and the catalog has already said why such a file cannot be read.
+    std::optional<QString> lintError;
+    if (entry.source.place != JobSource::Place::Apple && QFileInfo(entry.path).isFile())
+        lintError = PlistLint::lint(entry.path);
+    const CheckInput input{
+        entry,
+        snapshot.state.loaded(entry.label, daemon),
+        snapshot.state.isDisabled(entry.label, daemon),
+        detail.runs.isEmpty() ? std::nullopt : std::optional<RunRecord>(detail.runs.first()),
+        snapshot.rules.rule(entry.label),
+        agentRunning,
+        lintError,
+    };
+    detail.findings = Checks::run(input, files, locale, zone);
+
+    if (row.loaded)
+        detail.info = service.state(entry);
+    detail.plistText = plistText(entry.path);
+    return detail;
 }

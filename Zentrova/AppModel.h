@@ -13,7 +13,8 @@
 ///
 /// Example:
 ///     AppModel model(AppServices::system());  // or AppModel::shared() in the program
-///     connect(&model, &AppModel::searchChanged, table, &JobTable::reload);
+///     connect(&model, &AppModel::snapshotChanged, table, &JobTable::reload);
+///     model.refresh().then(&model, [&model] { show(model.visibleRows(model.pane())); });
 ///     model.setSearch(u"backup"_s);
 
 #include "Zentrova/AgentState.h"
@@ -32,9 +33,11 @@
 
 #include <QFuture>
 #include <QList>
+#include <QLocale>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimeZone>
 
 #include <memory>
 #include <optional>
@@ -128,6 +131,64 @@ public:
     /// Task bundles handed to the application (command line, file-open events), in the order
     /// received. Does nothing yet: the import review replaces it.
     QFuture<void> importFiles(const QStringList &paths);
+
+    // --- The job list and the selected job's detail.
+
+    /// Reloads the job list: sets `loading`, builds a Snapshot on a worker thread (loadSnapshot
+    /// over copies of the service, the sources and minePrefixList), then on the GUI thread stores
+    /// it, reads the agent's login-item state, clears `loading`, clears a selection whose plist is
+    /// no longer found, and loads the detail. The future ends when that detail load has ended.
+    /// Refreshes are neither serialised nor cancelled: when two overlap, each stores its snapshot
+    /// when it arrives (the one that ends last is shown) and the first to end clears `loading`.
+    /// Never fails: damaged files and a failing launchctl give empty parts of the snapshot.
+    QFuture<void> refresh();
+
+    /// Loads the selected row's detail (buildDetail on a worker thread over copies) and stores it
+    /// in `detail` when it arrives, whatever the selection is by then: Detail::belongsTo tells a
+    /// view whether it is the detail of the row it shows. With no selected row the detail is
+    /// cleared at once, without a worker.
+    QFuture<void> loadDetail();
+
+    /// The label prefixes in `minePrefixesText`: the pieces between commas, spaces and tabs (not
+    /// line breaks) removed at both ends, empty pieces dropped; order and repeats kept.
+    QStringList minePrefixList() const;
+
+    /// One row for `entry` in the current snapshot, at the present moment.
+    JobRow makeRow(const JobEntry &entry) const;
+
+    /// Every entry of the snapshot made into a row, in entry order; computed afresh on every call.
+    QList<JobRow> rows() const;
+
+    /// The rows that `pane` shows: Mine the user's own jobs; Failing the jobs that are not Apple's
+    /// and are broken, failed or not loaded; All every job but Apple's; OtherApps other apps'
+    /// jobs; Apple Apple's; Backups and Agent none. When `search`, trimmed of spaces and tabs, is
+    /// not empty, only rows whose name, label or schedule contains it in any letter case. Sorted
+    /// by `sortOrder`. Computed afresh on every call.
+    QList<JobRow> visibleRows(Pane pane) const;
+
+    /// The row of the first entry whose path equals `selection` exactly; nothing without a
+    /// selection or when no entry has that path.
+    std::optional<JobRow> selectedRow() const;
+
+    /// Whether the background agent runs now: the user domain lists its label with a process id.
+    bool agentRunning() const;
+
+    /// The background work of a refresh: the catalog scan of `sources` with `prefixes` (sorted in
+    /// `locale`), launchctl's four readings with `launchctl` and the service's user id, the newest
+    /// run record of every label in the service's History folder, the agent's rules and the
+    /// backups. Touches no model state; never fails.
+    static Snapshot loadSnapshot(const TaskService &service, Launchctl &launchctl, const QList<JobSource> &sources,
+                                 const QStringList &prefixes, const QLocale &locale);
+
+    /// The background work of a detail load, for `row`: its newest 50 run records; the checks'
+    /// findings (with the plist linter's message, which is not asked for Apple's folders, and
+    /// start times in `locale` and `zone`); launchctl's facts only when the row is loaded; and
+    /// the plist's text: the file as UTF-8 text, else its property list written as XML, else
+    /// "Can't read this file." (also for a file that is not a regular file or is too large to be
+    /// a plist). Touches no model state; never fails.
+    static Detail buildDetail(const JobRow &row, const TaskService &service, const Snapshot &snapshot,
+                              bool agentRunning, const FileQueries &files, const QLocale &locale,
+                              const QTimeZone &zone);
 
 signals:
     void serviceChanged();

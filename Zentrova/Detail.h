@@ -3,8 +3,9 @@
 /// loaded service and the plist text. `id` is the job's plist path, which tells the detail view
 /// whether the detail belongs to the row it shows.
 ///
-/// Example: if (model.detail() && model.detail()->id == row.entry.path) show(*model.detail());
+/// Example: if (model.detail() && model.detail()->belongsTo(row)) show(*model.detail());
 
+#include "Zentrova/JobRow.h"
 #include "checks/Finding.h"
 #include "launchd/PrintInfo.h"
 #include "tasks/RunRecord.h"
@@ -19,7 +20,11 @@ struct Detail {
     QList<RunRecord> runs;       ///< newest first, at most 50
     QList<Finding> findings;     ///< problems first; never empty once loaded
     std::optional<PrintInfo> info; ///< only for a job the row shows as loaded
-    QString plistText;
+    QString plistText;           ///< the file's text, its XML form, or "Can't read this file."
+
+    /// Whether this is the detail of `row`: its id equals the row's plist path. A view that finds
+    /// it is not shows its no-detail form, so one job's detail is never shown for another.
+    bool belongsTo(const JobRow &row) const { return id == row.entry.path; }
 
     bool operator==(const Detail &) const = default;
 };

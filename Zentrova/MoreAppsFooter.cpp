@@ -1,0 +1,47 @@
+#include "MoreAppsFooter.h"
+
+#include "Zentrova/BundleInfo.h"
+#include "Zentrova/MoreAppsWindow.h"
+#include "menu_baseline/Localization.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+MoreAppsFooter::MoreAppsFooter(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(u"moreAppsFooter"_s);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 4, 0, 0);
+
+    auto *sentence = new QLabel(this);
+    sentence->setObjectName(u"moreAppsByline"_s);
+    sentence->setTextFormat(Qt::PlainText);
+    sentence->setText(byline());
+    QFont caption = sentence->font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    sentence->setFont(caption);
+    QPalette secondary = sentence->palette();
+    secondary.setColor(QPalette::WindowText, secondary.color(QPalette::PlaceholderText));
+    sentence->setPalette(secondary);
+    layout->addWidget(sentence);
+    layout->addStretch(1);
+
+    auto *button = new QPushButton(Localization::text(u"app"_s, u"More Mac Apps…"_s), this);
+    button->setObjectName(u"moreMacAppsButton"_s);
+    QFont small = button->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    button->setFont(small);
+    connect(button, &QPushButton::clicked, this, [] { MoreAppsWindow::show(); });
+    layout->addWidget(button);
+}
+
+QString MoreAppsFooter::byline()
+{
+    // The maker's name is part of the key; only the display name is filled in.
+    const QString key = u"%@ is made by "_s + BundleInfo::makerName() + u", who also make other small Mac apps."_s;
+    return Localization::text(u"app"_s, key, {BundleInfo::displayName()});
+}

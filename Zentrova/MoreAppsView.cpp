@@ -1,0 +1,21 @@
+#include "MoreAppsView.h"
+
+#include "Zentrova/MoreAppsWindowSetup.h"
+#include "more_apps/MoreAppsList.h"
+#include "more_apps/MoreAppsListView.h"
+
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+MoreAppsView::MoreAppsView(const MoreAppsWindowSetup &setup, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(u"moreAppsView"_s);
+    setFixedSize(440, 400);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *list = new MoreAppsList(setup.config, setup.loader, /*useMemo=*/true, *setup.memo);
+    m_list = new MoreAppsListView(list, *setup.workspace, setup.language, this);
+    layout->addWidget(m_list);
+}

@@ -1,0 +1,23 @@
+#pragma once
+/// The content of the application's More Mac Apps window: the list package's MoreAppsListView
+/// in a fixed 440 x 400 frame.
+///
+/// Example: new MoreAppsView(MoreAppsWindow::applicationSetup(), window)
+
+#include <QWidget>
+
+class MoreAppsListView;
+struct MoreAppsWindowSetup;
+
+class MoreAppsView final : public QWidget
+{
+    Q_OBJECT
+public:
+    /// The list of `setup.config`, with its own model over `setup.loader` and `setup.memo`.
+    explicit MoreAppsView(const MoreAppsWindowSetup &setup, QWidget *parent = nullptr);
+
+    MoreAppsListView *listView() const { return m_list; }
+
+private:
+    MoreAppsListView *m_list;
+};

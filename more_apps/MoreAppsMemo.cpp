@@ -1,0 +1,7 @@
+#include "MoreAppsMemo.h"
+
+MoreAppsMemo &MoreAppsMemo::shared()
+{
+    static MoreAppsMemo memo;
+    return memo;
+}

@@ -1,0 +1,8 @@
+#include "MoreAppsWorkspace.h"
+
+#include <QDesktopServices>
+
+bool SystemMoreAppsWorkspace::open(const QUrl &address)
+{
+    return QDesktopServices::openUrl(address);
+}
