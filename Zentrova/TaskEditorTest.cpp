@@ -723,6 +723,23 @@ TEST_F(EditorFixture, aDescribedScheduleFillsWhenAndGoesBackWhenTheModelIsTurned
     EXPECT_EQ(child<QTimeEdit>(u"time"_s)->time(), QTime(9, 0));
 }
 
+TEST_F(EditorFixture, closingTheSheetStopsAReadingUnderWay)
+{
+    using namespace std::chrono_literals;
+    fakes.ai = AIAvailability::available();
+    const QString pickTen = FakeModel::json(QJsonObject{{u"time"_s, u"10"_s}});
+    fakes.model = std::make_shared<FakeModel>(pickTen, /*delay=*/1h);  // rival times: the model is asked
+    open(EditorRequest::make(newTask(), std::nullopt, std::nullopt, u"at 9 or at 10"_s));
+    auto *describer = editor->findChild<ScheduleDescriber *>();
+    ASSERT_NE(describer, nullptr);
+    EXPECT_TRUE(describer->busy());
+    EXPECT_TRUE(shows(u"describeBusy"_s));
+    click(u"cancelButton"_s);
+    EXPECT_FALSE(describer->busy());
+    EXPECT_FALSE(describer->hasTask());
+    QTRY_VERIFY_WITH_TIMEOUT(!describer->isReading(), kWaitMs);
+}
+
 TEST_F(EditorFixture, aSentenceIsIgnoredWhileTheModelIsUnusable)
 {
     open(EditorRequest::make(newTask(), std::nullopt, std::nullopt, u"every weekday at 7:30"_s));
