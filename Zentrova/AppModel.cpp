@@ -4,16 +4,22 @@
 #include "Zentrova/BundleInfo.h"
 #include "checks/Checks.h"
 #include "checks/PlistLint.h"
+#include "launchd/Brand.h"
 #include "launchd/Catalog.h"
 #include "launchd/Plist.h"
+#include "launchd/Words.h"
 #include "tasks/Files.h"
 #include "tasks/HistoryStore.h"
+#include "tasks/TaskBundle.h"
 #include "text/Text.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStringMatcher>
 #include <QtConcurrent>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -141,12 +147,6 @@ void AppModel::setMinePrefixesText(QString text)
     QSettings settings(m_services.settingsFile, QSettings::NativeFormat);
     AppSettings::setMinePrefixes(settings, text);
     store(m_minePrefixesText, std::move(text), &AppModel::minePrefixesTextChanged);
-}
-
-QFuture<void> AppModel::importFiles(const QStringList &paths)
-{
-    Q_UNUSED(paths);
-    return QtFuture::makeReadyFuture();
 }
 
 QFuture<void> AppModel::refresh()
@@ -343,4 +343,294 @@ Detail AppModel::buildDetail(const JobRow &row, const TaskService &service, cons
         detail.info = service.state(entry);
     detail.plistText = plistText(entry.path);
     return detail;
+}
+
+// Runs a library operation and gives what the user reads when it fails: a TaskError's sentence
+// unchanged, any other exception's own description.
+static std::optional<QString> failureOf(const std::function<std::optional<QString>()> &work)
+{
+    try {
+        return work();
+    } catch (const TaskError &error) {
+        return error.description();
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    }
+}
+
+static QString quoted(const QString &name)
+{
+    return u"“"_s + name + u"”"_s;
+}
+
+QFuture<void> AppModel::perform(QString text, Work work)
+{
+    const std::shared_ptr<TaskService> service = m_service;
+    return QtConcurrent::run([service, work = std::move(work)] {
+               return failureOf([&] { return work(*service); });
+           })
+        .then(this, [this, text = std::move(text)](std::optional<QString> failure) {
+            setNotice(failure ? Notice{*failure, true} : Notice{text, false});
+            return refresh();
+        })
+        .unwrap();
+}
+
+QFuture<void> AppModel::runNow(const JobRow &row)
+{
+    return perform(u"Started "_s + quoted(row.name) + u"."_s, [entry = row.entry](TaskService &service) {
+        service.runNow(entry);
+        return std::optional<QString>();
+    });
+}
+
+QFuture<void> AppModel::setEnabled(const JobRow &row, bool on)
+{
+    const QString text = u"Turned "_s + quoted(row.name) + (on ? u" on."_s : u" off; it stays off after login."_s);
+    return perform(text, [entry = row.entry, on](TaskService &service) {
+        service.setEnabled(entry, on);
+        return std::optional<QString>();
+    });
+}
+
+QFuture<void> AppModel::deleteJob(const JobRow &row)
+{
+    return perform(u"Deleted "_s + quoted(row.name) + u". A copy is in Deleted (Backups)."_s,
+                   [entry = row.entry](TaskService &service) {
+                       (void)service.deleteJob(entry);
+                       return std::optional<QString>();
+                   });
+}
+
+QFuture<void> AppModel::restoreBackup(const Backup &backup)
+{
+    return perform(u"Restored "_s + backup.label + u"."_s, [backup](TaskService &service) {
+        service.restore(backup);
+        return std::optional<QString>();
+    });
+}
+
+QFuture<void> AppModel::applyFix(const Finding::Fix &fix, const JobRow &row)
+{
+    switch (fix.kind) {
+    case Finding::Fix::Kind::Load:
+    case Finding::Fix::Kind::TurnOn:
+        return setEnabled(row, true);
+    case Finding::Fix::Kind::StartAgent:
+        setPane(Pane::Agent);
+        return QtFuture::makeReadyFuture();
+    case Finding::Fix::Kind::MakeExecutable:
+        break;
+    }
+    return perform(u"Made "_s + QFileInfo(fix.path).fileName() + u" executable."_s,
+                   [path = fix.path, entry = row.entry](TaskService &service) {
+                       service.makeExecutable(path, entry);
+                       return std::optional<QString>();
+                   });
+}
+
+QFuture<void> AppModel::clearHistory(const JobRow &row)
+{
+    const QString name = row.name;
+    return perform(u"Cleared the history of "_s + quoted(name) + u"."_s,
+                   [label = row.entry.label, name](TaskService &service) -> std::optional<QString> {
+                       // The store quietly clears nothing for a label that can't name a
+                       // folder, which would read as a success here.
+                       if (!HistoryStore::namesFolder(label))
+                           return u"Couldn't clear the history of "_s + quoted(name)
+                               + u": its label can't name a history folder."_s;
+                       return HistoryStore{service.historyFolder()}.clear(label);
+                   });
+}
+
+QFuture<void> AppModel::turnAgentOn()
+{
+    const std::optional<QString> failure = m_services.loginItems->registerAgent();
+    if (failure) {
+        setNotice(Notice{u"Couldn't turn the agent on: "_s + *failure
+                             + u". If macOS asks, allow it in System Settings › Login Items."_s,
+                         true});
+    } else {
+        setNotice(Notice{Brand::agentName() + u" is on."_s, false});
+    }
+    return refresh();
+}
+
+QFuture<void> AppModel::turnAgentOff()
+{
+    // The platform completes an unregistration on a thread of its own choosing.
+    const std::shared_ptr<LoginItemService> loginItems = m_services.loginItems;
+    return QtConcurrent::run([loginItems] { return loginItems->unregisterAgent(); })
+        .then(this, [this](std::optional<QString> failure) {
+            if (failure)
+                setNotice(Notice{u"Couldn't turn the agent off: "_s + *failure, true});
+            else
+                setNotice(Notice{Brand::agentName() + u" is off. Wake, network and idle tasks won't start on their own."_s, false});
+            return refresh();
+        })
+        .unwrap();
+}
+
+bool AppModel::offersChanges(const JobRow &row)
+{
+    return row.entry.ownership.isOwn();
+}
+
+bool AppModel::offersTaskActions(const JobRow &row)
+{
+    return row.task && row.entry.ownership == Ownership::Zentrova;
+}
+
+void AppModel::newTask()
+{
+    TaskDefinition task;
+    task.label = TaskDefinition::labelPrefix() + u"new-task"_s;
+    task.trigger = Trigger::daily(9, 0);
+    task.action = TaskAction::script(QString());
+    task.retry = RetryPolicy{0, 60};
+    setEditor(EditorRequest::make(std::move(task), std::nullopt));
+}
+
+void AppModel::editTask(const JobRow &row)
+{
+    if (!offersTaskActions(row))
+        return;
+    setEditor(EditorRequest::make(*row.task, row.entry));
+}
+
+QFuture<bool> AppModel::saveTask(TaskDefinition task, std::optional<JobEntry> replacing)
+{
+    const std::shared_ptr<TaskService> service = m_service;
+    return QtConcurrent::run([service, task, replacing] {
+               return failureOf([&] {
+                   (void)service->save(task, replacing, /*load=*/true);
+                   return std::optional<QString>();
+               });
+           })
+        .then(this, [this, service, task, created = !replacing](std::optional<QString> failure) {
+            if (failure) {
+                // The editor stays open with the task as it was, so the user can mend it.
+                setNotice(Notice{*failure, true});
+                return QtFuture::makeReadyFuture(false);
+            }
+            setNotice(Notice{(created ? u"Created "_s : u"Saved "_s) + quoted(task.name) + u"."_s, false});
+            setSelection(service->paths().plistURL(task.label));
+            if (Trigger::needsAgent(task.trigger.kind()) && m_agentState != AgentState::On) {
+                setNotice(Notice{u"Saved. "_s + quoted(task.trigger.summary(m_services.home)) + u" needs "_s
+                                     + Brand::agentName() + u": turn it on in Agent & Settings."_s,
+                                 true});
+            }
+            return refresh().then([] { return true; });
+        })
+        .unwrap();
+}
+
+QString AppModel::exporterName()
+{
+    return Brand::name() + u" "_s + BundleInfo::version();
+}
+
+QFuture<void> AppModel::exportTask(const JobRow &row)
+{
+    if (!offersTaskActions(row))
+        return QtFuture::makeReadyFuture();
+    const QString extension = TaskBundle::fileExtension();
+    SavePanelRequest request;
+    request.title = u"Export "_s + quoted(row.name);
+    request.message = u"A ."_s + extension + u" bundle holds the task's plist and a description. Import it in "_s
+        + Brand::name() + u" on any Mac."_s;
+    request.proposedName = TaskBundle::suggestedFileName(*row.task);
+    request.allowedExtensions = {extension};
+    request.defaultSuffix = extension;
+    request.canCreateFolders = true;
+    const std::optional<QString> chosen = m_services.panels->save(request);
+    if (!chosen || chosen->isEmpty())
+        return QtFuture::makeReadyFuture();
+
+    // The panel has confirmed replacing the file it names. A name it leaves with another
+    // extension still gets the bundle's, and nothing already under that longer name was
+    // confirmed, so it is not replaced.
+    QString destination = *chosen;
+    bool replacing = true;
+    if (QFileInfo(destination).suffix() != extension) {
+        destination += u"."_s + extension;
+        replacing = false;
+    }
+    const QString text = u"Exported "_s + quoted(row.name) + u" to "_s + Words::tildePath(destination, m_services.home) + u"."_s;
+    return perform(text, [entry = row.entry, destination, replacing](TaskService &service) {
+        TaskBundle::exportTask(entry, destination, exporterName(), replacing, service);
+        return std::optional<QString>();
+    });
+}
+
+QFuture<void> AppModel::chooseImport()
+{
+    OpenPanelRequest request;
+    request.title = u"Import Tasks"_s;
+    request.message = u"Choose ."_s + TaskBundle::fileExtension()
+        + u" task exports. You'll see what each one does before anything is added."_s;
+    request.allowsMultiple = true;
+    request.canChooseFiles = true;
+    request.canChooseFolders = true;
+    const QStringList chosen = m_services.panels->open(request);
+    if (chosen.isEmpty())
+        return QtFuture::makeReadyFuture();
+    return importFiles(chosen);
+}
+
+QFuture<void> AppModel::importFiles(const QStringList &paths)
+{
+    QStringList bundles;
+    for (const QString &path : paths) {
+        // A bundle is a folder, which may be handed over with a trailing "/".
+        if (TaskBundle::acceptedExtensions().contains(QFileInfo(QDir::cleanPath(path)).suffix().toLower()))
+            bundles.append(path);
+    }
+    if (bundles.isEmpty()) {
+        setNotice(Notice{u"Those aren't "_s + Brand::name() + u" task exports (."_s + TaskBundle::fileExtension() + u")."_s,
+                         true});
+        return QtFuture::makeReadyFuture();
+    }
+    const std::shared_ptr<TaskService> service = m_service;
+    const QStringList prefixes = minePrefixList();
+    return QtConcurrent::run([service, bundles, prefixes] { return ImportItem::plan(bundles, prefixes, *service); })
+        .then(this, [this](QList<ImportItem> items) { setImportRequest(ImportRequest::make(std::move(items))); });
+}
+
+QFuture<void> AppModel::performImport(QList<ImportItem> items, bool turnOn)
+{
+    const std::shared_ptr<TaskService> service = m_service;
+    const QStringList prefixes = minePrefixList();
+    return QtConcurrent::run([service, items = std::move(items), turnOn, prefixes] {
+               return ImportItem::apply(items, turnOn, prefixes, *service);
+           })
+        .then(this, [this, service, turnOn](const QList<ImportResult> &results) {
+            const qsizetype total = results.size();
+            QStringList failures;
+            std::optional<QString> firstImported;
+            for (const ImportResult &result : results) {
+                if (result.error)
+                    failures.append(result.label + u": "_s + *result.error);
+                else if (!firstImported)
+                    firstImported = result.label;
+            }
+            const QString count = QString::number(total);
+            if (!failures.isEmpty()) {
+                setNotice(Notice{u"Imported "_s + QString::number(total - failures.size()) + u" of "_s + count + u". "_s
+                                     + failures.join(u' '),
+                                 true});
+            } else if (total > 0) {
+                setNotice(Notice{u"Imported "_s + count + (total == 1 ? u" task"_s : u" tasks"_s)
+                                     + (turnOn ? u"."_s : u", turned off."_s),
+                                 false});
+            } else {
+                setNotice(Notice{u"Nothing was imported."_s, false});
+            }
+            if (firstImported) {
+                setSelection(service->paths().plistURL(*firstImported));
+                setPane(Pane::Mine);
+            }
+            return refresh();
+        })
+        .unwrap();
 }

@@ -11,11 +11,18 @@
 /// `describeAI` and `minePrefixesText` are written to the settings on every assignment, changed or
 /// not; neither reloads anything. The constructor only builds values and starts no work.
 ///
+/// Every action ends in one notice (names in typographic quotes, a failed library operation's
+/// sentence unchanged) and reloads the job list, except a failed save, the startAgent fix,
+/// opening the import review and opening the editor. Actions are neither serialised nor
+/// cancelled: overlapping ones run side by side and the one that ends last sets the notice.
+///
 /// Example:
 ///     AppModel model(AppServices::system());  // or AppModel::shared() in the program
 ///     connect(&model, &AppModel::snapshotChanged, table, &JobTable::reload);
 ///     model.refresh().then(&model, [&model] { show(model.visibleRows(model.pane())); });
 ///     model.setSearch(u"backup"_s);
+///     if (const auto row = model.selectedRow(); row && AppModel::offersChanges(*row))
+///         model.runNow(*row);  // notice "Started “Back up”.", then a refresh
 
 #include "Zentrova/AgentState.h"
 #include "Zentrova/AppServices.h"
@@ -28,7 +35,10 @@
 #include "Zentrova/RowSort.h"
 #include "Zentrova/Snapshot.h"
 #include "launchd/JobSource.h"
+#include "checks/Finding.h"
 #include "ondevice_model/AIAvailability.h"
+#include "tasks/Backup.h"
+#include "tasks/ImportItem.h"
 #include "tasks/TaskService.h"
 
 #include <QFuture>
@@ -39,6 +49,7 @@
 #include <QStringList>
 #include <QTimeZone>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -128,10 +139,6 @@ public:
     /// Stores, writes the setting "minePrefixes", and notifies when the text changed.
     void setMinePrefixesText(QString text);
 
-    /// Task bundles handed to the application (command line, file-open events), in the order
-    /// received. Does nothing yet: the import review replaces it.
-    QFuture<void> importFiles(const QStringList &paths);
-
     // --- The job list and the selected job's detail.
 
     /// Reloads the job list: sets `loading`, builds a Snapshot on a worker thread (loadSnapshot
@@ -189,6 +196,96 @@ public:
     static Detail buildDetail(const JobRow &row, const TaskService &service, const Snapshot &snapshot,
                               bool agentRunning, const FileQueries &files, const QLocale &locale,
                               const QTimeZone &zone);
+
+    // --- Job actions. Each ends in one notice; all but the startAgent fix then refresh.
+
+    /// A piece of work for `perform`, run on a worker thread with the model's task service. A
+    /// failed library operation throws its TaskError; any other failure returns the platform's
+    /// description; success returns nothing.
+    using Work = std::function<std::optional<QString>(TaskService &service)>;
+
+    /// Runs `work` on a worker thread, then on the GUI thread sets the notice: `text` when it
+    /// succeeded; else, as an error, the TaskError's sentence unchanged or the description the
+    /// work returned. Then refreshes whatever the outcome; the future ends when that refresh has
+    /// ended. Actions are neither serialised nor cancelled: each sets its notice when its own
+    /// work ends, so the notice shown is that of the action that ended last.
+    QFuture<void> perform(QString text, Work work);
+
+    /// Starts the row's job now: "Started “<name>”.".
+    QFuture<void> runNow(const JobRow &row);
+    /// Turns the row's job on ("Turned “<name>” on.") or off ("Turned “<name>” off; it stays off
+    /// after login.").
+    QFuture<void> setEnabled(const JobRow &row, bool on);
+    /// Deletes the row's job after a copy into Backups: "Deleted “<name>”. A copy is in Deleted
+    /// (Backups).".
+    QFuture<void> deleteJob(const JobRow &row);
+    /// Puts a backup back and loads it: "Restored <label>." (the label, not quoted).
+    QFuture<void> restoreBackup(const Backup &backup);
+    /// Carries out a finding's remedy for the row: Load and TurnOn as setEnabled(row, true);
+    /// MakeExecutable as "Made <file name> executable."; StartAgent only shows the Agent pane
+    /// (no notice, no work, no refresh).
+    QFuture<void> applyFix(const Finding::Fix &fix, const JobRow &row);
+    /// Removes the run history of the row's label: "Cleared the history of “<name>”.". A label
+    /// that cannot name a folder inside the History folder (empty, holding "/" or a control
+    /// character, or beginning with ".") removes nothing and gives an error notice.
+    QFuture<void> clearHistory(const JobRow &row);
+    /// Registers the agent's login item on the GUI thread: "Pellimore Agent is on.", or "Couldn't
+    /// turn the agent on: <description>. If macOS asks, allow it in System Settings › Login
+    /// Items." as an error; then refreshes, which reads the new state.
+    QFuture<void> turnAgentOn();
+    /// Unregisters the agent's login item on a worker thread: "Pellimore Agent is off. Wake,
+    /// network and idle tasks won't start on their own.", or "Couldn't turn the agent off:
+    /// <description>" as an error; then refreshes.
+    QFuture<void> turnAgentOff();
+
+    /// Whether the actions that change a job (Run Now, Turn On/Off, Delete, Clear History) are
+    /// offered for `row`: only for the user's own jobs, made in the program or marked by a label
+    /// prefix. Views may ask more (Run Now in the toolbar also needs the job turned on). Show
+    /// Plist in Finder and Copy Label are offered for every job.
+    static bool offersChanges(const JobRow &row);
+    /// Whether Edit, Export and opening the editor by double-click are offered for `row`: only
+    /// for tasks made in the program whose plist reads back as a task.
+    static bool offersTaskActions(const JobRow &row);
+
+    // --- Tasks as a whole: the editor, saving, export and import.
+
+    /// Opens the editor on a new task: label "local.pellimore.new-task", no name, every day at
+    /// 9:00, a script with no path, no conditions, no retries (60 seconds apart).
+    void newTask();
+    /// Opens the editor on the row's task, replacing the row's entry when saved; nothing happens
+    /// unless offersTaskActions(row).
+    void editTask(const JobRow &row);
+    /// Saves and loads `task` (replacing `replacing`) on a worker thread. When it fails: the
+    /// error's sentence as an error notice, no refresh, and the future gives false. When it is
+    /// saved: "Created “<name>”." (or "Saved “<name>”." when it replaced a job), the new plist
+    /// selected, the notice replaced by the needs-agent warning when the trigger needs the agent
+    /// and the agent is not on; then a refresh, and the future gives true once it has ended.
+    QFuture<bool> saveTask(TaskDefinition task, std::optional<JobEntry> replacing);
+    /// Asks for a destination with the save panel and writes the row's task bundle there through
+    /// perform ("Exported “<name>” to <path with ~>."). Nothing happens unless
+    /// offersTaskActions(row), or when the panel is cancelled. The panel appends ".pellimore" to a
+    /// name without an extension and confirms replacing that file; when the chosen name has
+    /// another extension, ".pellimore" is appended here, and a file already there under the
+    /// longer name is not replaced (the export fails with the library's sentence).
+    QFuture<void> exportTask(const JobRow &row);
+    /// Asks for bundles with the open panel and hands the chosen paths to importFiles, in the
+    /// panel's order; nothing happens when the panel is cancelled.
+    QFuture<void> chooseImport();
+    /// Keeps the paths whose extension, in any letter case, is an accepted bundle extension, in
+    /// their order. None kept: "Those aren't Pellimore task exports (.pellimore)." as an error
+    /// notice. Otherwise plans the import of the kept bundles on a worker thread and sets
+    /// `importRequest` to the items (unreadable bundles included, with their error). No refresh.
+    /// Paths come from the open panel, the command line and file-open events.
+    QFuture<void> importFiles(const QStringList &paths);
+    /// Carries out the reviewed `items` on a worker thread, loading the saved tasks when `turnOn`,
+    /// then sets the notice: "Imported <done> of <total>. <label>: <error> ..." as an error when
+    /// any failed; "Imported <n> task(s)." (", turned off." when not `turnOn`) when all
+    /// succeeded; "Nothing was imported." when nothing was carried out. The first imported task
+    /// is selected in the Mine pane. Then refreshes. `importRequest` is left as it is.
+    QFuture<void> performImport(QList<ImportItem> items, bool turnOn);
+
+    /// The text a bundle records as "exported by": "Pellimore 1.3".
+    static QString exporterName();
 
 signals:
     void serviceChanged();

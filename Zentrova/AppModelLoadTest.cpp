@@ -5,6 +5,7 @@
 
 #include "Zentrova/testing/FakeServices.h"
 #include "Zentrova/testing/JobFixtures.h"
+#include "Zentrova/testing/ScopedVariable.h"
 #include "launchd/BinaryPlistFixture.h"
 #include "launchd/PlistBuilder.h"
 #include "launchd/SystemLaunchctl.h"
@@ -630,35 +631,6 @@ TEST_F(Tree, refreshUsesTheCurrentPrefixes)
     ASSERT_TRUE(finished(model->refresh()));
     EXPECT_EQ(visibleLabels(Pane::Mine), (QStringList{u"com.me.sync"_s, u"local.tool"_s}));
 }
-
-namespace {
-
-// Sets an environment variable while it lives, then puts back what was there.
-class ScopedVariable final
-{
-public:
-    ScopedVariable(const char *name, const QByteArray &value)
-        : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedVariable()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-    ScopedVariable(const ScopedVariable &) = delete;
-    ScopedVariable &operator=(const ScopedVariable &) = delete;
-
-private:
-    const char *m_name;
-    QByteArray m_old;
-    bool m_had;
-};
-
-} // namespace
 
 // The model against the launchctl stand-in that SystemLaunchctl runs here, over a launchd tree in
 // a temporary home: a saved task run once through the real run wrapper, a job of the user's own

@@ -4,7 +4,7 @@
 #include "Zentrova/BundleInfo.h"
 #include "Zentrova/HelpWindow.h"
 #include "Zentrova/MainWindow.h"
-#include "Zentrova/UpdaterLaunch.h"
+#include "Zentrova/Updater.h"
 #include "menu_baseline/MenuBaseline.h"
 
 #include <QAction>
@@ -45,7 +45,7 @@ void AppShell::launch(const QStringList &paths)
         if (m_launched)
             return;
         m_launched = true;
-        UpdaterLaunch::start();
+        Updater::shared(m_model.services());
         emit launchingFinished();
     });
 }

@@ -4,7 +4,8 @@
 /// FakePanels (testing/) answers from a script without showing anything, so no test blocks.
 ///
 /// Example:
-///     const auto url = services.panels->save({u"Export “Backup”"_s, message, u"Backup.pellimore"_s, {u"pellimore"_s}});
+///     const auto url = services.panels->save({u"Export “Backup”"_s, message, u"Backup.pellimore"_s, {u"pellimore"_s},
+///                                             u"pellimore"_s});
 ///     if (!url) return; // cancelled
 
 #include <QString>
@@ -18,6 +19,9 @@ struct SavePanelRequest {
     QString message;
     QString proposedName;          ///< the file name proposed
     QStringList allowedExtensions; ///< without dots; empty allows any
+    /// Without a dot: added to a chosen name that has no extension, before the panel asks
+    /// whether to replace a file already there; empty adds nothing.
+    QString defaultSuffix;
     bool canCreateFolders = true;
     bool operator==(const SavePanelRequest &) const = default;
 };

@@ -18,6 +18,9 @@ std::optional<QString> SystemPanels::save(const SavePanelRequest &request)
             patterns.append(u"*."_s + extension);
         dialog.setNameFilter(patterns.join(u' '));
     }
+    // The suffix is added before the dialog confirms a replacement, so the confirmation names the
+    // file that will be written.
+    dialog.setDefaultSuffix(request.defaultSuffix);
     dialog.setOption(QFileDialog::ReadOnly, !request.canCreateFolders);
     dialog.setToolTip(request.message);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -1,11 +1,17 @@
-// Measures, in one run over one generated set of folders: reading every plist's bytes (the floor
-// any scan pays), the whole catalog scan (listing, reading, parsing, ownership, sorting), and the
-// next run of typical calendar schedules. Parsing the bytes alone, by format, shows how much of the
-// scan is the plist reader's.
+// Measures, in one run over one generated set of folders: reading every plist's bytes on one
+// thread with nothing but the system calls it takes (the floor), the whole catalog scan (listing,
+// reading, parsing, ownership, sorting) warm, limited to one thread, and as the first scan of a
+// fresh process, and the next run of typical calendar schedules. Parsing the bytes alone, by
+// format, shows how much of the scan is the plist reader's. A summary at the end sets the scan's
+// times against the floor and against the warm scan.
 //
 // The folders hold 1,000 plists shaped like the ones on a Mac (Apple's daemons with Mach services
-// and launch events, other apps' helpers, the user's own agents and tasks), half XML and half
-// binary, 1 to 3 KB each, ten of them broken.
+// and launch events, other apps' helpers, the user's own agents and tasks), four in five of them
+// binary, as on a Mac, the rest XML, 1 to 3 KB each, ten of them broken.
+//
+// The first scan of a fresh process is timed by running this program again, once per sample, as
+//   catalog_bench --first-scan <folder>
+// which scans the folders below <folder> once and prints the nanoseconds it took.
 
 #include "launchd/Catalog.h"
 #include "launchd/LaunchJob.h"
@@ -13,14 +19,24 @@
 #include "launchd/Plist.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtEndian>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
 #include <memory>
 #include <random>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -282,6 +298,25 @@ QByteArray brokenJob(int which, std::mt19937 &random)
     }
 }
 
+// The five launchd folders below `root`, in the standard order.
+QList<JobSource> sourcesIn(const QString &root)
+{
+    const JobSource::Place places[] = {JobSource::Place::User, JobSource::Place::Shared, JobSource::Place::Shared,
+                                       JobSource::Place::Apple, JobSource::Place::Apple};
+    QList<JobSource> sources;
+    for (int folder = 0; folder < 5; ++folder) {
+        const QString path = root + QStringLiteral("/folder%1").arg(folder);
+        sources.append({QUrl::fromLocalFile(path), places[folder], folder == 2 || folder == 4});
+    }
+    return sources;
+}
+
+const QStringList &prefixes()
+{
+    static const QStringList list{QStringLiteral("local.")};
+    return list;
+}
+
 struct Corpus
 {
     QTemporaryDir root;
@@ -293,18 +328,15 @@ const Corpus &corpus()
     // Destroyed at exit, which removes the folder.
     static const std::unique_ptr<Corpus> made = [] {
         auto corpus = std::make_unique<Corpus>();
-        const JobSource::Place places[] = {JobSource::Place::User, JobSource::Place::Shared, JobSource::Place::Shared,
-                                           JobSource::Place::Apple, JobSource::Place::Apple};
-        for (int folder = 0; folder < 5; ++folder) {
-            const QString path = corpus->root.filePath(QStringLiteral("folder%1").arg(folder));
-            QDir().mkpath(path);
-            corpus->sources.append({QUrl::fromLocalFile(path), places[folder], folder == 2 || folder == 4});
-        }
+        corpus->sources = sourcesIn(corpus->root.path());
+        for (const JobSource &source : corpus->sources)
+            QDir().mkpath(source.url.toLocalFile());
         std::mt19937 random(20240601);
         for (int index = 0; index < plistCount; ++index) {
             const int folder = index % 5;
             const bool broken = index % (plistCount / brokenCount) == 7;
-            const QByteArray bytes = broken ? brokenJob(index, random) : encodedJob(index, folder, index % 2 == 1, random);
+            const bool binary = index % 5 != 3;
+            const QByteArray bytes = broken ? brokenJob(index, random) : encodedJob(index, folder, binary, random);
             QFile file(corpus->sources[folder].url.toLocalFile() + QStringLiteral("/job%1.plist").arg(index));
             if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
                 qFatal("cannot write the benchmark's plists");
@@ -314,25 +346,41 @@ const Corpus &corpus()
     return *made;
 }
 
+// The floor: every file's bytes, on one thread, with one open, fstat, read and close each.
 void BM_ReadBytesOnly(benchmark::State &state)
 {
     const Corpus &files = corpus();
+    QList<QByteArray> folders;
+    for (const JobSource &source : files.sources)
+        folders.append(QFile::encodeName(source.url.toLocalFile()) + '/');
     qint64 total = 0;
+    QByteArray buffer;
     for (auto _ : state) {
         int count = 0;
-        for (const JobSource &source : files.sources) {
-            const QString folder = source.url.toLocalFile() + QLatin1Char('/');
-            const QStringList names =
-                QDir(source.url.toLocalFile()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
-            for (const QString &name : names) {
-                QFile file(folder + name);
-                if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-                    const QByteArray bytes = file.readAll();
-                    total += bytes.size();
-                    benchmark::DoNotOptimize(bytes.constData());
-                    ++count;
+        for (const QByteArray &folder : folders) {
+            DIR *directory = ::opendir(folder.constData());
+            if (!directory)
+                continue;
+            while (const dirent *item = ::readdir(directory)) {
+                if (item->d_name[0] == '.')
+                    continue;
+                const QByteArray path = folder + item->d_name;
+                const int descriptor = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+                if (descriptor < 0)
+                    continue;
+                struct stat info {};
+                if (::fstat(descriptor, &info) == 0) {
+                    buffer.resize(qsizetype(info.st_size) + 1);
+                    const ssize_t read = ::read(descriptor, buffer.data(), size_t(buffer.size()));
+                    if (read >= 0) {
+                        total += read;
+                        benchmark::DoNotOptimize(buffer.constData());
+                        ++count;
+                    }
                 }
+                ::close(descriptor);
             }
+            ::closedir(directory);
         }
         if (count != plistCount)
             state.SkipWithError("not every file was read");
@@ -341,21 +389,24 @@ void BM_ReadBytesOnly(benchmark::State &state)
 }
 BENCHMARK(BM_ReadBytesOnly)->Unit(benchmark::kMillisecond);
 
+// The scan as the job browser runs it; with an argument of 1, limited to one thread.
 void BM_CatalogScan(benchmark::State &state)
 {
     const Corpus &files = corpus();
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    const QStringList prefixes{QStringLiteral("local.")};
+    QThreadPool one;
+    one.setMaxThreadCount(1);
+    QThreadPool *pool = state.range(0) == 1 ? &one : nullptr;
     qsizetype broken = 0;
     for (auto _ : state) {
-        const QList<JobEntry> entries = Catalog::scan(files.sources, prefixes, english);
+        const QList<JobEntry> entries = Catalog::scan(files.sources, prefixes(), english, pool);
         broken = std::count_if(entries.cbegin(), entries.cend(), [](const JobEntry &entry) { return !entry.job; });
         if (entries.size() != plistCount)
             state.SkipWithError("the scan missed files");
     }
     state.counters["broken"] = double(broken);
 }
-BENCHMARK(BM_CatalogScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogScan)->ArgName("oneThread")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Arguments: 0 for the XML files, 1 for the binary ones; the bytes are in memory beforehand.
 void BM_ParseOnly(benchmark::State &state)
@@ -412,6 +463,113 @@ void BM_NextRun(benchmark::State &state)
 }
 BENCHMARK(BM_NextRun)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
+// The child's side of the fresh-process measurement: one scan, its nanoseconds on standard output.
+int firstScan(const QString &root)
+{
+    const QList<JobSource> sources = sourcesIn(root);
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    QElapsedTimer timer;
+    timer.start();
+    const QList<JobEntry> entries = Catalog::scan(sources, prefixes(), english);
+    const qint64 nanoseconds = timer.nsecsElapsed();
+    if (entries.size() != plistCount)
+        return 1;
+    std::printf("%lld\n", static_cast<long long>(nanoseconds));
+    return 0;
+}
+
+// The first scan of fresh processes over the same folders, in milliseconds, one per sample.
+QList<double> firstScansInFreshProcesses(const QString &program, int samples)
+{
+    QList<double> times;
+    for (int sample = 0; sample < samples; ++sample) {
+        QProcess child;
+        child.start(program, {QStringLiteral("--first-scan"), corpus().root.path()});
+        if (!child.waitForFinished(60000) || child.exitCode() != 0)
+            return {};
+        times.append(child.readAllStandardOutput().trimmed().toDouble() / 1e6);
+    }
+    return times;
+}
+
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Shows every result as the console does and keeps each benchmark's time per iteration in
+// milliseconds (its median when repetitions are asked for) for the summary.
+class SummaryReporter final : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &reports) override
+    {
+        ConsoleReporter::ReportRuns(reports);
+        for (const Run &run : reports) {
+            if (run.error_occurred || run.time_unit != benchmark::kMillisecond)
+                continue;
+            const bool isMedian = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Iteration && m_fromMedian.count(run.run_name.str()) == 0)
+                m_milliseconds[run.run_name.str()] = run.GetAdjustedRealTime();
+            if (isMedian) {
+                m_milliseconds[run.run_name.str()] = run.GetAdjustedRealTime();
+                m_fromMedian[run.run_name.str()] = true;
+            }
+        }
+    }
+
+    std::optional<double> milliseconds(const std::string &name) const
+    {
+        const auto found = m_milliseconds.find(name);
+        if (found == m_milliseconds.end())
+            return std::nullopt;
+        return found->second;
+    }
+
+private:
+    std::map<std::string, double> m_milliseconds;
+    std::map<std::string, bool> m_fromMedian;
+};
+
+void printSummary(const SummaryReporter &results, const QList<double> &firstScans)
+{
+    const auto floor = results.milliseconds("BM_ReadBytesOnly");
+    const auto warm = results.milliseconds("BM_CatalogScan/oneThread:0");
+    const auto single = results.milliseconds("BM_CatalogScan/oneThread:1");
+    std::printf("\nSummary (%d threads in the global pool)\n", QThreadPool::globalInstance()->maxThreadCount());
+    const auto line = [](const char *what, std::optional<double> ms, std::optional<double> base, const char *against,
+                         double goal) {
+        if (!ms)
+            return;
+        std::printf("  %-40s %8.2f ms", what, *ms);
+        if (base && *base > 0)
+            std::printf("   %5.2fx %-10s (goal %.1fx)", *ms / *base, against, goal);
+        std::printf("\n");
+    };
+    line("bare read, one thread (the floor)", floor, std::nullopt, "", 0);
+    line("scan, warm", warm, floor, "the floor", 1.5);
+    line("scan, one thread", single, floor, "the floor", 2.5);
+    if (!firstScans.isEmpty())
+        line("scan, first in a fresh process (median)", median(firstScans), warm, "warm", 2.0);
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--first-scan") == 0)
+        return firstScan(QFile::decodeName(argv[2]));
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const QList<double> firstScans = firstScansInFreshProcesses(QFile::decodeName(argv[0]), 15);
+    printSummary(reporter, firstScans);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,6 +1,7 @@
 #pragma once
 /// Panels that show nothing and never block: each call is recorded and answered from the script
-/// (`saveAnswer`, `openAnswer`; a cancel by default). GUI thread only.
+/// (`saveAnswer`, `openAnswer`; a cancel by default). Like the real save panel, it adds the
+/// request's default suffix to an answer whose file name has no dot. GUI thread only.
 ///
 /// Example:
 ///     fakes.panels->saveAnswer = fakes.home() + u"/Desktop/Backup"_s;
@@ -19,7 +20,7 @@ public:
     QStringList open(const OpenPanelRequest &request) override;
     void alert(const QString &title, const QString &text) override;
 
-    std::optional<QString> saveAnswer;  ///< the path "chosen"; none cancels
+    std::optional<QString> saveAnswer;  ///< the path "chosen" (before the default suffix); none cancels
     QStringList openAnswer;             ///< the paths "chosen"; empty cancels
 
     QList<SavePanelRequest> saves;

@@ -1,5 +1,6 @@
 #include "checks/Checks.h"
 
+#include "launchd/DateText.h"
 #include "launchd/LaunchJob.h"
 #include "launchd/Ownership.h"
 #include "launchd/PlistBuilder.h"
@@ -52,7 +53,7 @@ static Finding finding(const QString &id, Severity severity, const QString &titl
 
 static QString runStart(const QDateTime &start, const QLocale &locale, const QTimeZone &zone)
 {
-    return locale.toString(start.toTimeZone(zone), QLocale::ShortFormat);
+    return DateText::abbreviatedWithShortTime(start, locale, zone);
 }
 
 static bool hasProblemOrWarning(const QList<Finding> &findings)
@@ -153,12 +154,12 @@ QList<Finding> Checks::run(const CheckInput &input, const FileQueries &files, co
     const bool fixable = own && entry.source.place == JobSource::Place::User;
     QList<Finding> findings;
 
-    // 2. Lint message, shown as received even when empty.
+    // The plist linter's message, shown as received even when empty.
     if (input.lintError)
         findings.append(finding(QStringLiteral("plist"), Severity::Problem, QStringLiteral("plutil reports an error"),
                                 *input.lintError));
 
-    // 3. Turned off, else not loaded. An enabling override wins over the plist's Disabled key.
+    // Turned off, else not loaded. An enabling override wins over the plist's Disabled key.
     const bool offByPlist = !input.disabledOverride && job.disabled;
     const bool offByOverride = input.disabledOverride.value_or(false);
     if (offByPlist || offByOverride) {
@@ -175,7 +176,7 @@ QList<Finding> Checks::run(const CheckInput &input, const FileQueries &files, co
                                 fixable ? std::optional(Finding::Fix::load()) : std::nullopt));
     }
 
-    // 4. Program, and the script an interpreter runs.
+    // The program, and the script an interpreter runs.
     std::optional<QString> program = job.program;
     if (!program && !job.arguments.isEmpty())
         program = job.arguments.first();
@@ -192,7 +193,7 @@ QList<Finding> Checks::run(const CheckInput &input, const FileQueries &files, co
         }
     }
 
-    // 5. One of the program's own tasks: its wrapper, its action and the agent it may need.
+    // One of the program's own tasks: its wrapper, its action and the agent it may need.
     const std::optional<TaskDefinition> task = PlistBuilder::task(job, input.rule);
     if (task) {
         if (job.arguments.size() >= 2 && !files.exists(job.arguments[1]))
@@ -218,11 +219,11 @@ QList<Finding> Checks::run(const CheckInput &input, const FileQueries &files, co
                                     Finding::Fix::startAgent()));
     }
 
-    // 6. Working folder.
+    // The working folder.
     if (job.workingDirectory)
         findings.append(existenceFindings(*job.workingDirectory, QStringLiteral("working folder"), files, true));
 
-    // 7. Watched paths.
+    // Watched paths and queue folders.
     for (const QStringList *paths : {&job.watchPaths, &job.queueDirectories}) {
         for (const QString &path : *paths) {
             if (startsWithTilde(path))
@@ -234,7 +235,7 @@ QList<Finding> Checks::run(const CheckInput &input, const FileQueries &files, co
         }
     }
 
-    // 8. Log folders: launchd can't create them, and then the job fails to start.
+    // Log folders: launchd can't create them, and then the job fails to start.
     for (const std::optional<QString> *log : {&job.standardOutPath, &job.standardErrorPath}) {
         if (!*log)
             continue;
@@ -252,7 +253,7 @@ QList<Finding> Checks::run(const CheckInput &input, const FileQueries &files, co
                                     + QStringLiteral(" is missing, and then the job fails to start (exit 78).")));
     }
 
-    // 9. External drive: only the first such path is reported.
+    // A file on an external drive: only the first such path is reported.
     QStringList candidates;
     if (program)
         candidates.append(*program);
@@ -272,7 +273,7 @@ QList<Finding> Checks::run(const CheckInput &input, const FileQueries &files, co
         }
     }
 
-    // 10. File name and label out of step, in the user's own folder.
+    // File name and label out of step, in the user's own folder.
     if (entry.source.place == JobSource::Place::User) {
         // Compared as Unicode text: a file system may hand back the name decomposed while the
         // plist writes the label precomposed, and those are one name.
@@ -286,13 +287,13 @@ QList<Finding> Checks::run(const CheckInput &input, const FileQueries &files, co
                                                          "one label.")));
     }
 
-    // 11. Nothing starts it.
+    // Nothing starts it, neither launchd nor the agent.
     if (!job.startsByItself() && !input.rule)
         findings.append(finding(QStringLiteral("trigger"), Severity::Note, QStringLiteral("Nothing starts it on its own"),
                                 QStringLiteral("It has no schedule, path, login or keep-alive key, so it runs only when "
                                                "started by hand (Run Now) or by its app.")));
 
-    // 12. The last run: skipped, failed or interrupted, at most one of them.
+    // The last run: skipped, failed or interrupted, at most one of them.
     std::optional<qint64> exitCode;
     if (input.lastRun && input.lastRun->exitCode)
         exitCode = input.lastRun->exitCode;
@@ -327,21 +328,21 @@ QList<Finding> Checks::run(const CheckInput &input, const FileQueries &files, co
                                                      "before it could finish.")));
     }
 
-    // 13. Missed calendar times while asleep.
+    // Missed calendar times while asleep, unless something worse is already said.
     if (!job.calendar.isEmpty() && !hasProblemOrWarning(findings))
         findings.append(finding(QStringLiteral("sleep"), Severity::Note, QStringLiteral("Missed times run at wake"),
                                 QStringLiteral("If the Mac is asleep at a scheduled time, launchd runs it once when the "
                                                "Mac wakes (missed runs are combined). If the Mac is off, the run is "
                                                "skipped.")));
 
-    // 14. All well.
+    // All well: the "ok" finding goes first, and the sort below moves it after the notes.
     if (!hasProblemOrWarning(findings))
         findings.prepend(finding(QStringLiteral("ok"), Severity::Ok, QStringLiteral("No problems found"),
                                  input.loaded && input.loaded->pid
                                      ? QStringLiteral("It's running now.")
                                      : QStringLiteral("It's loaded and its files are in place.")));
 
-    // 15. Problems first; the steps' order within one severity.
+    // Problems first; within one severity, the order in which the findings were made.
     std::stable_sort(findings.begin(), findings.end(),
                      [](const Finding &a, const Finding &b) { return a.severity < b.severity; });
     return findings;

@@ -27,7 +27,8 @@ const QStringList &searchFolders();
 
 /// All findings of one job, problems first, then warnings, notes and the "ok" finding; equal
 /// severities keep the order in which they were found. An unreadable plist gives exactly one
-/// "plist" finding. Start times of runs are written in `locale`'s short date and time in `zone`.
+/// "plist" finding. Start times of runs are written in `locale`'s abbreviated date with its short
+/// time ("Jan 2, 2024, 3:04 PM" in US English), as the wall clock of `zone`.
 QList<Finding> run(const CheckInput &input, const FileQueries &files, const QLocale &locale = QLocale(),
                    const QTimeZone &zone = QTimeZone::systemTimeZone());
 

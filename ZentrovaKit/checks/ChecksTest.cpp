@@ -457,12 +457,13 @@ TEST_F(ChecksTest, lastRun)
     const Case cases[] = {
         {"skipped, no conditions", task, QStringLiteral("no network"), std::nullopt, true, {}, {},
          Finding{QStringLiteral("skipped"), Finding::Severity::Note, QStringLiteral("Its last run was skipped"),
-                 QStringLiteral("On 1/2/24 3:04 PM its conditions weren't met (no network), so the run wrapper skipped it."),
+                 QStringLiteral("On Jan 2, 2024, 3:04\u202FPM its conditions weren't met (no network), so the run wrapper "
+                                "skipped it."),
                  {}}},
         {"skipped, with conditions", conditioned, QStringLiteral("on battery"), std::nullopt, true, {}, {},
          Finding{QStringLiteral("skipped"), Finding::Severity::Note, QStringLiteral("Its last run was skipped"),
-                 QStringLiteral("On 1/2/24 3:04 PM its conditions weren't met (on battery), so the run wrapper skipped "
-                                "it. Its conditions: ")
+                 QStringLiteral("On Jan 2, 2024, 3:04\u202FPM its conditions weren't met (on battery), so the run "
+                                "wrapper skipped it. Its conditions: ")
                      + TaskConditions{true, false, std::nullopt, std::nullopt}.summary().join(QStringLiteral("; "))
                      + QStringLiteral(". Edit the task to change them."),
                  {}}},
@@ -479,8 +480,8 @@ TEST_F(ChecksTest, lastRun)
                  Words::exitStatus(-9) + QStringLiteral("."), {}}},
         {"interrupted", task, std::nullopt, std::nullopt, false, {}, {},
          Finding{QStringLiteral("interrupted"), Finding::Severity::Warning, QStringLiteral("Its last run never finished"),
-                 QStringLiteral("The run that started 1/2/24 3:04 PM has no end: it was stopped (logout, shutdown or a "
-                                "turn-off) before it could finish."),
+                 QStringLiteral("The run that started Jan 2, 2024, 3:04\u202FPM has no end: it was stopped (logout, "
+                                "shutdown or a turn-off) before it could finish."),
                  {}}},
         {"still running", task, std::nullopt, std::nullopt, false, {}, LoadedJob{77, std::nullopt}, std::nullopt},
     };
@@ -502,6 +503,31 @@ TEST_F(ChecksTest, lastRun)
                 lastRun.append(f);
         EXPECT_EQ(lastRun, c.finding ? QList<Finding>{*c.finding} : QList<Finding>{});
     }
+}
+
+TEST_F(ChecksTest, runStartIsWrittenInTheUsersLocaleAndZone)
+{
+    RunRecord record;
+    record.id = QStringLiteral("1704207845-7.run");
+    record.start = QDateTime(QDate(2024, 1, 2), QTime(15, 4, 5), QTimeZone::utc());
+    record.skipped = QStringLiteral("on battery");
+    CheckInput in = input(wrapped(QStringLiteral("local.pellimore.a"), {QStringLiteral("/bin/true")}), Ownership::Zentrova);
+    in.lastRun = record;
+    const auto detail = [&](const QLocale &locale, const QTimeZone &zone, const char *id) {
+        for (const Finding &f : Checks::run(in, files, locale, zone)) {
+            if (f.id == QLatin1String(id))
+                return f.detail;
+        }
+        return QString();
+    };
+    const QLocale german(QLocale::German, QLocale::Germany);
+    EXPECT_TRUE(detail(german, QTimeZone("Europe/Berlin"), "skipped").startsWith(u"On 02.01.2024, 16:04 its conditions"));
+    record.skipped.reset();
+    record.end.reset();
+    in.lastRun = record;
+    EXPECT_TRUE(detail(german, QTimeZone::utc(), "interrupted").startsWith(u"The run that started 02.01.2024, 15:04 has"));
+    EXPECT_TRUE(detail(QLocale(QLocale::English, QLocale::UnitedStates), QTimeZone("America/Los_Angeles"), "interrupted")
+                    .startsWith(u"The run that started Jan 2, 2024, 7:04\u202FAM has"));
 }
 
 TEST_F(ChecksTest, calendarNoteAndOrder)

@@ -1,130 +1,165 @@
 #include "launchd/Catalog.h"
 
 #include "launchd/Ownership.h"
+#include "tasks/Files.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
-#include <QDir>
 #include <QFile>
+#include <QTimeZone>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
-#include <fcntl.h>
+#include <dirent.h>
 #include <numeric>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 const QString plistSuffix = QStringLiteral(".plist");
 
-QString unreadable(const QString &reason)
+// One launchd folder as the scan reads it.
+struct Folder
 {
-    return QStringLiteral("It isn't a readable property list: ") + reason;
+    const JobSource *source = nullptr;
+    QString pathWithSlash;    // the folder's path text, ending in "/"
+    QByteArray nativeWithSlash; // the same in the file system's bytes
+};
+
+// One name a folder listing gave that is to be read. Kept small: the listing runs on the
+// caller's thread, everything else on the pool.
+struct Candidate
+{
+    qsizetype folder = 0;
+    QByteArray name; // exactly as the folder listed it
+    bool mayBeLink = false;
+};
+
+// The names of one folder that end in ".plist" (case matters) and do not begin with ".", in the
+// listing's order. A folder that cannot be listed gives nothing. The listing's own file type
+// spares a stat of every file: only a link, or an entry of unknown type, needs one of its own.
+void listFolder(const Folder &folder, qsizetype index, QList<Candidate> &candidates)
+{
+    DIR *directory = ::opendir(folder.nativeWithSlash.constData());
+    if (!directory)
+        return;
+    constexpr QByteArrayView suffix(".plist");
+    while (const dirent *item = ::readdir(directory)) {
+        const QByteArrayView name(item->d_name);
+        if (name.startsWith('.') || !name.endsWith(suffix))
+            continue;
+        candidates.append(Candidate{index, name.toByteArray(), item->d_type == DT_LNK || item->d_type == DT_UNKNOWN});
+    }
+    ::closedir(directory);
 }
 
-// The file's own modification time: a symbolic link's, not its target's.
-std::optional<QDateTime> modificationTime(const QByteArray &nativePath)
+// The directory entry's own modification time: for a symbolic link the link's, not its target's.
+std::optional<QDateTime> ownModificationTime(const QByteArray &native)
 {
-    struct stat info;
-    if (::lstat(nativePath.constData(), &info) != 0)
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0)
         return std::nullopt;
-    const qint64 msecs = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
-    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+    return QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000,
+                                          QTimeZone::utc());
 }
 
-// The whole file, or the reason it cannot be read. Only regular files are read: opening a named
-// pipe would wait for a writer for ever, and a device such as /dev/zero never ends.
-std::variant<QByteArray, QString> readWhole(const QByteArray &nativePath)
-{
-    const int descriptor = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0)
-        return qt_error_string(errno);
-    struct stat info;
-    if (::fstat(descriptor, &info) != 0) {
-        const int error = errno;
-        ::close(descriptor);
-        return qt_error_string(error);
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(descriptor);
-        return S_ISDIR(info.st_mode) ? qt_error_string(EISDIR) : QStringLiteral("Not a regular file");
-    }
-    QFile file;
-    if (!file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        ::close(descriptor);
-        return file.errorString();
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return file.errorString();
-    return bytes;
-}
-
-JobEntry entryFor(const JobSource &source, const QString &folderWithSlash, const QString &name, const QStringList &prefixes)
+JobEntry entryFor(const Folder &folder, const Candidate &candidate, const QStringList &prefixes)
 {
     JobEntry entry;
-    entry.path = folderWithSlash + name;
-    entry.source = source;
-    const QByteArray nativePath = QFile::encodeName(entry.path);
-    entry.modified = modificationTime(nativePath);
+    const QString name = QFile::decodeName(candidate.name);
+    entry.path = folder.pathWithSlash + name;
+    entry.source = *folder.source;
     entry.label = name.chopped(plistSuffix.size());
+    const QByteArray native = folder.nativeWithSlash + candidate.name;
 
-    const std::variant<QByteArray, QString> read = readWhole(nativePath);
-    if (const QString *reason = std::get_if<QString>(&read)) {
-        entry.parseError = unreadable(*reason);
+    // Any file at all may sit in a launchd folder: it is read only when it is a regular file of a
+    // sensible size, and never waited on.
+    const Files::BoundedRead read = Files::readRegularNativeFile(native, LaunchJob::fileSizeLimit);
+    // What was opened is the entry itself unless it may be a link, or nothing could be opened.
+    entry.modified = candidate.mayBeLink || !read.modified ? ownModificationTime(native) : read.modified;
+
+    auto parsed = LaunchJob::parse(read);
+    if (auto *job = std::get_if<LaunchJob>(&parsed)) {
+        entry.label = job->label;
+        entry.job = std::move(*job);
     } else {
-        auto parsed = LaunchJob::parse(std::get<QByteArray>(read));
-        if (auto *job = std::get_if<LaunchJob>(&parsed)) {
-            entry.label = job->label;
-            entry.job = std::move(*job);
-        } else {
-            entry.parseError = std::get<LaunchJob::ParseError>(parsed).text();
-        }
+        entry.parseError = std::get<LaunchJob::ParseError>(parsed).text();
     }
-    entry.ownership = Ownership::of(source, entry.label, entry.job, prefixes);
+    entry.ownership = Ownership::of(*folder.source, entry.label, entry.job, prefixes);
     return entry;
 }
 
-void sortByLabel(QList<JobEntry> &entries, const QLocale &locale)
+// The order the file browser lists names in `locale`: case-insensitive, numbers by value. The C
+// locale has no collation, so numbers would sort as text ("job10" before "job2"): it sorts as
+// English does. One collator per thread, kept for the next scan: a collator is not to be shared.
+const QCollator &collatorFor(const QLocale &locale)
 {
-    // The C locale has no collation, so numbers would sort as text ("job10" before "job2").
-    QCollator collator(locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale);
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    // One key per label, then cheap key comparisons, rather than a full collation per comparison.
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(entries.size());
-    for (const JobEntry &entry : entries)
-        keys.push_back(collator.sortKey(entry.label));
-    std::vector<qsizetype> order(entries.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return keys[a].compare(keys[b]) < 0; });
-    QList<JobEntry> sorted;
-    sorted.reserve(entries.size());
-    for (const qsizetype index : order)
-        sorted.append(std::move(entries[index]));
-    entries = std::move(sorted);
+    const QLocale wanted = locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
+    thread_local std::optional<QCollator> collator;
+    if (!collator || collator->locale() != wanted) {
+        collator.emplace(wanted);
+        collator->setNumericMode(true);
+        collator->setCaseSensitivity(Qt::CaseInsensitive);
+    }
+    return *collator;
+}
+
+// Puts entries[order[i]] at position i, moving each entry once along the permutation's cycles.
+void permute(QList<JobEntry> &entries, std::vector<qsizetype> order)
+{
+    for (qsizetype start = 0; start < qsizetype(order.size()); ++start) {
+        if (order[start] == start)
+            continue;
+        JobEntry held = std::move(entries[start]);
+        qsizetype at = start;
+        while (order[at] != start) {
+            const qsizetype from = order[at];
+            entries[at] = std::move(entries[from]);
+            order[at] = at;
+            at = from;
+        }
+        entries[at] = std::move(held);
+        order[at] = at;
+    }
 }
 
 } // namespace
 
-QList<JobEntry> Catalog::scan(const QList<JobSource> &sources, const QStringList &prefixes, const QLocale &locale)
+QList<JobEntry> Catalog::scan(const QList<JobSource> &sources, const QStringList &prefixes, const QLocale &locale,
+                              QThreadPool *pool)
 {
-    QList<JobEntry> entries;
+    QList<Folder> folders;
+    QList<Candidate> candidates;
     for (const JobSource &source : sources) {
-        const QString folder = source.url.toLocalFile();
-        if (folder.isEmpty())
+        const QString path = source.url.toLocalFile();
+        if (path.isEmpty())
             continue;
-        // System entries too: without them a broken link would be left out, and it must be listed.
-        const QStringList names =
-            QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
-        const QString folderWithSlash = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-        for (const QString &name : names) {
-            if (!name.endsWith(plistSuffix) || name.startsWith(QLatin1Char('.')))
-                continue;
-            entries.append(entryFor(source, folderWithSlash, name, prefixes));
-        }
+        Folder folder;
+        folder.source = &source;
+        folder.pathWithSlash = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+        folder.nativeWithSlash = QFile::encodeName(folder.pathWithSlash);
+        listFolder(folder, folders.size(), candidates);
+        folders.append(std::move(folder));
     }
-    sortByLabel(entries, locale);
+
+    // Reading and parsing dominate and each file stands alone: the pool fills the one list in
+    // place, in listing order, with each label's sort key beside it.
+    QList<JobEntry> entries(candidates.size());
+    std::vector<std::optional<QCollatorSortKey>> keys(size_t(candidates.size()));
+    JobEntry *const filled = entries.data();
+    const Candidate *const first = candidates.constData();
+    QtConcurrent::blockingMap(pool ? pool : QThreadPool::globalInstance(), candidates.cbegin(), candidates.cend(),
+                              [&](const Candidate &candidate) {
+                                  const qsizetype at = &candidate - first;
+                                  filled[at] = entryFor(folders.at(candidate.folder), candidate, prefixes);
+                                  keys[size_t(at)] = collatorFor(locale).sortKey(filled[at].label);
+                              });
+
+    // Entries whose labels compare equal keep the order they were found in: folder, then listing.
+    std::vector<qsizetype> order(size_t(entries.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&keys](qsizetype a, qsizetype b) { return keys[size_t(a)]->compare(*keys[size_t(b)]) < 0; });
+    permute(entries, std::move(order));
     return entries;
 }

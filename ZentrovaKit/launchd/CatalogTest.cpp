@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -146,6 +148,54 @@ TEST_F(CatalogScan, filesThatCannotBeReadAreListedWithTheReason)
     EXPECT_EQ(array->parseError, u"It's a property list, but not a dictionary of launchd keys.");
     // A link is read through; a broken one has the link's own date.
     EXPECT_TRUE(find(entries, QStringLiteral("broken-link"))->modified);
+}
+
+TEST_F(CatalogScan, fileSizeLimitHoldsAtItsExactValue)
+{
+    const JobSource user = folder(QStringLiteral("agents"), JobSource::Place::User);
+    // A job padded with a long value up to exactly the limit, and the same one byte longer.
+    const QByteArray small = jobXml(QStringLiteral("exact"));
+    const QByteArray padding = QByteArray(LaunchJob::fileSizeLimit - small.size() - 30, 'p');
+    QByteArray exact = small;
+    exact.replace("<string>/usr/bin/true</string>", "<string>/usr/bin/true</string><string>" + padding + "</string>");
+    exact.replace("</plist>\n", QByteArray("</plist>\n").leftJustified(LaunchJob::fileSizeLimit - exact.size() + 9, '\n'));
+    ASSERT_EQ(exact.size(), LaunchJob::fileSizeLimit);
+    write(user, QStringLiteral("exact.plist"), exact);
+    QByteArray over = exact;
+    over.replace("<string>exact</string>", "<string>over!</string>");
+    over.append('\n');
+    write(user, QStringLiteral("over.plist"), over);
+    // A file far bigger, but sparse on disk, is judged by its size alone: listed at once.
+    const QString huge = write(user, QStringLiteral("x.plist"), {});
+    ASSERT_TRUE(QFile::resize(huge, qint64(2) << 30));
+
+    const QList<JobEntry> entries = Catalog::scan({user}, {}, english);
+    ASSERT_EQ(labels(entries), (QStringList{QStringLiteral("exact"), QStringLiteral("over"), QStringLiteral("x")}));
+    EXPECT_TRUE(entries[0].job);
+    const QString tooBig = QStringLiteral("It isn't a readable property list: The file is larger than 4 MiB, far more than "
+                                          "any launchd job needs.");
+    EXPECT_EQ(entries[1].parseError, tooBig);
+    EXPECT_EQ(entries[2].parseError, tooBig);
+    EXPECT_TRUE(entries[2].modified);
+}
+
+TEST_F(CatalogScan, oneThreadAndManyGiveTheSameList)
+{
+    const JobSource user = folder(QStringLiteral("user"), JobSource::Place::User);
+    const JobSource shared = folder(QStringLiteral("shared"), JobSource::Place::Shared);
+    for (int i = 0; i < 200; ++i) {
+        // Every fifth label repeats, so equal labels must keep the order they were found in.
+        const QString label = QStringLiteral("job%1").arg(i % 5 == 0 ? 0 : i);
+        write(i % 2 ? user : shared, QStringLiteral("f%1.plist").arg(i), i % 7 ? jobXml(label) : QByteArray("broken"));
+    }
+    QThreadPool one;
+    one.setMaxThreadCount(1);
+    const QList<JobEntry> alone = Catalog::scan({user, shared}, {}, english, &one);
+    ASSERT_EQ(alone.size(), 200);
+    EXPECT_EQ(Catalog::scan({user, shared}, {}, english), alone);
+    // From a thread of the pool that the scan itself uses, as the application calls it.
+    const QList<JobEntry> fromPool = QtConcurrent::run([&] { return Catalog::scan({user, shared}, {}, english); }).result();
+    EXPECT_EQ(fromPool, alone);
 }
 
 TEST_F(CatalogScan, anUnreadableFileIsListed)

@@ -1,8 +1,10 @@
 #include "launchd/LaunchJob.h"
 #include "launchd/Plist.h"
+#include "tasks/Files.h"
 #include "text/Text.h"
 
-#include <QFile>
+#include <QSet>
+
 #include <algorithm>
 #include <cmath>
 
@@ -65,6 +67,21 @@ void sortByCodePoint(QStringList &list)
     std::sort(list.begin(), list.end(), [](const QString &a, const QString &b) { return Text::codePointLess(a, b); });
 }
 
+// The top-level keys whose values the record is made of; of every other key it notes only that
+// it is there, so the reader need not decode its value.
+bool isModelledKey(const QString &key)
+{
+    static const QSet<QString> modelled{
+        QStringLiteral("Label"), QStringLiteral("Program"), QStringLiteral("ProgramArguments"),
+        QStringLiteral("BundleProgram"), QStringLiteral("RunAtLoad"), QStringLiteral("KeepAlive"),
+        QStringLiteral("StartInterval"), QStringLiteral("StartCalendarInterval"), QStringLiteral("WatchPaths"),
+        QStringLiteral("QueueDirectories"), QStringLiteral("StartOnMount"), QStringLiteral("Disabled"),
+        QStringLiteral("WorkingDirectory"), QStringLiteral("StandardOutPath"), QStringLiteral("StandardErrorPath"),
+        QStringLiteral("EnvironmentVariables"),
+    };
+    return modelled.contains(key);
+}
+
 } // namespace
 
 QString LaunchJob::ParseError::text() const
@@ -87,9 +104,10 @@ LaunchJob::LaunchJob(QString label, std::optional<QString> program, QStringList 
 {
 }
 
+
 std::variant<LaunchJob, LaunchJob::ParseError> LaunchJob::parse(const QByteArray &data)
 {
-    const auto read = Plist::read(data);
+    const auto read = Plist::readKeeping(data, isModelledKey);
     if (const auto *error = std::get_if<PlistError>(&read))
         return ParseError::notAPlist(error->message);
     const PlistDictionary *rootPointer = std::get<PlistValue>(read).asDictionary();
@@ -164,14 +182,23 @@ std::variant<LaunchJob, LaunchJob::ParseError> LaunchJob::parse(const QByteArray
 
 std::variant<LaunchJob, LaunchJob::ParseError> LaunchJob::load(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return ParseError::notAPlist(file.errorString());
-    // A folder opens on Linux but reads nothing useful; reading tells.
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return ParseError::notAPlist(file.errorString());
-    return parse(bytes);
+    return parse(Files::readRegularFile(path, fileSizeLimit));
+}
+
+std::variant<LaunchJob, LaunchJob::ParseError> LaunchJob::parse(const Files::BoundedRead &read)
+{
+    switch (read.status) {
+    case Files::BoundedRead::Status::Read:
+        return parse(read.data);
+    case Files::BoundedRead::Status::TooBig:
+        static_assert(fileSizeLimit == 4 * 1024 * 1024, "the sentence below names the limit");
+        return ParseError::notAPlist(QStringLiteral("The file is larger than 4 MiB, far more than any launchd job needs."));
+    case Files::BoundedRead::Status::Missing:
+    case Files::BoundedRead::Status::NotRegular:
+    case Files::BoundedRead::Status::Failed:
+        break;
+    }
+    return ParseError::notAPlist(read.reason);
 }
 
 bool LaunchJob::startsByItself() const

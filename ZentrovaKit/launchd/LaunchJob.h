@@ -18,6 +18,10 @@
 #include <optional>
 #include <variant>
 
+namespace Files {
+struct BoundedRead;
+}
+
 struct LaunchJob
 {
     /// Why bytes are not a loadable launchd job; text() is the user's sentence.
@@ -71,9 +75,18 @@ struct LaunchJob
     /// job or one of these errors.
     [[nodiscard]] static std::variant<LaunchJob, ParseError> parse(const QByteArray &data);
 
-    /// Reads the whole file, then as parse(); a file that cannot be read (missing, a folder, no
-    /// permission) fails with NotAPlist carrying the read error's description.
+    /// The most bytes a plist file may hold to be read: far above any real job (a few kilobytes),
+    /// low enough that a huge file in a launchd folder costs nothing.
+    static constexpr qint64 fileSizeLimit = 4 * 1024 * 1024;
+
+    /// Reads the file if it is a regular file (links followed) of at most `fileSizeLimit` bytes,
+    /// without waiting on it, then as parse(). A file that cannot be read (missing, a folder, a
+    /// pipe or device, no permission) fails with NotAPlist carrying the reason; a larger file
+    /// fails with NotAPlist saying it is too big.
     [[nodiscard]] static std::variant<LaunchJob, ParseError> load(const QString &path);
+
+    /// What a bounded read of a plist file gave, parsed as load() does.
+    [[nodiscard]] static std::variant<LaunchJob, ParseError> parse(const Files::BoundedRead &read);
 
     /// Whether launchd starts the job without anybody asking: RunAtLoad, any KeepAlive but No,
     /// StartInterval, a calendar, watch paths, queue folders, StartOnMount, launch events, Mach

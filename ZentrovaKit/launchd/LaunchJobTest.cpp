@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray fixture(const char *name)
@@ -242,12 +244,30 @@ TEST(LaunchJob, loadReadsAFileOrSaysWhyNot)
     file.close();
     EXPECT_EQ(jobOf(LaunchJob::load(path)), fullJob());
 
-    for (const QString &unreadable : {folder.filePath(u"missing.plist"_qs), folder.path()}) {
-        SCOPED_TRACE(unreadable.toStdString());
-        const auto error = errorOf(LaunchJob::load(unreadable));
+    // A pipe would wait for a writer for ever, /dev/zero would never end, a huge file would fill
+    // the memory: each is refused at once.
+    const QString pipe = folder.filePath(u"pipe.plist"_qs);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString zero = folder.filePath(u"zero.plist"_qs);
+    ASSERT_TRUE(QFile::link(u"/dev/zero"_qs, zero));
+    const QString huge = folder.filePath(u"huge.plist"_qs);
+    ASSERT_TRUE(QFile(huge).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile::resize(huge, LaunchJob::fileSizeLimit + 1));
+    const struct {
+        QString path;
+        const char *message;
+    } unreadable[] = {
+        {folder.filePath(u"missing.plist"_qs), "No such file or directory"},
+        {folder.path(), "Is a directory"},
+        {pipe, "Not a regular file"},
+        {zero, "Not a regular file"},
+        {huge, "The file is larger than 4 MiB, far more than any launchd job needs."},
+    };
+    for (const auto &c : unreadable) {
+        SCOPED_TRACE(c.path.toStdString());
+        const auto error = errorOf(LaunchJob::load(c.path));
         ASSERT_TRUE(error);
         EXPECT_EQ(error->kind, LaunchJob::ParseError::Kind::NotAPlist);
-        EXPECT_GT(error->message.size(), 0);
-        EXPECT_TRUE(error->text().startsWith(u"It isn't a readable property list: "));
+        EXPECT_EQ(error->text(), u"It isn't a readable property list: "_qs + QString::fromUtf8(c.message));
     }
 }

@@ -1,22 +1,66 @@
 #include "launchd/Plist.h"
 
+#include "launchd/PlistBinary.h"
+#include "launchd/PlistXml.h"
+
 #include <QLocale>
 #include <QTimeZone>
 #include <cmath>
 
-std::variant<PlistValue, PlistError> Plist::read(const QByteArray &bytes)
+namespace {
+
+enum class Format { Binary, Xml, OpenStep, Empty };
+
+Format formatOf(const QByteArray &bytes)
 {
     if (bytes.startsWith("bplist"))
-        return readBinary(bytes);
+        return Format::Binary;
     qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     while (start < bytes.size() && (bytes[start] == ' ' || bytes[start] == '\t' || bytes[start] == '\n' || bytes[start] == '\r'))
         ++start;
     if (start == bytes.size())
-        return PlistError{QStringLiteral("The file is empty.")};
+        return Format::Empty;
     // A UTF-16 byte-order mark can only start an XML document here; the XML reader decodes it.
     if (bytes[start] == '<' || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return Format::Xml;
+    return Format::OpenStep;
+}
+
+} // namespace
+
+std::variant<PlistValue, PlistError> Plist::read(const QByteArray &bytes)
+{
+    switch (formatOf(bytes)) {
+    case Format::Binary:
+        return readBinary(bytes);
+    case Format::Xml:
         return readXml(bytes);
-    return readOpenStep(bytes);
+    case Format::OpenStep:
+        return readOpenStep(bytes);
+    case Format::Empty:
+        break;
+    }
+    return PlistError{QStringLiteral("The file is empty.")};
+}
+
+std::variant<PlistValue, PlistError> Plist::readKeeping(const QByteArray &bytes, const KeyFilter &wanted)
+{
+    // Every part is checked either way; only the values the caller keeps are built. Whatever the
+    // quick readers leave, the full readers read whole, as read() does.
+    switch (formatOf(bytes)) {
+    case Format::Binary:
+        if (auto value = PlistBinary::readQuickly(bytes, &wanted))
+            return std::move(*value);
+        return PlistBinary::readFully(bytes);
+    case Format::Xml:
+        if (auto value = PlistXml::readQuickly(bytes, &wanted))
+            return std::move(*value);
+        return PlistXml::readFully(bytes);
+    case Format::OpenStep:
+    case Format::Empty:
+        break;
+    }
+    return read(bytes);
 }
 
 namespace {

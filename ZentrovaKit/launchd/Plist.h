@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <variant>
 
 /// Why bytes are not a readable property list: a sentence for the user, with the line and column
@@ -33,6 +34,16 @@ inline constexpr int maximumDepth = 256;
 /// (after an optional byte-order mark and blanks) is XML, anything else is the old text format.
 /// Empty or blank input is an error.
 [[nodiscard]] std::variant<PlistValue, PlistError> read(const QByteArray &bytes);
+
+/// Which top-level keys of a dictionary a caller reads the values of.
+using KeyFilter = std::function<bool(const QString &key)>;
+
+/// Reads as read() does, with the same result for every input that is not a dictionary and the
+/// same error for every input that is not readable, but the values of top-level keys that
+/// `wanted` refuses may read as empty dictionaries: they are checked as read() checks them, and
+/// not decoded. A launchd job's Mach services, launch events and the like are most of a large
+/// binary plist, and the job record only notes that they are there.
+[[nodiscard]] std::variant<PlistValue, PlistError> readKeeping(const QByteArray &bytes, const KeyFilter &wanted);
 
 /// XML: strict where the platform is strict. Unknown elements, text that is not an integer in
 /// <integer> (or not a real, a date, base64), a duplicate key, a key without a value, a value

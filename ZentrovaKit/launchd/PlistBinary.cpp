@@ -7,9 +7,13 @@
 // libplist's tree; libplist decodes the rest.
 #include "launchd/PlistBinary.h"
 
+#include <QHashFunctions>
 #include <QTimeZone>
 #include <QtEndian>
 #include <cstdlib>
+#include <cstring>
+#include <algorithm>
+#include <vector>
 #include <limits>
 #include <plist/plist.h>
 
@@ -62,13 +66,19 @@ public:
         m_state.assign(size_t(objectCount), Unvisited);
         m_cost.assign(size_t(objectCount), 0);
         m_height.assign(size_t(objectCount), 0);
+        m_quick.assign(size_t(objectCount), false);
         return walk(topObject);
     }
 
-    // Called after check() passed: the value of `object`, decoded as libplist decodes it, or
-    // nothing for the objects it leaves to libplist (see PlistBinary::readQuickly). The checks
-    // bound the recursion and the size of the result.
-    std::optional<PlistValue> decode(quint64 object) const
+    // Called after check() passed: whether decode() gives the whole value, every object in the
+    // graph being one it decodes itself.
+    bool isQuicklyDecodable() const { return m_quick[size_t(m_topObject)]; }
+
+    // Called once isQuicklyDecodable() holds: the value of `object`, decoded as libplist decodes
+    // it (see PlistBinary::readQuickly). The checks bound the recursion and the size of the
+    // result. When `wanted` is given, the values of the top dictionary's keys it refuses are left
+    // out as empty dictionaries, their objects neither decoded nor allocated.
+    std::optional<PlistValue> decode(quint64 object, const Plist::KeyFilter *wanted = nullptr) const
     {
         Object info;
         quint64 at = 0;
@@ -113,9 +123,14 @@ public:
                 Object keyInfo;
                 if (!describe(child(info, i), keyInfo).isEmpty())
                     return std::nullopt;
+                // The walk found the keys distinct: no lookup before each insert.
                 std::optional<QString> key = textOf(keyInfo);
-                if (!key || dictionary.contains(*key))
+                if (!key)
                     return std::nullopt;
+                if (wanted && !(*wanted)(*key)) {
+                    dictionary.insert(*key, PlistValue(PlistDictionary()));
+                    continue;
+                }
                 auto value = decode(child(info, count + i));
                 if (!value)
                     return std::nullopt;
@@ -128,12 +143,27 @@ public:
         }
     }
 
+    // Called after check() passed: whether a one-byte string in the graph holds a zero byte,
+    // which libplist would cut off there.
+    bool cutByLibplist() const
+    {
+        for (quint64 object = 0; object < m_objectCount; ++object) {
+            Object info;
+            if (m_state[size_t(object)] != Done || !describe(object, info).isEmpty() || info.kind != 0x5)
+                continue;
+            if (std::memchr(m_data + info.contentAt, 0, size_t(info.contentLength)))
+                return true;
+        }
+        return false;
+    }
+
 private:
     enum State : quint8 { Unvisited, Open, Done };
 
     struct Object
     {
         quint8 kind = 0;          // high nibble of the marker
+        quint8 low = 0;           // low nibble of the marker
         quint64 payload = 0;      // bytes the decoded value holds
         quint64 referencesAt = 0; // where its references start, for arrays and dictionaries
         quint64 referenceCount = 0;
@@ -190,6 +220,7 @@ private:
         const quint8 marker = m_data[at++];
         info.kind = marker >> 4;
         const quint8 low = marker & 0xF;
+        info.low = low;
         quint64 length = 0;
         switch (info.kind) {
         case 0x0:
@@ -255,23 +286,25 @@ private:
     // libplist keeps keys as C strings and asserts that they hold no zero character.
     bool holdsZeroCharacter(const Object &info) const
     {
-        const quint64 unit = info.kind == 0x6 ? 2 : 1;
-        for (quint64 i = 0; i + unit <= info.contentLength; i += unit) {
-            if (m_data[info.contentAt + i] == 0 && (unit == 1 || m_data[info.contentAt + i + 1] == 0))
+        if (info.kind == 0x5)
+            return std::memchr(m_data + info.contentAt, 0, size_t(info.contentLength)) != nullptr;
+        for (quint64 i = 0; i + 2 <= info.contentLength; i += 2) {
+            if (m_data[info.contentAt + i] == 0 && m_data[info.contentAt + i + 1] == 0)
                 return true;
         }
         return false;
     }
 
-    // A string object's text: ASCII without zero bytes, or non-empty UTF-16 without zero
-    // characters, surrogates, byte-order marks or the two noncharacters, where libplist's
-    // conversions are plain (it refuses an empty UTF-16 string). Anything else it leaves to libplist.
+    // A string object's text: ASCII, or non-empty UTF-16 without surrogates, byte-order marks or
+    // the two noncharacters, where libplist's conversions are plain (it refuses an empty UTF-16
+    // string). Anything else it leaves to libplist. A zero character is read as part of the text,
+    // as the file stores it; keys holding one were refused by the walk.
     std::optional<QString> textOf(const Object &info) const
     {
         const quint8 *content = m_data + info.contentAt;
         if (info.kind == 0x5) {
             for (quint64 i = 0; i < info.contentLength; ++i) {
-                if (content[i] == 0 || content[i] >= 0x80)
+                if (content[i] >= 0x80)
                     return std::nullopt;
             }
             return QString::fromLatin1(reinterpret_cast<const char *>(content), qsizetype(info.contentLength));
@@ -282,7 +315,7 @@ private:
         char16_t *out = reinterpret_cast<char16_t *>(text.data());
         for (quint64 i = 0; i < info.contentLength / 2; ++i) {
             const char16_t c = qFromBigEndian<char16_t>(content + 2 * i);
-            if (c == 0 || QChar::isSurrogate(c) || c == 0xFEFF || c == 0xFFFE || c == 0xFFFF)
+            if (QChar::isSurrogate(c) || c == 0xFEFF || c == 0xFFFE || c == 0xFFFF)
                 return std::nullopt;
             out[i] = c;
         }
@@ -345,10 +378,127 @@ private:
                 return QStringLiteral("it is nested too deeply");
             m_cost[size_t(frame.object)] = cost;
             m_height[size_t(frame.object)] = height;
+            m_quick[size_t(frame.object)] = quicklyDecodable(frame.info);
             m_state[size_t(frame.object)] = Done;
             stack.pop_back();
         }
         return {};
+    }
+
+    // The UTF-16 unit at `index` of a string object's text, read the way textOf() reads it.
+    char16_t unitOf(const Object &info, quint64 index) const
+    {
+        const quint8 *content = m_data + info.contentAt;
+        return info.kind == 0x5 ? char16_t(content[index]) : qFromBigEndian<char16_t>(content + 2 * index);
+    }
+
+    quint64 unitCount(const Object &info) const { return info.kind == 0x5 ? info.contentLength : info.contentLength / 2; }
+
+    bool sameText(const Object &a, const Object &b) const
+    {
+        const quint64 length = unitCount(a);
+        if (length != unitCount(b))
+            return false;
+        for (quint64 i = 0; i < length; ++i) {
+            if (unitOf(a, i) != unitOf(b, i))
+                return false;
+        }
+        return true;
+    }
+
+    // A hash of a key's text that is the same whichever encoding holds it: a UTF-16 key made of
+    // ASCII characters hashes as its ASCII bytes; one with any other character can equal no
+    // ASCII key and hashes its own bytes.
+    size_t textHash(const Object &key) const
+    {
+        const char *content = reinterpret_cast<const char *>(m_data + key.contentAt);
+        if (key.kind == 0x5 || key.contentLength == 0)
+            return qHashBits(content, size_t(key.contentLength));
+        const quint64 length = key.contentLength / 2;
+        bool ascii = length <= 256;
+        for (quint64 i = 0; ascii && i < length; ++i)
+            ascii = unitOf(key, i) < 0x80;
+        if (!ascii)
+            return qHashBits(content, size_t(key.contentLength), 1);
+        char narrow[256];
+        for (quint64 i = 0; i < length; ++i)
+            narrow[i] = char(unitOf(key, i));
+        return qHashBits(narrow, size_t(length));
+    }
+
+    // Whether a dictionary's keys are distinct texts, whichever of the two encodings each uses:
+    // the keys' hashes, sorted, and a full comparison only where two hashes meet.
+    bool hasDistinctKeys(const Object &dictionary)
+    {
+        const quint64 count = dictionary.referenceCount / 2;
+        if (count < 2)
+            return true;
+        std::vector<std::pair<size_t, quint64>> &hashes = m_keyHashes;
+        hashes.clear();
+        for (quint64 i = 0; i < count; ++i) {
+            Object key;
+            if (!describe(child(dictionary, i), key).isEmpty())
+                return false;
+            hashes.emplace_back(textHash(key), i);
+        }
+        std::sort(hashes.begin(), hashes.end());
+        for (size_t i = 1; i < hashes.size(); ++i) {
+            if (hashes[i].first != hashes[i - 1].first)
+                continue;
+            Object a;
+            Object b;
+            if (!describe(child(dictionary, hashes[i - 1].second), a).isEmpty()
+                || !describe(child(dictionary, hashes[i].second), b).isEmpty() || sameText(a, b))
+                return false;
+        }
+        return true;
+    }
+
+    // Whether decode() reads the object itself, its children known (the walk ends an object only
+    // after all of its children): the conditions under which decode() and textOf() give a value.
+    bool quicklyDecodable(const Object &info)
+    {
+        switch (info.kind) {
+        case 0x0:
+        case 0x2:
+        case 0x4:
+            return true;
+        case 0x1:
+            return info.low <= 3;
+        case 0x5: {
+            // Eight bytes at a time: ASCII has no high bit set.
+            const quint8 *content = m_data + info.contentAt;
+            quint64 bits = 0;
+            quint64 i = 0;
+            for (; i + 8 <= info.contentLength; i += 8) {
+                quint64 word;
+                std::memcpy(&word, content + i, 8);
+                bits |= word;
+            }
+            for (; i < info.contentLength; ++i)
+                bits |= content[i];
+            return (bits & 0x8080808080808080u) == 0;
+        }
+        case 0x6: {
+            if (info.contentLength == 0)
+                return false;
+            for (quint64 i = 0, length = unitCount(info); i < length; ++i) {
+                const char16_t c = unitOf(info, i);
+                if (QChar::isSurrogate(c) || c == 0xFEFF || c == 0xFFFE || c == 0xFFFF)
+                    return false;
+            }
+            return true;
+        }
+        case 0xA:
+        case 0xD:
+            for (quint64 i = 0; i < info.referenceCount; ++i) {
+                if (!m_quick[size_t(child(info, i))])
+                    return false;
+            }
+            return info.kind == 0xA || hasDistinctKeys(info);
+        default: // dates and UIDs
+            return false;
+        }
     }
 
     const quint8 *m_data;
@@ -361,6 +511,8 @@ private:
     std::vector<State> m_state;
     std::vector<quint64> m_cost;
     std::vector<quint64> m_height;
+    std::vector<bool> m_quick;
+    std::vector<std::pair<size_t, quint64>> m_keyHashes; // reused by every dictionary's key check
 };
 
 std::optional<PlistValue> convert(plist_t node, int depth)
@@ -457,14 +609,14 @@ std::optional<PlistValue> convert(plist_t node, int depth)
 
 } // namespace
 
-std::optional<PlistValue> PlistBinary::readQuickly(const QByteArray &bytes)
+std::optional<PlistValue> PlistBinary::readQuickly(const QByteArray &bytes, const Plist::KeyFilter *wanted)
 {
     if (!bytes.startsWith("bplist00") || quint64(bytes.size()) > std::numeric_limits<uint32_t>::max())
         return std::nullopt;
     Validator validator(bytes);
-    if (!validator.check().isEmpty())
+    if (!validator.check().isEmpty() || !validator.isQuicklyDecodable())
         return std::nullopt;
-    return validator.decode(validator.topObject());
+    return validator.decode(validator.topObject(), wanted);
 }
 
 std::variant<PlistValue, PlistError> PlistBinary::readFully(const QByteArray &bytes)
@@ -476,8 +628,12 @@ std::variant<PlistValue, PlistError> PlistBinary::readFully(const QByteArray &by
     }
     if (quint64(bytes.size()) > std::numeric_limits<uint32_t>::max())
         return failure(QStringLiteral("it is too large"));
-    if (const QString why = Validator(bytes).check(); !why.isEmpty())
+    Validator validator(bytes);
+    if (const QString why = validator.check(); !why.isEmpty())
         return failure(why);
+    // What the user reviews must be what the file holds: refused rather than read cut short.
+    if (validator.cutByLibplist())
+        return failure(QStringLiteral("a string holds a zero character"));
     plist_t root = nullptr;
     plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &root);
     if (!root)

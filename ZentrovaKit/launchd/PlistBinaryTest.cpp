@@ -1,6 +1,7 @@
 #include "launchd/PlistBinary.h"
 
 #include "launchd/BinaryPlistFixture.h"
+#include "launchd/Plist.h"
 
 #include <gtest/gtest.h>
 
@@ -44,11 +45,11 @@ TEST(PlistBinary, quickDecoderLeavesAnythingElseToLibplist)
         {{"80 05"}, true},                                                 // a UID
         {{"14 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 07"}, true},    // a 128-bit integer
         {{"51 e9"}, true},                                                 // "ASCII" that is not
-        {{"52 41 00"}, true},                                              // a zero byte
         {{"62 d8 3d de 00"}, true},                                        // a surrogate pair
         {{"61 fe ff"}, true},                                              // a byte-order mark
         {{"60"}, false},                                                   // empty UTF-16, which libplist refuses
         {{"d2 01 01 02 02", "51 41", "09"}, true},                         // a repeated key
+        {{"d2 01 02 03 03", "51 41", "61 00 41", "09"}, true},             // one key in ASCII and in UTF-16
         {{"a1 05"}, false},                                                // a reference out of bounds
         {{"a1 00"}, false},                                                // an array holding itself
     };
@@ -62,4 +63,74 @@ TEST(PlistBinary, quickDecoderLeavesAnythingElseToLibplist)
     EXPECT_FALSE(PlistBinary::readQuickly("bplist01" + binaryPlist({"09"}).mid(8)).has_value());
 }
 
+TEST(PlistBinary, textHoldingAZeroCharacterIsReadWholeOrNotAtAll)
+{
+    // "/bin/tr", zero, "ue --evil": what the user reviews must be what the file holds.
+    const QString whole = QStringLiteral("/bin/tr") + QChar(u'\0') + QStringLiteral("ue --evil");
+    const QByteArray ascii = "5f 10 11 " + whole.toLatin1().toHex(' ');
+    QByteArray utf16 = "6f 10 11";
+    for (const QChar c : whole)
+        utf16 += " 00 " + QByteArray::number(c.unicode(), 16).rightJustified(2, '0');
+    for (const QByteArray &object : {ascii, utf16}) {
+        SCOPED_TRACE(object.toStdString());
+        const auto read = Plist::readBinary(binaryPlist({object}));
+        ASSERT_TRUE(std::holds_alternative<PlistValue>(read));
+        EXPECT_EQ(std::get<PlistValue>(read), PlistValue(whole));
+    }
+    // Beside a date, which only libplist decodes, and which would cut the ASCII text short.
+    const auto withDate = Plist::readBinary(binaryPlist({"a2 01 02", ascii, "33 41 c0 00 00 00 00 00 00"}));
+    ASSERT_TRUE(std::holds_alternative<PlistError>(withDate));
+    EXPECT_EQ(std::get<PlistError>(withDate).message, u"The binary property list is damaged: a string holds a zero character.");
+}
+
 } // namespace
+
+namespace {
+
+// Keeps the value of "Keep" only.
+bool keepsKeep(const QString &key)
+{
+    return key == u"Keep";
+}
+
+} // namespace
+
+TEST(PlistBinary, readKeepingSkipsOnlyWhatItHasChecked)
+{
+    // The top dictionary {"Keep": [true], "Skip": <the object below>}; object 5 is what "Skip" holds.
+    const auto document = [](const QList<QByteArray> &skipped) {
+        return binaryPlist(QList<QByteArray>{"d2 01 02 03 05", "54 4b 65 65 70", "54 53 6b 69 70", "a1 04", "09"} + skipped);
+    };
+    struct Case {
+        const char *what;
+        QList<QByteArray> skipped;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"a dictionary of booleans", {"d2 06 07 04 04", "51 61", "51 62"}, true},
+        {"an array of texts", {"a2 06 07", "51 61", "62 00 62 26 3a"}, true},
+        {"a date, which libplist decodes", {"a1 06", "33 41 c0 00 00 00 00 00 00"}, true},
+        {"the same key in ASCII and in UTF-16", {"d2 06 07 04 04", "51 61", "61 00 61"}, true},
+        {"an empty UTF-16 text, which libplist refuses", {"a1 06", "60"}, false},
+        {"a reference out of bounds", {"a1 09"}, false},
+        {"ASCII holding a zero beside a date", {"a2 06 07", "52 61 00", "33 41 c0 00 00 00 00 00 00"}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = document(c.skipped);
+        const auto whole = Plist::read(bytes);
+        const auto kept = Plist::readKeeping(bytes, keepsKeep);
+        ASSERT_EQ(std::holds_alternative<PlistValue>(whole), c.readable);
+        ASSERT_EQ(std::holds_alternative<PlistValue>(kept), c.readable);
+        if (!c.readable) {
+            EXPECT_EQ(std::get<PlistError>(kept), std::get<PlistError>(whole));
+            continue;
+        }
+        const PlistDictionary &root = *std::get<PlistValue>(kept).asDictionary();
+        EXPECT_EQ(root.keys(), (QStringList{QStringLiteral("Keep"), QStringLiteral("Skip")}));
+        EXPECT_EQ(*root.value(QStringLiteral("Keep")), PlistValue(PlistArray{PlistValue::boolean(true)}));
+    }
+    // What is not a dictionary reads whole.
+    const QByteArray array = binaryPlist({"a1 01", "51 61"});
+    EXPECT_EQ(Plist::readKeeping(array, keepsKeep), Plist::read(array));
+}

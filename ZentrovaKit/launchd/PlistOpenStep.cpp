@@ -253,7 +253,7 @@ private:
         while (!atEnd() && isBareCharacter(peek()))
             ++m_at;
         if (m_at == start) {
-            setError(QStringLiteral("Unexpected character “%1”.").arg(c));
+            setError(QStringLiteral("Unexpected character “%1”.").arg(Text::visibleControls(QStringView(&c, 1))));
             return std::nullopt;
         }
         return m_text.sliced(start, m_at - start);

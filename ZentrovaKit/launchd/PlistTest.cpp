@@ -153,6 +153,7 @@ TEST(Plist, oldTextFormatErrorsSayWhere)
         {"/* never closed", "line 1, column 1: A comment is not closed."},
         {"{ a = b; } extra", "line 1, column 12: Unexpected text after the value."},
         {"{ a = ; }", "line 1, column 7: Unexpected character “;”."},
+        {"{ a = \x1b; }", "line 1, column 7: Unexpected character “U+001B”."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -188,6 +189,9 @@ TEST(Plist, xmlErrorsGiveLineColumnAndWhatIsWrong)
         {"<string>a</string><string>b</string>", "line 3, column 27: The <plist> element holds more than one value."},
         {"", "line 4, column 9: The <plist> element is empty."},
         {"<key>A</key>", "line 3, column 6: A <key> outside a <dict>."},
+        // Quoted text shows control characters (here a tab and a line feed) as their codes.
+        {"<dict>\n<key>a\tb\nc</key><true/><key>a\tb\nc</key><true/>\n</dict>",
+         "line 6, column 8: Duplicate key “aU+0009bU+000Ac”."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.body);
@@ -202,6 +206,25 @@ TEST(Plist, xmlRejectsDeclaredEntitiesAndTrailingContent)
     EXPECT_TRUE(errorOf(Plist::readXml(entities)).endsWith(u"Entity declarations are not allowed."));
     EXPECT_TRUE(errorOf(Plist::readXml("<plist><true/></plist>\n<plist/>")).endsWith(u"Extra content at end of document."));
     EXPECT_EQ(errorOf(Plist::readXml("<plist><true/>")), u"line 1, column 15: Premature end of document.");
+}
+
+TEST(Plist, xmlRefusesAnUndeclaredEntityWithOrWithoutTheStandardDoctype)
+{
+    const QByteArray header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const QByteArray doctype = "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                               "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n";
+    for (const QByteArray &prolog : {header, header + doctype}) {
+        for (const QByteArray &body : {QByteArray("<string>/bin/&evil;sh</string>"),
+                                       QByteArray("<dict><key>Pro&evil;gram</key><string>x</string></dict>"),
+                                       QByteArray("<array>&evil;<true/></array>")}) {
+            SCOPED_TRACE((prolog + body).toStdString());
+            const QString error = errorOf(Plist::read(prolog + "<plist version=\"1.0\">" + body + "</plist>\n"));
+            EXPECT_TRUE(error.endsWith(u"“&evil;”.") || error.endsWith(u"Entity 'evil' not declared.")) << error.toStdString();
+        }
+    }
+    // The five predefined entities and character references stay text.
+    EXPECT_EQ(valueOf(Plist::read(header + doctype + "<plist><string>&lt;&#65;&amp;</string></plist>")),
+              PlistValue(u"<A&"_qs));
 }
 
 TEST(Plist, xmlRefusesALoneSurrogateFromADeclaredEncoding)

@@ -8,14 +8,18 @@
 #include <QStringDecoder>
 #include <QTimeZone>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace {
 
+// At most 40 characters of the text, its control characters shown as their codes.
 QString quoted(const QString &text)
 {
     const QString shown = Text::graphemePrefix(text, 40);
-    return QChar(0x201C) + shown + (shown.size() < text.size() ? QStringLiteral("…") : QString()) + QChar(0x201D);
+    return QChar(0x201C) + Text::visibleControls(shown) + (shown.size() < text.size() ? QStringLiteral("…") : QString())
+        + QChar(0x201D);
 }
 
 bool isXmlBlank(QChar c)
@@ -226,11 +230,32 @@ private:
         return false;
     }
 
+    // The text of a text element, through its end tag. An entity the document does not define is
+    // an error: under a DOCTYPE the stream reader reports it and reads on, and dropping it
+    // silently would turn "/bin/&evil;sh" into "/bin/sh".
     std::optional<QString> elementText()
     {
-        QString text = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
-        if (m_xml.hasError())
-            return std::nullopt;
+        QString text;
+        for (bool done = false; !done;) {
+            switch (m_xml.readNext()) {
+            case QXmlStreamReader::Characters:
+                text += m_xml.text();
+                break;
+            case QXmlStreamReader::EntityReference:
+                m_xml.raiseError(QStringLiteral("Unknown entity “&%1;”.").arg(m_xml.name().toString()));
+                return std::nullopt;
+            case QXmlStreamReader::EndElement:
+                done = true;
+                break;
+            case QXmlStreamReader::Comment:
+            case QXmlStreamReader::ProcessingInstruction:
+                break;
+            default:
+                if (!m_xml.hasError())
+                    m_xml.raiseError(QStringLiteral("Expected character data."));
+                return std::nullopt;
+            }
+        }
         // A declared encoding such as UTF-7 can smuggle in a lone surrogate, which no plist can
         // hold: written out again it would come back as other text.
         if (!QStringView(text).isValidUtf16()) {
@@ -388,9 +413,10 @@ private:
 class QuickReader
 {
 public:
-    explicit QuickReader(const QByteArray &bytes)
+    explicit QuickReader(const QByteArray &bytes, const Plist::KeyFilter *wanted = nullptr)
         : m_at(bytes.constData())
         , m_end(bytes.constData() + bytes.size())
+        , m_wanted(wanted)
     {
     }
 
@@ -505,11 +531,11 @@ private:
         return readTag(name, kind);
     }
 
-    // Called after the start tag of a text element: its text, through its end tag.
-    std::optional<QString> readText(QByteArrayView name, Tag kind)
+    // Called after the start tag of a text element: its bytes as they stand, through its end tag.
+    std::optional<QByteArrayView> readRawText(QByteArrayView name, Tag kind)
     {
         if (kind == Tag::Empty)
-            return QString();
+            return QByteArrayView();
         const char *start = m_at;
         while (m_at != m_end && *m_at != '<')
             ++m_at;
@@ -517,7 +543,27 @@ private:
         QByteArrayView endName;
         if (!readTag(endName, kind) || kind != Tag::Close || endName != name)
             return std::nullopt;
-        return decoded(raw);
+        return raw;
+    }
+
+    // Called after the start tag of a text element: its text, through its end tag.
+    std::optional<QString> readText(QByteArrayView name, Tag kind)
+    {
+        const std::optional<QByteArrayView> raw = readRawText(name, kind);
+        if (!raw)
+            return std::nullopt;
+        return decoded(*raw);
+    }
+
+    // Text that decoded() reads as it stands: ASCII below DEL without a reference. The document
+    // holds no control character but tab and line feed, which read() checked first.
+    static bool isPlainText(QByteArrayView raw)
+    {
+        for (const char c : raw) {
+            if (uchar(c) >= 0x7F || c == '&')
+                return false;
+        }
+        return true;
     }
 
     // Characters the full reader refuses, or that this reader leaves to it: C1 controls and
@@ -678,12 +724,92 @@ private:
             std::optional<QString> key = readText(name, kind);
             if (!key || dictionary.contains(*key) || !nextTag(name, kind) || kind == Tag::Close || name == "key")
                 return std::nullopt;
+            // The top dictionary's values that the caller does not read are checked, not built.
+            if (depth == 1 && m_wanted && !(*m_wanted)(*key)) {
+                if (!skipValue(name, kind, depth + 1))
+                    return std::nullopt;
+                dictionary.insert(*key, PlistValue(PlistDictionary()));
+                continue;
+            }
             auto value = readValue(name, kind, depth + 1);
             if (!value)
                 return std::nullopt;
             dictionary.insert(*key, std::move(*value));
         }
         return std::nullopt;
+    }
+
+    // Called after a value's start tag: whether readValue() would read it, checked through its
+    // end tag without building what a skipped value does not need.
+    bool skipValue(QByteArrayView name, Tag kind, int depth)
+    {
+        if (depth > Plist::maximumDepth)
+            return false;
+        if (name == "dict")
+            return skipDictionary(kind, depth);
+        if (name == "array")
+            return skipArray(kind, depth);
+        if (name == "string") {
+            const std::optional<QByteArrayView> raw = readRawText(name, kind);
+            return raw && (isPlainText(*raw) || decoded(*raw));
+        }
+        return readValue(name, kind, depth).has_value();
+    }
+
+    bool skipDictionary(Tag kind, int depth)
+    {
+        if (kind == Tag::Empty)
+            return true;
+        // Plain keys are the same text exactly when they are the same bytes; any other key is
+        // compared by its text, with the plain ones too.
+        std::vector<QByteArrayView> plainKeys;
+        QStringList otherKeys;
+        QByteArrayView name;
+        while (nextTag(name, kind)) {
+            if (kind == Tag::Close)
+                return name == "dict" && hasDistinctKeys(std::move(plainKeys), otherKeys);
+            if (name != "key")
+                return false;
+            const std::optional<QByteArrayView> raw = readRawText(name, kind);
+            if (!raw)
+                return false;
+            if (isPlainText(*raw)) {
+                plainKeys.push_back(*raw);
+            } else if (const std::optional<QString> key = decoded(*raw)) {
+                otherKeys.append(*key);
+            } else {
+                return false;
+            }
+            if (!nextTag(name, kind) || kind == Tag::Close || name == "key" || !skipValue(name, kind, depth + 1))
+                return false;
+        }
+        return false;
+    }
+
+    static bool hasDistinctKeys(std::vector<QByteArrayView> plainKeys, QStringList otherKeys)
+    {
+        if (otherKeys.isEmpty()) {
+            std::sort(plainKeys.begin(), plainKeys.end());
+            return std::adjacent_find(plainKeys.begin(), plainKeys.end()) == plainKeys.end();
+        }
+        for (const QByteArrayView key : plainKeys)
+            otherKeys.append(QString::fromLatin1(key));
+        std::sort(otherKeys.begin(), otherKeys.end());
+        return std::adjacent_find(otherKeys.begin(), otherKeys.end()) == otherKeys.end();
+    }
+
+    bool skipArray(Tag kind, int depth)
+    {
+        if (kind == Tag::Empty)
+            return true;
+        QByteArrayView name;
+        while (nextTag(name, kind)) {
+            if (kind == Tag::Close)
+                return name == "array";
+            if (!skipValue(name, kind, depth + 1))
+                return false;
+        }
+        return false;
     }
 
     std::optional<PlistValue> readArray(Tag kind, int depth)
@@ -705,13 +831,14 @@ private:
 
     const char *m_at;
     const char *m_end;
+    const Plist::KeyFilter *m_wanted;
 };
 
 } // namespace
 
-std::optional<PlistValue> PlistXml::readQuickly(const QByteArray &bytes)
+std::optional<PlistValue> PlistXml::readQuickly(const QByteArray &bytes, const Plist::KeyFilter *wanted)
 {
-    return QuickReader(bytes).read();
+    return QuickReader(bytes, wanted).read();
 }
 
 std::variant<PlistValue, PlistError> PlistXml::readFully(const QByteArray &bytes)

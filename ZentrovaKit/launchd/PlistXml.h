@@ -20,7 +20,9 @@ namespace PlistXml {
 /// nothing for anything else (comments, CDATA, carriage returns, other encodings ...) and for
 /// every error, so that the full reader decides and explains; what it does read, it reads as
 /// the full reader does.
-std::optional<PlistValue> readQuickly(const QByteArray &bytes);
+/// With `wanted`, the values of the top dictionary's keys it refuses are checked as they would
+/// be read, and read as empty dictionaries.
+std::optional<PlistValue> readQuickly(const QByteArray &bytes, const Plist::KeyFilter *wanted = nullptr);
 
 /// The full reader behind Plist::readXml: any well-formed XML, strict, with line and column on errors.
 std::variant<PlistValue, PlistError> readFully(const QByteArray &bytes);

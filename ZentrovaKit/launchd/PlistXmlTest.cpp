@@ -102,3 +102,46 @@ TEST(PlistXml, quickReaderLeavesAnythingElseToTheFullReader)
 }
 
 } // namespace
+
+TEST(PlistXml, readKeepingChecksTheValuesItSkips)
+{
+    const auto keepsKeep = [](const QString &key) { return key == u"Keep"; };
+    const auto document = [](const QByteArray &skipped) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n\t<key>Keep</key>\n"
+               "\t<array><true/></array>\n\t<key>Skip</key>\n\t"
+            + skipped + "\n</dict>\n</plist>\n";
+    };
+    struct Case {
+        const char *what;
+        QByteArray skipped;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"a dictionary of booleans", "<dict><key>a</key><true/><key>b</key><false/></dict>", true},
+        {"texts with references and beyond ASCII", "<array><string>a &amp; b</string><string>caf\xc3\xa9</string></array>", true},
+        {"numbers, dates and data", "<array><integer>5</integer><real>1.5</real><date>2024-01-02T03:04:05Z</date>"
+                                    "<data>AAE=</data></array>", true},
+        {"a comment, which the full reader reads", "<array><!-- note --><true/></array>", true},
+        {"a key given twice", "<dict><key>a</key><true/><key>a</key><true/></dict>", false},
+        {"a key given twice, once by reference", "<dict><key>ab</key><true/><key>a&#98;</key><true/></dict>", false},
+        {"text that is no integer", "<array><integer>abc</integer></array>", false},
+        {"an undeclared entity", "<string>/bin/&evil;sh</string>", false},
+        {"a key without a value", "<dict><key>a</key></dict>", false},
+        {"unclosed", "<array><true/>", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = document(c.skipped);
+        const auto whole = Plist::read(bytes);
+        const auto kept = Plist::readKeeping(bytes, keepsKeep);
+        ASSERT_EQ(std::holds_alternative<PlistValue>(whole), c.readable);
+        ASSERT_EQ(std::holds_alternative<PlistValue>(kept), c.readable);
+        if (!c.readable) {
+            EXPECT_EQ(std::get<PlistError>(kept), std::get<PlistError>(whole));
+            continue;
+        }
+        const PlistDictionary &root = *std::get<PlistValue>(kept).asDictionary();
+        EXPECT_EQ(root.keys(), (QStringList{QStringLiteral("Keep"), QStringLiteral("Skip")}));
+        EXPECT_EQ(*root.value(QStringLiteral("Keep")), PlistValue(PlistArray{PlistValue::boolean(true)}));
+    }
+}

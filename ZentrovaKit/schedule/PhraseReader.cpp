@@ -48,7 +48,7 @@ QString lowerKeepingPositions(const QString &sentence)
     return lowered;
 }
 
-// Stage 2: "every 1.5 hours" cannot be a launchd interval; say which part of the sentence it was.
+// "every 1.5 hours" cannot be a launchd interval; say which part of the sentence it was.
 std::optional<QString> decimalInterval(const QString &sentence)
 {
     static const QRegularExpression decimalUnit = compiled(QStringLiteral(R"(\d+[.,]\d+\s*(hours?|hrs?|minutes?|mins?)\b)"));
@@ -64,7 +64,7 @@ std::optional<QString> decimalInterval(const QString &sentence)
         + QStringLiteral("); use whole minutes, like every 90 minutes");
 }
 
-// Stage 4: "the first Monday of the month" is no launchd calendar entry.
+// "the first Monday of the month" is no launchd calendar entry.
 std::optional<QString> ordinalWeekday(const ReadingState &state)
 {
     for (qsizetype i = 0; i < state.tokens.size(); ++i) {
@@ -77,7 +77,7 @@ std::optional<QString> ordinalWeekday(const ReadingState &state)
     return std::nullopt;
 }
 
-// Stage 5: "the fifth", "the fifth of every month".
+// Days of the month by their ordinal: "the fifth", "the fifth of every month".
 void readOrdinalMonthDays(ReadingState &state)
 {
     const QStringList &W = state.words;
@@ -106,7 +106,7 @@ void readOrdinalMonthDays(ReadingState &state)
     }
 }
 
-// Stage 6: "start of the month", "first day of each month".
+// The first day of the month in words: "start of the month", "first day of each month".
 void readFirstOfMonth(ReadingState &state)
 {
     const QStringList &W = state.words;
@@ -150,7 +150,7 @@ const QList<CueWords> &cueWords()
     return table;
 }
 
-// Stage 7: event words ("when I log in", "after waking").
+// Event words ("when I log in", "after waking").
 void readCues(ReadingState &state)
 {
     const qsizetype count = state.tokens.size();
@@ -173,7 +173,7 @@ void readCues(ReadingState &state)
     }
 }
 
-// Stage 8: lengths of time ("every 15 minutes", "half an hour", "hourly").
+// Lengths of time ("every 15 minutes", "half an hour", "hourly").
 void readDurations(ReadingState &state)
 {
     const QStringList &W = state.words;
@@ -224,7 +224,7 @@ void readDurations(ReadingState &state)
     }
 }
 
-// Stage 11: a monthly or weekly schedule needs its day, which launchd cannot pick by itself.
+// A monthly or weekly schedule needs its day, which launchd cannot pick by itself.
 std::optional<QString> missingPeriodDay(const ReadingState &state, const QString &padded)
 {
     static const QRegularExpression everyMonth = compiled(QStringLiteral(" (every|each) month "));
@@ -289,15 +289,15 @@ const QList<SchedulePhrases::UnsupportedPattern> &SchedulePhrases::unsupportedPa
 
 ScheduleReading SchedulePhrases::read(const QString &sentence, const QDateTime &now, const QTimeZone &zone)
 {
-    // 1. Set-up.
+    // The sentence as words, padded with a space at each end for the patterns below.
     ReadingState state = ReadingState::start(sentence);
     const QString padded = u' ' + state.words.join(u' ') + u' ';
 
-    // 2. A decimal interval, seen in the raw sentence: the tokenizer splits "1.5" in two.
+    // A decimal interval, seen in the raw sentence: the tokenizer splits "1.5" in two.
     if (const std::optional<QString> decimal = decimalInterval(sentence))
         return refused(*decimal);
 
-    // 3. Schedules launchd has no calendar entry for. "every 1 day" is every day, not every few.
+    // Schedules launchd has no calendar entry for. "every 1 day" is every day, not every few.
     static const QRegularExpression everyOneDay = compiled(QStringLiteral(" every (1|one) day "));
     const QString normalized = QString(padded).replace(everyOneDay, QStringLiteral(" every day "));
     for (const UnsupportedPattern &row : unsupportedPatterns()) {
@@ -305,33 +305,33 @@ ScheduleReading SchedulePhrases::read(const QString &sentence, const QDateTime &
             return refused(row.phrase);
     }
 
-    // 4. "the first Monday".
+    // A weekday by its place in the month ("the first Monday"), which launchd cannot express.
     if (const std::optional<QString> ordinal = ordinalWeekday(state))
         return refused(*ordinal);
 
-    // 5 to 8: days of the month, event words, lengths of time.
+    // Days of the month, event words, lengths of time.
     readOrdinalMonthDays(state);
     readFirstOfMonth(state);
     readCues(state);
     readDurations(state);
 
-    // 9. Times, dates, hour ranges and days.
+    // Times, dates, hour ranges and days, then every phrase in sentence order.
     TimePhrases::read(state, now, zone);
     sortByStart(state.reading.phrases);
 
-    // 10. Negations.
+    // Negations take out what they reach.
     NegationScope::apply(state);
 
-    // 11. Monthly or weekly without its day.
+    // Monthly or weekly without its day.
     if (const std::optional<QString> missing = missingPeriodDay(state, padded)) {
         state.reading.unsupported = *missing;
         return state.reading;
     }
 
-    // 12. Sentence parts.
+    // Which phrases belong to one part of the sentence.
     PhraseGroups::fill(state);
 
-    // 13. Times whose morning or evening stays open.
+    // Times whose morning or evening stays open.
     for (const SchedulePhrase &phrase : state.reading.phrases) {
         const auto *time = std::get_if<SchedulePhrase::Time>(&phrase.value);
         const auto *range = std::get_if<SchedulePhrase::Range>(&phrase.value);

@@ -168,19 +168,19 @@ ScheduleProposal ProposalBuilder::propose(const ScheduleReading &reading, const 
     const QList<Phrase> weekdayLists = filtered(dayPhrases, isWeekdayList);
     const bool idleCue = cues.contains(ScheduleCue::Idle);
 
-    // 1. What the model chose, where it names a listed phrase.
+    // What the model chose, where it names a listed phrase.
     MaybePhrase time = pick(picks.time, times);
     MaybePhrase days = pick(picks.days, dayPhrases);
     MaybePhrase every = pick(picks.every, everyDurations);
     MaybePhrase idle = idleCue ? pick(picks.idle, durations) : std::nullopt;
     const MaybePhrase chosenWindow = pick(picks.between, ranges);
 
-    // 2. One length of time cannot be both the repeat and the idle time.
+    // One length of time cannot be both the repeat and the idle time.
     if (every && idle && *every == *idle)
         every.reset();
 
-    // 3. A time and days from different sentence parts, where either part has its own partner,
-    //    belong to two different schedules: trust neither.
+    // A time and days from different sentence parts, where either part has its own partner,
+    // belong to two different schedules: trust neither.
     if (time && days) {
         const qsizetype timePart = partOf(reading, *time);
         const qsizetype daysPart = partOf(reading, *days);
@@ -191,7 +191,7 @@ ScheduleProposal ProposalBuilder::propose(const ScheduleReading &reading, const 
         }
     }
 
-    // 4. Rival times or days without a pick: the first time, with the days of its own part.
+    // Rival times or days without a pick: the first time, with the days of its own part.
     if (!time && !days && (times.size() >= 2 || dayPhrases.size() >= 2) && !times.isEmpty()) {
         time = times.first();
         const qsizetype timePart = partOf(reading, *time);
@@ -210,7 +210,8 @@ ScheduleProposal ProposalBuilder::propose(const ScheduleReading &reading, const 
         }
     }
 
-    // 5. The kind.
+    // The kind: a date makes a one-off, a day of the month a monthly run, weekdays with a time a
+    // weekly one; otherwise the model's pick or the first event word, daily when there is none.
     const bool hasWeekdays = !weekdayLists.isEmpty() || reading.daysUnknown;
     Trigger::Kind kind = Trigger::Kind::Daily;
     if (!dates.isEmpty()) {
@@ -229,11 +230,11 @@ ScheduleProposal ProposalBuilder::propose(const ScheduleReading &reading, const 
     }
     const bool timed = isTimed(kind);
 
-    // 6. A single time serves any timed kind.
+    // A single time serves any timed kind.
     if (!time && timed && times.size() == 1)
         time = times.first();
 
-    // 7. The phrases the kind needs.
+    // The phrases the kind needs.
     switch (kind) {
     case Trigger::Kind::Weekly:
         if (!days) {
@@ -282,12 +283,12 @@ ScheduleProposal ProposalBuilder::propose(const ScheduleReading &reading, const 
         break;
     }
 
-    // 8. The hour window.
+    // The hour window.
     MaybePhrase windowPhrase = chosenWindow;
     if (!windowPhrase && ranges.size() == 1)
         windowPhrase = ranges.first();
 
-    // 9. Fill the proposal.
+    // Fill the proposal.
     ScheduleProposal proposal(kind);
     if (time && timed) {
         if (const auto *value = std::get_if<SchedulePhrase::Time>(&time->value)) {
@@ -338,7 +339,7 @@ ScheduleProposal ProposalBuilder::propose(const ScheduleReading &reading, const 
         }
     }
 
-    // 10. What the user must still set.
+    // What the user must still set.
     if (timed && !(proposal.hour && proposal.minute))
         proposal.missing.append(QStringLiteral("the time"));
     if (kind == Trigger::Kind::Weekly && !proposal.weekdays)
@@ -352,7 +353,7 @@ ScheduleProposal ProposalBuilder::propose(const ScheduleReading &reading, const 
     if (kind == Trigger::Kind::FolderChanges)
         proposal.missing.append(QStringLiteral("the folder"));
 
-    // 11. What a negation took out.
+    // What a negation took out.
     if (!reading.negated.isEmpty()) {
         QString ending = QStringLiteral(".");
         if (reading.daysUnknown && reading.timesUnknown)
@@ -365,7 +366,7 @@ ScheduleProposal ProposalBuilder::propose(const ScheduleReading &reading, const 
                               + quotedList(reading.negated) + ending);
     }
 
-    // 12. The phrases the proposal is made of.
+    // The phrases the proposal is made of.
     QList<Phrase> used;
     if (time && timed)
         used.append(*time);
@@ -378,14 +379,14 @@ ScheduleProposal ProposalBuilder::propose(const ScheduleReading &reading, const 
     if (windowPhrase && proposal.window)
         used.append(*windowPhrase);
 
-    // 13. Times whose morning or evening the sentence left open.
+    // Times whose morning or evening the sentence left open.
     for (const QString &text : reading.ambiguousTimes) {
         const bool isUsed = std::any_of(used.cbegin(), used.cend(), [&](const Phrase &p) { return p.text == text; });
         if (isUsed)
             proposal.notes.append(quoted(text) + QStringLiteral(" doesn’t say AM or PM: check the time."));
     }
 
-    // 14. What the proposal leaves out.
+    // What the proposal leaves out.
     QStringList uncovered;
     for (const Phrase &phrase : reading.phrases) {
         if (used.contains(phrase))

@@ -55,8 +55,9 @@ struct ScheduleProposal {
     QString summary() const;
 
     /// Up to `count` next runs strictly after `start`, ascending, in `zone`. Empty unless the
-    /// proposal makes a complete daily, weekly, monthly or once trigger, and for a count of 0 or
-    /// less; a once trigger gives at most its one next date, whatever the count.
+    /// proposal makes a complete daily, weekly, monthly or once trigger. A one-off (once) proposal
+    /// lists its one next date whatever the count, 0 or less included; the others list nothing for
+    /// a count of 0 or less.
     QList<QDateTime> nextRuns(const QDateTime &start, int count, const QTimeZone &zone) const;
 
     bool operator==(const ScheduleProposal &) const = default;

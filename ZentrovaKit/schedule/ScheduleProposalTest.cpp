@@ -129,6 +129,8 @@ TEST(ScheduleProposal, nextRunOfAOneOffTask)
     once.date = ScheduleProposal::Date{3, 14};
     // The date has passed this year: next year's, and only that one.
     EXPECT_EQ(once.nextRuns(at(2026, 12, 16, 12, 0), 3, berlin()), QList<QDateTime>{at(2027, 3, 14, 15, 30)});
+    // Its one date whatever the count.
+    EXPECT_EQ(once.nextRuns(at(2026, 12, 16, 12, 0), 0, berlin()), QList<QDateTime>{at(2027, 3, 14, 15, 30)});
 
     once.date = ScheduleProposal::Date{2, 30};
     EXPECT_TRUE(once.nextRuns(at(2026, 12, 16, 12, 0), 3, berlin()).isEmpty());

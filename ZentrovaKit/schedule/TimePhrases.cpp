@@ -100,7 +100,7 @@ void readClock(ReadingState &state, qsizetype i)
     addPhrase(i, i + length, SchedulePhrase::Time{hourOfDay, int(*minute), known}, state);
 }
 
-// Rule 8: a word that reads as an integer, alone or with its neighbours.
+// A word that reads as an integer, alone or with its neighbours.
 void readPlainNumber(ReadingState &state, qsizetype i, qint64 n)
 {
     const QStringList &w = state.words;

@@ -2,7 +2,6 @@
 
 #include "launchd/LaunchJob.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QTimeZone>
 
@@ -12,12 +11,11 @@ Backup Backup::fromFile(const QString &folder, const QString &name)
     backup.path = folder + QLatin1Char('/') + name;
 
     std::optional<QString> label;
-    QFile file(backup.path);
-    if (file.open(QIODevice::ReadOnly)) {
-        const auto parsed = LaunchJob::parse(file.readAll());
-        if (const auto *job = std::get_if<LaunchJob>(&parsed))
-            label = job->label;
-    }
+    // Other programs can put anything in Backups: only a regular plist file of a sensible size is
+    // read, and never waited on.
+    const auto parsed = LaunchJob::load(backup.path);
+    if (const auto *job = std::get_if<LaunchJob>(&parsed))
+        label = job->label;
     if (!label) {
         const QStringList pieces = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         label = pieces.isEmpty() ? QString() : pieces.first();
@@ -27,4 +25,11 @@ Backup Backup::fromFile(const QString &folder, const QString &name)
     const QDateTime modified = QFileInfo(backup.path).lastModified();
     backup.saved = modified.isValid() ? modified : QDateTime(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc());
     return backup;
+}
+
+QString Backup::rulePath(const QString &backupPath)
+{
+    const QString suffix = QStringLiteral(".plist");
+    const QString base = backupPath.endsWith(suffix) ? backupPath.chopped(suffix.size()) : backupPath;
+    return base + QStringLiteral(".json");
 }

@@ -7,7 +7,6 @@
 #include "text/Text.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -62,13 +61,11 @@ std::optional<EventRules> EventRules::decode(const QByteArray &data)
 
 EventRules EventRules::load(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // The support folder is anyone's to write into: a pipe there must not hang the agent.
+    const Files::BoundedRead read = Files::readRegularFile(path, fileSizeLimit);
+    if (read.status != Files::BoundedRead::Status::Read)
         return {};
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {};
-    return decode(data).value_or(EventRules{});
+    return decode(read.data).value_or(EventRules{});
 }
 
 QByteArray EventRules::encode() const

@@ -24,8 +24,13 @@ struct EventRules {
     qint64 version = 1;      ///< kept as read; 1 in every document the program creates
     QList<EventRule> rules;  ///< in file order; sorted by label once `setRule` has run
 
+    /// The most bytes the document may hold to be read: some thousand times what one task's rule takes.
+    static constexpr qint64 fileSizeLimit = 4 * 1024 * 1024;
+
     /// The document at `path`. A missing, unreadable or damaged file (not JSON, a required key
-    /// missing, a value of the wrong type, an unknown event) gives version 1 with no rules.
+    /// missing, a value of the wrong type, an unknown event), one that is not a regular file (links
+    /// followed) or is larger than `fileSizeLimit` gives version 1 with no rules. The file is never
+    /// waited on.
     static EventRules load(const QString &path);
 
     /// The document in `data`, read strictly: "version" (integer) and "rules" (array) are required,

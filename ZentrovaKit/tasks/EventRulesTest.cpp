@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <limits>
 
 static QByteArray readAll(const QString &path)
@@ -81,6 +83,24 @@ TEST_F(EventRulesFile, damagedFilesReadAsNoRules)
     EXPECT_EQ(EventRules::load(QString()), EventRules());
     EXPECT_EQ(EventRules().version, 1);
     EXPECT_TRUE(EventRules().rules.isEmpty());
+}
+
+TEST_F(EventRulesFile, onlyARegularFileWithinTheLimitIsRead)
+{
+    // The agent reads the file every 30 seconds: a pipe must not hang it, nor a device fill it.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+    EXPECT_EQ(EventRules::load(path()), EventRules());
+    ASSERT_TRUE(QFile::remove(path()));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path()));
+    EXPECT_EQ(EventRules::load(path()), EventRules());
+    ASSERT_TRUE(QFile::remove(path()));
+
+    // Padding with blanks keeps the document valid: at the limit it is read, one byte over it is not.
+    const QByteArray document = R"({"version": 1, "rules": [{"label": "a", "event": "wake"}]})";
+    writeAll(path(), document.leftJustified(EventRules::fileSizeLimit, ' '));
+    EXPECT_EQ(EventRules::load(path()).rules, QList<EventRule>{rule("a", AgentEvent::Wake)});
+    writeAll(path(), document.leftJustified(EventRules::fileSizeLimit + 1, ' '));
+    EXPECT_EQ(EventRules::load(path()), EventRules());
 }
 
 TEST_F(EventRulesFile, acceptsWhatTheFormatAllows)

@@ -4,8 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTimeZone>
 #include <QUuid>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -60,42 +62,64 @@ int renameNoReplace(const QString &from, const QString &to)
 
 Files::BoundedRead Files::readRegularFile(const QString &path, qint64 limit)
 {
+    return readRegularNativeFile(QFile::encodeName(path), limit);
+}
+
+Files::BoundedRead Files::readRegularNativeFile(const QByteArray &native, qint64 limit)
+{
     using Status = BoundedRead::Status;
-    const QByteArray native = QFile::encodeName(path);
     // Non-blocking, so that opening a pipe nobody writes to returns at once and is then refused.
+    // Reads of regular files do not heed the flag, so it stays set.
     const Descriptor file(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (file.get() < 0)
-        return {errno == ENOENT || errno == ENOTDIR ? Status::Missing : Status::Failed, {}};
+    if (file.get() < 0) {
+        const int error = errno;
+        return {error == ENOENT || error == ENOTDIR ? Status::Missing : Status::Failed, {}, reasonText(error), {}};
+    }
 
     struct stat info {};
     if (::fstat(file.get(), &info) != 0)
-        return {Status::Failed, {}};
-    if (!S_ISREG(info.st_mode))
-        return {Status::NotRegular, {}};
+        return {Status::Failed, {}, reasonText(errno), {}};
+    const std::optional<QDateTime> modified = QDateTime::fromMSecsSinceEpoch(
+        qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000, QTimeZone::utc());
+    if (!S_ISREG(info.st_mode)) {
+        const QString reason = S_ISDIR(info.st_mode) ? reasonText(EISDIR) : QStringLiteral("Not a regular file");
+        return {Status::NotRegular, {}, reason, modified};
+    }
     if (info.st_size > limit)
-        return {Status::TooBig, {}};
-    const int flags = ::fcntl(file.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-        return {Status::Failed, {}};
+        return {Status::TooBig, {}, {}, modified};
 
-    // One byte beyond the limit tells a file that grew since fstat from one that fits exactly.
-    QByteArray data(qsizetype(limit) + 1, Qt::Uninitialized);
+    // One byte beyond the size tells, in the same read, that the end was reached; a file that grew
+    // since fstat fills the buffer and is read on, up to one byte beyond the limit.
+    QByteArray data(qsizetype(info.st_size) + 1, Qt::Uninitialized);
     qsizetype total = 0;
-    while (total < data.size()) {
+    for (;;) {
+        if (total == data.size()) {
+            if (total > limit)
+                break;
+            data.resize(qsizetype(std::min<qint64>(limit + 1, std::max<qint64>(2 * total, 4096))));
+        }
         const ssize_t count = ::read(file.get(), data.data() + total, size_t(data.size() - total));
         if (count < 0) {
-            if (errno == EINTR)
+            const int error = errno;
+            if (error == EINTR)
                 continue;
-            return {Status::Failed, {}};
+            // Some network file systems do heed the flag: wait for the bytes after all.
+            const int flags = error == EAGAIN ? ::fcntl(file.get(), F_GETFL) : -1;
+            if (flags >= 0 && ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) == 0)
+                continue;
+            return {Status::Failed, {}, reasonText(error), modified};
         }
         if (count == 0)
             break;
         total += count;
+        // A short read that ends exactly at the size fstat gave is the end of the file.
+        if (total == info.st_size && total < data.size())
+            break;
     }
     if (total > limit)
-        return {Status::TooBig, {}};
+        return {Status::TooBig, {}, {}, modified};
     data.truncate(total);
-    return {Status::Read, data};
+    return {Status::Read, std::move(data), {}, modified};
 }
 
 std::optional<QString> Files::writeAtomically(const QString &path, const QByteArray &data)

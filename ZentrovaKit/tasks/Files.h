@@ -1,7 +1,8 @@
 #pragma once
-/// File operations that Qt's file classes do not offer in the form the task code needs: a bounded
-/// read of one regular file, a move that never overwrites, and a replace of a file or folder that
-/// leaves the destination holding either the old item or the new one, never neither.
+/// File operations that Qt's file classes do not offer in the form the library needs: a bounded
+/// read of one regular file (the one reader of every file other programs or users can put in our
+/// way), a move that never overwrites, and a replace of a file or folder that leaves the
+/// destination holding either the old item or the new one, never neither.
 ///
 /// Example:
 ///     const Files::BoundedRead part = Files::readRegularFile(folder + u"/Info.json"_s, 524288);
@@ -9,6 +10,7 @@
 ///     if (const auto failure = Files::replaceItem(destination, temporaryFolder)) report(*failure);
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <optional>
 
@@ -25,6 +27,12 @@ struct BoundedRead {
     };
     Status status = Status::Failed;
     QByteArray data; ///< empty unless `status` is Read
+    /// Why it was not read, in the system's words ("No such file or directory", "Is a directory",
+    /// "Not a regular file"); empty when it was read or is too big.
+    QString reason;
+    /// The modification time (UTC) of what was opened, links followed; absent when nothing could
+    /// be opened.
+    std::optional<QDateTime> modified;
 
     bool operator==(const BoundedRead &) const = default;
 };
@@ -32,8 +40,12 @@ struct BoundedRead {
 /// Reads the file at `path` if it is a regular file of at most `limit` bytes. The file is opened
 /// once and judged by what was opened (links are followed), it is never waited on (a pipe without
 /// a writer is refused at once), and at most `limit` + 1 bytes are read, so a file that grows
-/// while it is read, or claims a wrong size, is still refused as too big.
+/// while it is read, or claims a wrong size, is still refused as too big. A file that keeps its
+/// size costs one open, one fstat and, with a buffer one byte larger than the file, one read.
 [[nodiscard]] BoundedRead readRegularFile(const QString &path, qint64 limit);
+
+/// The same for a path given in the file system's own bytes, exactly as a folder listing gave it.
+[[nodiscard]] BoundedRead readRegularNativeFile(const QByteArray &nativePath, qint64 limit);
 
 /// Writes `data` to `path` completely or not at all: into a temporary file beside it that replaces
 /// the old file only once every byte is on disk, so a reader sees the old file or the new one.

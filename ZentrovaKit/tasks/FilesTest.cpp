@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include "FileSizeLimit.h"
 
@@ -62,24 +63,37 @@ TEST(Files, readRegularFileHoldsTheLimitForWhatIsRead)
         const char *name;
         Status status;
         qsizetype size;
+        const char *reason;
+        bool opened;
     } cases[] = {
-        {"exact", Status::Read, limit},
-        {"over", Status::TooBig, 0},
-        {"empty", Status::Read, 0},
-        {"link", Status::Read, limit},      // a link to a regular file is read through
-        {"zero", Status::NotRegular, 0},    // endless bytes behind a size of 0
-        {"fifo", Status::NotRegular, 0},    // refused without waiting for a writer
-        {"folder", Status::NotRegular, 0},
-        {"missing", Status::Missing, 0},
-        {"dangling", Status::Missing, 0},
-        {"file/below", Status::Missing, 0}, // a file on the way is not a folder
+        {"exact", Status::Read, limit, "", true},
+        {"over", Status::TooBig, 0, "", true},
+        {"empty", Status::Read, 0, "", true},
+        {"link", Status::Read, limit, "", true},  // a link to a regular file is read through
+        {"zero", Status::NotRegular, 0, "Not a regular file", true}, // endless bytes behind a size of 0
+        {"fifo", Status::NotRegular, 0, "Not a regular file", true}, // refused without waiting for a writer
+        {"folder", Status::NotRegular, 0, "Is a directory", true},
+        {"missing", Status::Missing, 0, "No such file or directory", false},
+        {"dangling", Status::Missing, 0, "No such file or directory", false},
+        {"file/below", Status::Missing, 0, "Not a directory", false}, // a file on the way is not a folder
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const Files::BoundedRead read = Files::readRegularFile(folder.filePath(QString::fromUtf8(c.name)), limit);
         EXPECT_EQ(read.status, c.status);
         EXPECT_EQ(read.data.size(), c.size);
+        EXPECT_EQ(read.reason, QString::fromUtf8(c.reason));
+        EXPECT_EQ(read.modified.has_value(), c.opened);
     }
+    // The time is the one of what was opened: the link's target.
+    const QString target = folder.filePath(QStringLiteral("exact"));
+    const QDateTime stamp = QDateTime::fromMSecsSinceEpoch(1700000000123, QTimeZone::utc());
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(Files::readRegularFile(folder.filePath(QStringLiteral("link")), limit).modified, stamp);
     EXPECT_EQ(Files::readRegularFile(folder.filePath(QStringLiteral("file")), limit).data, QByteArray("x"));
 }
 

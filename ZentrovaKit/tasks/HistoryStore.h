@@ -4,8 +4,9 @@
 /// damaged records are skipped), only clear() reports an error.
 ///
 /// Labels come from any launchd job on the Mac, other apps' included, so a label is used only
-/// when it is one plain path component (not empty, no "/", not beginning with "."), the rule the
-/// wrapper applies to its "--label"; any other label reads as no history and clears nothing.
+/// when it is one plain path component (not empty, no "/", not beginning with ".", no control
+/// character), the rule the wrapper applies to its "--label"; any other label reads as no history
+/// and clears nothing.
 ///
 /// Example:
 ///     const HistoryStore store{support + QStringLiteral("/History")};
@@ -23,12 +24,21 @@ struct HistoryStore {
 
     bool operator==(const HistoryStore &) const = default;
 
+    /// The most bytes a record file may hold to be read: a header and 4,096 bytes of output take
+    /// far less, whatever the task's name.
+    static constexpr qint64 recordSizeLimit = 1024 * 1024;
+
     /// The label's records, newest first (later start first; for equal starts the higher attempt,
     /// an absent one counting as 1; then the greater file name), at most `limit`. Files whose
-    /// names begin with "." or do not end in ".run", unreadable files and records that do not
-    /// parse are left out. The header must be valid UTF-8; the output tail, which the wrapper cuts
-    /// at a byte count, is decoded leniently so that a cut character never loses the record.
+    /// names begin with "." or do not end in ".run", files that are not regular files (links
+    /// followed) or are larger than `recordSizeLimit`, unreadable files and records that do not
+    /// parse are left out; no file is ever waited on. The header must be valid UTF-8, except the
+    /// name, which the wrapper takes as given; the name and the output tail, which the wrapper cuts
+    /// at a byte count, are decoded leniently so that neither ever loses the record.
     QList<RunRecord> runs(const QString &label, qsizetype limit) const;
+
+    /// Whether the label is one plain path component, the only labels the store reads and clears.
+    static bool namesFolder(const QString &label);
 
     /// The newest record of the label, if any.
     std::optional<RunRecord> latest(const QString &label) const;

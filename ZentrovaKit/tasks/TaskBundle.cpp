@@ -102,7 +102,7 @@ TaskBundle TaskBundle::read(const QString &folder)
     if (!info || !accepted(info->format))
         throw TaskError(infoName() + QStringLiteral(" isn't a ") + Brand::name() + QStringLiteral(" task description."));
     if (info->version > TaskBundleInfo::currentVersion)
-        throw TaskError(QStringLiteral("It was exported by a newer version (") + info->exportedBy
+        throw TaskError(QStringLiteral("It was exported by a newer version (") + Text::visibleControls(info->exportedBy)
                         + QStringLiteral("); update ") + Brand::name() + QStringLiteral(" to import it."));
 
     const auto parsed = LaunchJob::parse(readPart(plistName(), folder));
@@ -172,7 +172,7 @@ void TaskBundle::exportTask(const JobEntry &entry, const QString &destination, c
                             bool replacing, const TaskService &service)
 {
     const TaskError notOurs(QStringLiteral("Only tasks made in ") + Brand::name()
-                            + QStringLiteral(" can be exported; for ") + entry.label
+                            + QStringLiteral(" can be exported; for ") + Text::visibleControls(entry.label)
                             + QStringLiteral(", copy its plist from Finder."));
     if (!entry.ownership.isZentrova() || !entry.job)
         throw notOurs;

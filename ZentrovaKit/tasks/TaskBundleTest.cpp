@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include "FileSizeLimit.h"
+#include "launchd/BinaryPlistFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,23 @@ QByteArray contents(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return "(unreadable)";
     return file.readAll();
+}
+
+// The hex of a binary plist's ASCII string object holding `text` (zero bytes included).
+QByteArray asciiObject(const QByteArray &text)
+{
+    const QByteArray length = text.size() < 15 ? QByteArray::number(0x50 + text.size(), 16)
+                                               : "5f10" + QByteArray::number(text.size(), 16).rightJustified(2, '0');
+    return length + text.toHex();
+}
+
+// A binary Task.plist of a wrapped task whose label is `label`, byte for byte.
+QByteArray binaryTaskPlist(const QByteArray &label)
+{
+    return binaryPlist({"d2 01 02 03 04", asciiObject("Label"), asciiObject("ProgramArguments"), asciiObject(label),
+                        "a8 05 06 07 03 08 09 0a 0b", asciiObject("/bin/zsh"), asciiObject(wrapper.toLatin1()),
+                        asciiObject("--label"), asciiObject("--name"), asciiObject("x"), asciiObject("--"),
+                        asciiObject("/bin/ls")});
 }
 
 // Rewrites "Info.json" of a bundle with `change` applied to its object.
@@ -276,6 +294,11 @@ TEST(TaskBundle, readMessages)
          QStringLiteral("Task.plist isn't a task made in Pellimore, so it can't be imported.")},
         {"task with a problem", validInfo, PlistBuilder::data(tilde, wrapper),
          QStringLiteral("The task can't be imported: Use a full path (starting with /); launchd doesn't expand ~.")},
+        // Read whole, "a", zero, "b" is no label, where cut at the zero it would import as "a".
+        {"label with a zero character", validInfo, binaryTaskPlist(QByteArray("a\0b", 3)),
+         QStringLiteral("The task can't be imported: The label can use letters, digits, dots, dashes and underscores "
+                        "only, and can't start with com.apple.")},
+        {"the same label without it", validInfo, binaryTaskPlist("a"), QStringLiteral("(no error)")},
     };
     int number = 0;
     for (const auto &c : cases) {

@@ -102,6 +102,68 @@ static void appendActionProblems(const TaskAction &action, QStringList &problems
     }
 }
 
+// The first character that a property list cannot store: XML 1.0 has no way to write a control
+// character other than tab, line feed and carriage return, a lone surrogate, U+FFFE or U+FFFF.
+// Such a task would be written to a plist that nothing can read back.
+static std::optional<char32_t> firstUnstorable(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            ++i;
+            continue;
+        }
+        const bool storable = unit == 0x9 || unit == 0xA || unit == 0xD || (unit >= 0x20 && unit < 0xD800)
+            || (unit >= 0xE000 && unit <= 0xFFFD);
+        if (!storable)
+            return unit;
+    }
+    return std::nullopt;
+}
+
+// One sentence for the first of `texts` holding a character a plist cannot store, naming `field`.
+static void appendUnstorable(const QString &field, const QStringList &texts, QStringList &problems)
+{
+    for (const QString &text : texts) {
+        if (const std::optional<char32_t> character = firstUnstorable(text)) {
+            problems.append(QStringLiteral("The ") + field + QStringLiteral(" holds a character that can't be saved (U+")
+                            + QStringLiteral("%1").arg(uint(*character), 4, 16, QLatin1Char('0')).toUpper()
+                            + QStringLiteral(")."));
+            return;
+        }
+    }
+}
+
+static void appendUnstorableTexts(const TaskDefinition &task, QStringList &problems)
+{
+    appendUnstorable(QStringLiteral("name"), {task.name}, problems);
+    switch (task.action.kind()) {
+    case TaskAction::Kind::OpenApp:
+        appendUnstorable(QStringLiteral("app"), {*task.action.path()}, problems);
+        break;
+    case TaskAction::Kind::OpenFile:
+        appendUnstorable(QStringLiteral("file"), {*task.action.path()}, problems);
+        break;
+    case TaskAction::Kind::Script: {
+        const auto &script = std::get<TaskAction::Script>(task.action.value);
+        appendUnstorable(QStringLiteral("script"), {script.path}, problems);
+        appendUnstorable(QStringLiteral("script's arguments"), script.arguments, problems);
+        break;
+    }
+    case TaskAction::Kind::Command:
+        appendUnstorable(QStringLiteral("command"), {std::get<TaskAction::Command>(task.action.value).text}, problems);
+        break;
+    case TaskAction::Kind::Shortcut:
+        appendUnstorable(QStringLiteral("Shortcut name"), {std::get<TaskAction::Shortcut>(task.action.value).name},
+                         problems);
+        break;
+    }
+    if (task.workingDirectory)
+        appendUnstorable(QStringLiteral("working folder"), {*task.workingDirectory}, problems);
+    if (const auto *folder = std::get_if<Trigger::FolderChanges>(&task.trigger.value))
+        appendUnstorable(QStringLiteral("folder to watch"), {folder->path}, problems);
+}
+
 QStringList TaskDefinition::problems() const
 {
     QStringList problems;
@@ -129,6 +191,7 @@ QStringList TaskDefinition::problems() const
         problems.append(QStringLiteral("Try again up to ") + QString::number(RetryPolicy::maxCount) + QStringLiteral(" times."));
     if (retry.count > 0 && !inRange(retry.delaySeconds, 1, RetryPolicy::maxDelaySeconds))
         problems.append(QStringLiteral("Wait between 1 second and 24 hours between tries."));
+    appendUnstorableTexts(*this, problems);
     return problems;
 }
 

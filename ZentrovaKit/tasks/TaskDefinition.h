@@ -33,7 +33,10 @@ struct TaskDefinition {
     RetryPolicy retry;                       ///< tries after a failed run
 
     /// Every problem that keeps the task from being saved, one sentence each, in a fixed order;
-    /// empty when it may be saved. Never fails, whatever the values.
+    /// empty when it may be saved. Never fails, whatever the values. A text the plist would carry
+    /// (name, action, working folder, folder to watch) that holds a character XML cannot store (a
+    /// control character other than tab, line feed and carriage return, a lone surrogate, U+FFFE,
+    /// U+FFFF) is a problem naming the field: "The name holds a character that can't be saved (U+0001).".
     QStringList problems() const;
 
     /// Whether a label is usable: not empty, at most 200 characters, not starting with "." or

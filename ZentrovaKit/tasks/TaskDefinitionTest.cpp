@@ -1,5 +1,8 @@
 #include "tasks/TaskDefinition.h"
 
+#include "launchd/LaunchJob.h"
+#include "launchd/PlistBuilder.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -121,6 +124,70 @@ TEST(TaskDefinition, problemsComeInTableOrder)
     task.retry = {3, 0};
     EXPECT_EQ(task.problems(), (QStringList{kName, kLabel, kFullPath, kTime, kDate, kWorkingFolder, kIdleCondition,
                                             kSameHours, kDelay}));
+}
+
+TEST(TaskDefinition, textsAPlistCannotStoreAreProblemsNamingTheField)
+{
+    const auto unstorable = [](const char *field, const char *code) {
+        return QStringLiteral("The %1 holds a character that can't be saved (U+%2).")
+            .arg(QString::fromUtf8(field), QString::fromUtf8(code));
+    };
+    struct Case {
+        const char *what;
+        std::function<void(TaskDefinition &)> change;
+        QStringList problems;
+    };
+    const Case cases[] = {
+        {"name", [](TaskDefinition &t) { t.name = QStringLiteral("a\x01" "b"); }, {unstorable("name", "0001")}},
+        {"app", [](TaskDefinition &t) { t.action = TaskAction::openApp(QStringLiteral("/Applications/\x1b.app")); },
+         {unstorable("app", "001B")}},
+        {"file", [](TaskDefinition &t) { t.action = TaskAction::openFile(QStringLiteral("/tmp/\x1f")); },
+         {unstorable("file", "001F")}},
+        {"script", [](TaskDefinition &t) { t.action = TaskAction::script(QStringLiteral("/bin/\x08x")); },
+         {unstorable("script", "0008")}},
+        {"script's second argument",
+         [](TaskDefinition &t) { t.action = TaskAction::script(QStringLiteral("/bin/x"), {QStringLiteral("ok"), QStringLiteral("\x0b")}); },
+         {unstorable("script's arguments", "000B")}},
+        {"command with a zero character",
+         [](TaskDefinition &t) { t.action = TaskAction::command(QStringLiteral("echo ") + QChar(u'\0')); },
+         {unstorable("command", "0000")}},
+        {"Shortcut", [](TaskDefinition &t) { t.action = TaskAction::shortcut(QStringLiteral("Go\x0c")); },
+         {unstorable("Shortcut name", "000C")}},
+        {"working folder", [](TaskDefinition &t) { t.workingDirectory = QStringLiteral("/tmp/\x02"); },
+         {unstorable("working folder", "0002")}},
+        {"folder to watch", [](TaskDefinition &t) { t.trigger = Trigger::folderChanges(QStringLiteral("/tmp/\x03")); },
+         {unstorable("folder to watch", "0003")}},
+        {"a lone surrogate", [](TaskDefinition &t) { t.name = QStringLiteral("a") + QChar(0xD800); }, {unstorable("name", "D800")}},
+        {"a noncharacter", [](TaskDefinition &t) { t.action = TaskAction::command(QStringLiteral("\uFFFE")); },
+         {unstorable("command", "FFFE")}},
+        {"two fields, each named once",
+         [](TaskDefinition &t) {
+             t.name = QStringLiteral("\x01\x02");
+             t.action = TaskAction::command(QStringLiteral("\uFFFF"));
+         },
+         {unstorable("name", "0001"), unstorable("command", "FFFF")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TaskDefinition task = validTask();
+        c.change(task);
+        EXPECT_EQ(task.problems(), c.problems);
+    }
+}
+
+TEST(TaskDefinition, everyTextItAcceptsReadsBackFromItsPlist)
+{
+    // Tab, line feed, carriage return, DEL, C1 controls and characters beyond U+FFFF are all XML text.
+    const QString edgy = QStringLiteral("a\tb\r\nc\x7f\u0085\u009f\uFFFD") + QString::fromUcs4(U"\U0001F600");
+    TaskDefinition task = validTask();
+    task.name = edgy;
+    task.action = TaskAction::script(QStringLiteral("/bin/") + edgy, {edgy});
+    task.workingDirectory = QStringLiteral("/tmp/") + edgy;
+    task.trigger = Trigger::folderChanges(QStringLiteral("/tmp/") + edgy);
+    ASSERT_EQ(task.problems(), QStringList());
+    const auto parsed = LaunchJob::parse(PlistBuilder::data(task, QStringLiteral("/support/bin/pellimore-run")));
+    ASSERT_TRUE(std::holds_alternative<LaunchJob>(parsed)) << std::get<LaunchJob::ParseError>(parsed).text().toStdString();
+    EXPECT_EQ(PlistBuilder::task(std::get<LaunchJob>(parsed), std::nullopt), task);
 }
 
 TEST(TaskDefinition, isValidLabel)

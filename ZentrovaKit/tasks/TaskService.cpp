@@ -8,6 +8,7 @@
 #include "launchd/PlistBuilder.h"
 #include "tasks/TaskError.h"
 #include "tasks/WrapperScript.h"
+#include "text/Text.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,12 +48,18 @@ static std::optional<QString> makeFolder(const QString &path)
 }
 
 // Copies without ever replacing what is at the destination; the error's text when that fails.
+// A copy cut short (a full disk) is removed: it would pass for a whole one.
 static std::optional<QString> copyFile(const QString &from, const QString &to)
 {
     std::error_code error;
     std::filesystem::copy_file(fsPath(from), fsPath(to), std::filesystem::copy_options::none, error);
-    if (error)
+    if (error) {
+        if (error != std::errc::file_exists) {
+            std::error_code ignored;
+            std::filesystem::remove(fsPath(to), ignored);
+        }
         return errorText(error);
+    }
     return std::nullopt;
 }
 
@@ -63,9 +70,20 @@ static bool anythingAt(const QString &path)
     return info.exists() || info.isSymLink();
 }
 
+// launchctl's output may quote a label: its lines stay, any other control character shows as its code.
 static QString trimmedOutput(const CommandResult &result)
 {
-    return result.output.trimmed();
+    QStringList lines = result.output.trimmed().split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = Text::visibleControls(line);
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Labels and paths come from files anyone can write: shown in a message, a control character
+// appears as its code.
+static QString shown(const QString &text)
+{
+    return Text::visibleControls(text);
 }
 
 static std::optional<EventRule> agentRule(const TaskDefinition &task)
@@ -130,7 +148,7 @@ void TaskService::requireOwned(const JobEntry &entry) const
     if (entry.ownership.isOwn() && entry.source.place == JobSource::Place::User && inLaunchAgents)
         return;
     const QString whose = entry.ownership == Ownership::Apple ? QStringLiteral("macOS") : QStringLiteral("another app");
-    throw TaskError(entry.label + QStringLiteral(" belongs to ") + whose + QStringLiteral("; Pellimore only looks at it."));
+    throw TaskError(shown(entry.label) + QStringLiteral(" belongs to ") + whose + QStringLiteral("; Pellimore only looks at it."));
 }
 
 QString TaskService::save(const TaskDefinition &task, const std::optional<JobEntry> &existing, bool load)
@@ -141,7 +159,7 @@ QString TaskService::save(const TaskDefinition &task, const std::optional<JobEnt
     if (existing) {
         requireOwned(*existing);
         if (existing->ownership != Ownership::Zentrova)
-            throw TaskError(QStringLiteral("Pellimore only edits tasks it made; ") + existing->label
+            throw TaskError(QStringLiteral("Pellimore only edits tasks it made; ") + shown(existing->label)
                             + QStringLiteral(" was made by hand."));
     }
 
@@ -230,25 +248,38 @@ void TaskService::makeExecutable(const QString &path, const JobEntry &entry)
     const QByteArray name = QFile::encodeName(path);
     struct stat attributes {};
     if (::stat(name.constData(), &attributes) != 0)
-        throw TaskError(QStringLiteral("Couldn't make ") + path + QStringLiteral(" executable: ") + errnoText(errno));
+        throw TaskError(QStringLiteral("Couldn't make ") + shown(path) + QStringLiteral(" executable: ") + errnoText(errno));
     const mode_t mode = (attributes.st_mode & 07777) | 0111;
     if (::chmod(name.constData(), mode) != 0)
-        throw TaskError(QStringLiteral("Couldn't make ") + path + QStringLiteral(" executable: ") + errnoText(errno));
+        throw TaskError(QStringLiteral("Couldn't make ") + shown(path) + QStringLiteral(" executable: ") + errnoText(errno));
 }
 
 QString TaskService::deleteJob(const JobEntry &entry)
 {
     requireOwned(entry);
+    const TaskError notBackedUp(QStringLiteral("Couldn't back up ") + shown(QFileInfo(entry.path).fileName())
+                                + QStringLiteral(", so it wasn't deleted."));
     const std::optional<QString> copy = backup(entry.path, entry.label);
     if (!copy)
-        throw TaskError(QStringLiteral("Couldn't back up ") + QFileInfo(entry.path).fileName()
-                        + QStringLiteral(", so it wasn't deleted."));
+        throw notBackedUp;
+    // The agent rule is part of the task, and only this file can bring it back on a restore.
+    EventRules rules = this->rules();
+    const std::optional<EventRule> rule = rules.rule(entry.label);
+    if (rule) {
+        EventRules kept;
+        kept.rules = {*rule};
+        try {
+            kept.save(Backup::rulePath(*copy));
+        } catch (const TaskError &) {
+            QFile::remove(*copy);
+            throw notBackedUp;
+        }
+    }
     m_launchctl.run({QStringLiteral("bootout"), serviceTarget(entry.label)});
     if (::unlink(QFile::encodeName(entry.path).constData()) != 0)
-        throw TaskError(QStringLiteral("Couldn't delete ") + entry.path + QStringLiteral(": ") + errnoText(errno));
+        throw TaskError(QStringLiteral("Couldn't delete ") + shown(entry.path) + QStringLiteral(": ") + errnoText(errno));
 
-    EventRules rules = this->rules();
-    if (rules.rule(entry.label)) {
+    if (rule) {
         rules.setRule(std::nullopt, entry.label);
         try {
             rules.save(m_paths.eventsFile());
@@ -269,8 +300,10 @@ std::optional<QString> TaskService::backup(const QString &path, const QString &l
     const auto stamp = [&] {
         return posix.toString(m_now().toLocalTime(), QStringLiteral("yyyy-MM-dd HHmmss"));
     };
+    // A name is free only when no rule kept beside an earlier backup could be taken for its own.
+    const auto taken = [](const QString &name) { return anythingAt(name) || anythingAt(Backup::rulePath(name)); };
     QString candidate = base + stamp() + QStringLiteral(".plist");
-    for (int n = 2; anythingAt(candidate); ++n)
+    for (int n = 2; taken(candidate); ++n)
         candidate = base + stamp() + QLatin1Char('-') + QString::number(n) + QStringLiteral(".plist");
     if (copyFile(path, candidate))
         return std::nullopt;
@@ -295,7 +328,7 @@ void TaskService::restore(const Backup &backup)
 {
     const QString destination = m_paths.plistURL(backup.label);
     if (anythingAt(destination))
-        throw TaskError(backup.label + QStringLiteral(" exists again; delete or rename it first."));
+        throw TaskError(shown(backup.label) + QStringLiteral(" exists again; delete or rename it first."));
     if (backup.label.startsWith(QStringLiteral("com.apple.")) || !TaskDefinition::isValidLabel(backup.label))
         throw TaskError(QStringLiteral("That backup has a label Pellimore won't restore."));
     if (const auto error = makeFolder(m_paths.launchAgents))
@@ -303,20 +336,19 @@ void TaskService::restore(const Backup &backup)
     if (const auto error = copyFile(backup.path, destination))
         throw TaskError(QStringLiteral("Couldn't restore it: ") + *error);
 
-    QFile file(destination);
-    if (file.open(QIODevice::ReadOnly)) {
-        const auto parsed = LaunchJob::parse(file.readAll());
-        if (const auto *job = std::get_if<LaunchJob>(&parsed)) {
-            EventRules rules = this->rules();
-            const std::optional<TaskDefinition> task = PlistBuilder::task(*job, rules.rule(backup.label));
-            if (task) {
-                if (const std::optional<EventRule> rule = agentRule(*task)) {
-                    rules.setRule(rule, task->label);
-                    try {
-                        rules.save(m_paths.eventsFile());
-                    } catch (const TaskError &) {
-                        // The plist is back; its agent start can be put back by saving the task.
-                    }
+    const auto parsed = LaunchJob::load(destination);
+    if (const auto *job = std::get_if<LaunchJob>(&parsed)) {
+        EventRules rules = this->rules();
+        // A task the agent starts left its rule beside the backup when it was deleted.
+        const std::optional<EventRule> kept = EventRules::load(Backup::rulePath(backup.path)).rule(backup.label);
+        const std::optional<TaskDefinition> task = PlistBuilder::task(*job, kept ? kept : rules.rule(backup.label));
+        if (task) {
+            if (const std::optional<EventRule> rule = agentRule(*task)) {
+                rules.setRule(rule, task->label);
+                try {
+                    rules.save(m_paths.eventsFile());
+                } catch (const TaskError &) {
+                    // The plist is back; its agent start can be put back by saving the task.
                 }
             }
         }

@@ -67,19 +67,22 @@ public:
     /// permissions cannot be told).
     void makeExecutable(const QString &path, const JobEntry &entry);
 
-    /// Copies the plist into Backups, unloads the job, removes the plist and drops its agent rule.
-    /// When the copy fails nothing is removed. Returns the backup's path.
+    /// Copies the plist into Backups, keeps its agent rule beside the copy (`Backup::rulePath`),
+    /// unloads the job, removes the plist and drops its agent rule. When the copy or the kept rule
+    /// cannot be written nothing is removed. Returns the backup's path.
     QString deleteJob(const JobEntry &entry);
 
     /// Copies the file at `path` into Backups as "<label> <yyyy-MM-dd HHmmss>.plist" (with "-2",
-    /// "-3" ... when taken); "/" and NUL in the label become "_" so the copy stays in Backups.
+    /// "-3" ... when that name or its ".json" rule name is taken); "/" and NUL in the label become
+    /// "_" so the copy stays in Backups.
     /// Absent when the folder or the copy fails; never throws.
     std::optional<QString> backup(const QString &path, const QString &label) const;
 
     /// The backups, newest first; equal dates keep the folder's listing order. Never fails.
     QList<Backup> backups() const;
 
-    /// Copies the backup back into LaunchAgents, puts back its agent rule and loads it.
+    /// Copies the backup back into LaunchAgents, puts back its agent rule (the one kept beside the
+    /// backup, else the one "events.json" still holds) and loads it.
     void restore(const Backup &backup);
 
     /// launchd's facts about the job ("system/<label>" for daemons); never fails.

@@ -241,21 +241,32 @@ TEST_F(TaskServiceTest, saveRefusalsChangeNothing)
     }
 }
 
+TEST_F(TaskServiceTest, saveRefusesATextThePlistCannotHoldBeforeWritingAnything)
+{
+    TaskDefinition t = task(QStringLiteral("local.a"));
+    t.action = TaskAction::command(QStringLiteral("printf 'a\x07'"));
+    EXPECT_EQ(errorOf([&] { service.save(t, std::nullopt, true); }),
+              u"The command holds a character that can't be saved (U+0007).");
+    EXPECT_FALSE(QFileInfo::exists(agents()));
+    EXPECT_FALSE(QFileInfo::exists(paths.support));
+    EXPECT_TRUE(launchctl.calls().isEmpty());
+}
+
 TEST_F(TaskServiceTest, saveFailingToPrepareLeavesLaunchdAndAgentsAlone)
 {
     // A plain file where the LaunchAgents folder belongs.
     writeFile(home.path() + QStringLiteral("/Library/LaunchAgents"), "x");
     const QString text = errorOf([&] { service.save(task(QStringLiteral("local.a")), std::nullopt, true); });
-    EXPECT_TRUE(text.startsWith(QStringLiteral("Couldn't prepare the task: "))) << text.toStdString();
-    EXPECT_GT(text.size(), QStringLiteral("Couldn't prepare the task: ").size());
+    EXPECT_EQ(text, QStringLiteral("Couldn't prepare the task: Not a directory"));
     EXPECT_TRUE(launchctl.calls().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(paths.eventsFile()));
 
     // A plain file where the wrapper's folder belongs: the LaunchAgents folder is made, nothing else.
     QFile::remove(home.path() + QStringLiteral("/Library/LaunchAgents"));
     writeFile(paths.binFolder(), "x");
+    // The platform's description alone follows, no second sentence.
     const QString wrapperText = errorOf([&] { service.save(task(QStringLiteral("local.a")), std::nullopt, true); });
-    EXPECT_TRUE(wrapperText.startsWith(QStringLiteral("Couldn't prepare the task: "))) << wrapperText.toStdString();
+    EXPECT_EQ(wrapperText, QStringLiteral("Couldn't prepare the task: Not a directory"));
     EXPECT_TRUE(QFileInfo(agents()).isDir());
     EXPECT_TRUE(QDir(agents()).isEmpty());
     EXPECT_TRUE(launchctl.calls().isEmpty());
@@ -356,6 +367,12 @@ TEST_F(TaskServiceTest, ownershipIsCheckedFirst)
 
     // Dot components that stay inside the folder pass.
     EXPECT_NO_THROW(service.requireOwned(entry(agents() + QStringLiteral("/./sub/../x.plist"), Ownership::Mine)));
+
+    // A label read from someone else's plist shows its control characters as codes.
+    JobEntry forged = entry(agents() + QStringLiteral("/x.plist"), Ownership::OtherApp);
+    forged.label = QStringLiteral("x\nforged\x1b[31m");
+    EXPECT_EQ(errorOf([&] { service.runNow(forged); }),
+              u"xU+000AforgedU+001B[31m belongs to another app; Pellimore only looks at it.");
 }
 
 TEST_F(TaskServiceTest, turningOnAndOff)
@@ -374,6 +391,12 @@ TEST_F(TaskServiceTest, turningOnAndOff)
     launchctl.answer(QStringLiteral("bootstrap"), CommandResult{5, QStringLiteral("  Bootstrap failed: 5: Input/output error\n")});
     EXPECT_EQ(errorOf([&] { service.setEnabled(job, true); }),
               u"launchd wouldn't load it: Bootstrap failed: 5: Input/output error");
+
+    // Its lines stay; a control character within one, such as a terminal escape, shows as its code.
+    launchctl.answer(QStringLiteral("bootstrap"),
+                     CommandResult{5, QStringLiteral("Bootstrap failed: 5\nservice \"a\x1b]0;b\x07\" is not valid\n")});
+    EXPECT_EQ(errorOf([&] { service.setEnabled(job, true); }),
+              u"launchd wouldn't load it: Bootstrap failed: 5\nservice \"aU+001B]0;bU+0007\" is not valid");
 }
 
 TEST_F(TaskServiceTest, runNowTexts)
@@ -440,6 +463,59 @@ TEST_F(TaskServiceTest, deleteCopiesFirstThenRemovesPlistAndOnlyItsRule)
     EXPECT_EQ(launchctl.calls(), (Calls{{QStringLiteral("bootout"), QStringLiteral("gui/501/local.pellimore.idle")}}));
     EXPECT_FALSE(rules().rule(QStringLiteral("local.pellimore.idle")));
     EXPECT_TRUE(rules().rule(QStringLiteral("local.pellimore.wake")));
+}
+
+TEST_F(TaskServiceTest, restoringATaskTheAgentStartsPutsItsRuleBack)
+{
+    for (const Trigger &trigger : {Trigger::whenIdle(25), Trigger::onWake(), Trigger::onNetworkChange()}) {
+        SCOPED_TRACE(trigger.summary().toStdString());
+        const JobEntry job = saved(task(QStringLiteral("local.pellimore.agent"), trigger));
+        const std::optional<EventRule> rule = rules().rule(job.label);
+        ASSERT_TRUE(rule);
+
+        const QString copy = service.deleteJob(job);
+        EXPECT_FALSE(rules().rule(job.label));
+        const QString kept = Backup::rulePath(copy);
+        EXPECT_EQ(kept, copy.chopped(6) + QStringLiteral(".json"));
+        EXPECT_EQ(EventRules::load(kept).rules, QList<EventRule>{*rule});
+        // The rule file is no backup of its own.
+        const QList<Backup> list = service.backups();
+        ASSERT_EQ(list.size(), 1);
+
+        service.restore(list.first());
+        EXPECT_EQ(rules().rule(job.label), rule);
+        EXPECT_EQ(readFile(job.path), readFile(copy));
+        // Clear the way for the next trigger.
+        ASSERT_TRUE(QFile::remove(job.path) && QFile::remove(copy) && QFile::remove(kept));
+        now = now.addSecs(1);
+    }
+}
+
+TEST_F(TaskServiceTest, backupNameLeavesAKeptRuleAlone)
+{
+    const QString source = home.path() + QStringLiteral("/x.plist");
+    writeFile(source, plistWithLabel(QStringLiteral("local.x")));
+    const QString base = paths.backupsFolder() + QStringLiteral("/local.x 2024-01-02 150405");
+    writeFile(base + QStringLiteral(".json"), "{}");
+    EXPECT_EQ(service.backup(source, QStringLiteral("local.x")), base + QStringLiteral("-2.plist"));
+}
+
+TEST_F(TaskServiceTest, deleteWhoseCopyIsCutShortLeavesNoPartialBackup)
+{
+    const JobEntry job = saved(task(QStringLiteral("local.pellimore.wake"), Trigger::onWake()));
+    ASSERT_TRUE(QDir().mkpath(paths.backupsFolder()));
+    {
+        // A full disk: the copy's first bytes are written, the rest refused.
+        const FileSizeLimit limit(16);
+        ASSERT_TRUE(limit.isSet());
+        EXPECT_EQ(errorOf([&] { service.deleteJob(job); }),
+                  u"Couldn't back up local.pellimore.wake.plist, so it wasn't deleted.");
+    }
+    EXPECT_TRUE(QFileInfo::exists(job.path));
+    EXPECT_TRUE(rules().rule(job.label));
+    EXPECT_TRUE(QDir(paths.backupsFolder()).isEmpty());
+    EXPECT_TRUE(service.backups().isEmpty());
+    EXPECT_TRUE(launchctl.calls().isEmpty());
 }
 
 TEST_F(TaskServiceTest, deleteWithoutARuleLeavesTheRuleFileUntouched)
@@ -599,6 +675,16 @@ TEST_F(TaskServiceTest, restoreRefusals)
     const QString text = errorOf([&] { service.restore(gone); });
     EXPECT_TRUE(text.startsWith(QStringLiteral("Couldn't restore it: "))) << text.toStdString();
     EXPECT_GT(text.size(), QStringLiteral("Couldn't restore it: ").size());
+
+    // A pipe or a device put among the backups is not copied, and leaves nothing behind.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + QStringLiteral("/local.pipe 1.plist")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), folder + QStringLiteral("/local.zero 1.plist")));
+    for (const char *name : {"local.pipe 1.plist", "local.zero 1.plist"}) {
+        SCOPED_TRACE(name);
+        const Backup hostile = Backup::fromFile(folder, QString::fromUtf8(name));
+        EXPECT_TRUE(errorOf([&] { service.restore(hostile); }).startsWith(QStringLiteral("Couldn't restore it: ")));
+        EXPECT_FALSE(QFileInfo::exists(paths.plistURL(hostile.label)));
+    }
 
     ASSERT_TRUE(QDir(agents()).removeRecursively());
     writeFile(home.path() + QStringLiteral("/Library/LaunchAgents"), "x");

@@ -60,8 +60,7 @@ std::variant<QString, WrapperScript::InstallError> WrapperScript::install(const 
     std::error_code made;
     std::filesystem::create_directories(QFile::encodeName(binFolder).toStdString(), made);
     if (made)
-        return InstallError{QStringLiteral("Couldn't create the folder %1: %2")
-                                .arg(binFolder, QString::fromStdString(made.message()))};
+        return InstallError{QString::fromStdString(made.message())};
 
     const QString target = QDir(binFolder).filePath(fileName);
     const QByteArray content = text().toUtf8();
@@ -71,11 +70,10 @@ std::variant<QString, WrapperScript::InstallError> WrapperScript::install(const 
     current.close();
     if (!same) {
         if (const auto reason = Files::writeAtomically(target, content))
-            return InstallError{QStringLiteral("Couldn't write %1: %2").arg(target, *reason)};
+            return InstallError{*reason};
     }
 
     if (::chmod(QFile::encodeName(target).constData(), 0755) != 0)
-        return InstallError{QStringLiteral("Couldn't make %1 executable: %2")
-                                .arg(target, QString::fromStdString(std::generic_category().message(errno)))};
+        return InstallError{QString::fromStdString(std::generic_category().message(errno))};
     return target;
 }

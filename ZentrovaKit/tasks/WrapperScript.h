@@ -30,7 +30,8 @@ const QStringList &knownNames();
 /// options. Built once, on first use, also when several threads ask at the same time.
 const QString &text();
 
-/// Why an install failed: the file system's sentence for the step that went wrong.
+/// Why an install failed: the platform's description of the file system error of the step that
+/// went wrong ("Not a directory"), for the caller to put in its own sentence.
 struct InstallError {
     QString message;
     bool operator==(const InstallError &) const = default;

@@ -8,10 +8,16 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -195,6 +201,12 @@ TEST_F(WrapperRun, badCommandLinesExit64AndWriteNothing)
         {"label with a slash", {"--label", "a/b"}, true},
         {"label of ..", {"--label", ".."}, true},
         {"hidden label", {"--label", ".hidden"}, true},
+        // A line break would forge a header line ("skipped=") or hide the run ("--- output ---").
+        {"label with a line feed", {"--label", "x\nskipped=forged"}, true},
+        {"label with a carriage return", {"--label", "y\r--- output ---"}, true},
+        {"label with a tab", {"--label", "a\tb"}, true},
+        {"label with DEL", {"--label", "a\x7f" "b"}, true},
+        {"label with a C1 control", {"--label", QString::fromUtf8("a\xc2\x85" "b")}, true},
         {"no command", {"--label", "job"}, false},
         {"nothing after --", {"--label", "job", "--"}, false},
         {"value missing at the end", {"--label", "job", "--name"}, false},
@@ -239,6 +251,38 @@ TEST_F(WrapperRun, historyFolderThatCannotBeMadeExits73WithoutRunning)
     EXPECT_FALSE(QFileInfo::exists(marker));
 }
 
+TEST_F(WrapperRun, historyFolderThatCannotBeWrittenExits73WithoutRunning)
+{
+    const QString folder = m_history + QStringLiteral("/job");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray native = QFile::encodeName(folder);
+    // The superuser writes into any folder its mode forbids, but not into an immutable one.
+    int flags = 0;
+    const int descriptor = ::open(native.constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(descriptor, 0);
+    const bool immutable = ::geteuid() == 0 && ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0
+        && (flags |= FS_IMMUTABLE_FL, ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0);
+    const auto restore = qScopeGuard([&] {
+        if (immutable) {
+            flags &= ~FS_IMMUTABLE_FL;
+            ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags);
+        }
+        ::close(descriptor);
+        ::chmod(native.constData(), 0755);
+    });
+    if (::geteuid() == 0 && !immutable)
+        GTEST_SKIP() << "this file system cannot make a folder read-only for the superuser";
+    if (!immutable) {
+        ASSERT_EQ(::chmod(native.constData(), 0555), 0);
+    }
+    const QString marker = m_dir.filePath(QStringLiteral("ran"));
+
+    const Result result = run({"--label", "job", "--", "/usr/bin/touch", marker});
+
+    EXPECT_EQ(result.status, 73);
+    EXPECT_FALSE(QFileInfo::exists(marker));
+}
+
 TEST_F(WrapperRun, runThatRanLeavesOneCompleteRecord)
 {
     const qint64 before = QDateTime::currentSecsSinceEpoch();
@@ -271,6 +315,68 @@ TEST_F(WrapperRun, runThatRanLeavesOneCompleteRecord)
     EXPECT_EQ(record.output, QByteArray("out\nerr\n"));
     // The try's output file is gone once the record has its tail.
     EXPECT_EQ(entries(QStringLiteral("local.pellimore.job")), QStringList{record.fileName});
+}
+
+TEST_F(WrapperRun, stoppingTheWrapperStopsTheCommandAndLeavesTheRunUnfinished)
+{
+    const QString heard = m_dir.filePath(QStringLiteral("heard"));
+    // The command says it is ready, notes the signal it is sent, and otherwise waits for ever.
+    const QString command = tool(QStringLiteral("command"),
+                                 "for s in TERM INT HUP; do trap \"echo $s > '" + heard.toUtf8() + "'; exit 5\" $s; done\n"
+                                 "echo ready\n"
+                                 "while :; do sleep 1 & wait $!; done");
+    const struct {
+        int signal;
+        const char *name;
+    } stops[] = {{SIGTERM, "TERM"}, {SIGINT, "INT"}, {SIGHUP, "HUP"}};
+    for (const auto &c : stops) {
+        SCOPED_TRACE(c.name);
+        QDir(m_history).removeRecursively();
+        QFile::remove(heard);
+        QProcess wrapper;
+        wrapper.setProcessEnvironment(m_environment);
+        wrapper.start(QStringLiteral("/bin/zsh"), {m_wrapper, "--label", "job", "--", command});
+        ASSERT_TRUE(wrapper.waitForStarted());
+        // The try's output file, hidden beside its record, says when the command is running.
+        const auto commandIsReady = [&] {
+            const QStringList spools = entries(QStringLiteral("job")).filter(QRegularExpression(QStringLiteral("^\\..*\\.out$")));
+            return spools.size() == 1 && readAll(m_history + QStringLiteral("/job/") + spools.first()) == "ready\n";
+        };
+        ASSERT_TRUE(QTest::qWaitFor(commandIsReady, 20000));
+
+        ASSERT_EQ(::kill(pid_t(wrapper.processId()), c.signal), 0);
+        ASSERT_TRUE(wrapper.waitForFinished(20000));
+
+        EXPECT_EQ(wrapper.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(wrapper.exitCode(), 128 + c.signal);
+        EXPECT_EQ(readAll(heard), QByteArray(c.name) + '\n');
+        // Only the record is left, with its header and no end.
+        const QStringList left = entries(QStringLiteral("job"));
+        ASSERT_EQ(left.size(), 1);
+        const QList<RunRecord> runs = HistoryStore{m_history}.runs(QStringLiteral("job"), 50);
+        ASSERT_EQ(runs.size(), 1);
+        EXPECT_TRUE(runs.first().isUnfinished());
+        EXPECT_EQ(runs.first().summary(), QStringLiteral("Didn't finish"));
+    }
+}
+
+TEST_F(WrapperRun, stoppingTheWrapperBetweenTriesEndsItAtOnce)
+{
+    QProcess wrapper;
+    wrapper.setProcessEnvironment(m_environment);
+    wrapper.start(QStringLiteral("/bin/zsh"), {m_wrapper, "--label", "job", "--retries", "1", "--retry-delay", "86400",
+                                               "--", "/bin/false"});
+    ASSERT_TRUE(wrapper.waitForStarted());
+    // The first try's record has its end once the wrapper has begun to wait for the next.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QList<Record> found = records(QStringLiteral("job"));
+        return found.size() == 1 && found.first().has(QStringLiteral("exit"));
+    }, 20000));
+
+    wrapper.terminate();
+    ASSERT_TRUE(wrapper.waitForFinished(20000));
+    EXPECT_EQ(wrapper.exitCode(), 128 + SIGTERM);
+    EXPECT_EQ(records(QStringLiteral("job")).size(), 1);
 }
 
 TEST_F(WrapperRun, recordCarriesTheNameTheWrapperRunsUnder)
@@ -687,8 +793,14 @@ TEST(WrapperScriptInstall, failingStepGivesTheFileSystemsError)
     const auto result = WrapperScript::install(blocker + QStringLiteral("/bin"), QStringLiteral("pellimore-run"));
 
     ASSERT_TRUE(std::holds_alternative<WrapperScript::InstallError>(result));
-    EXPECT_TRUE(std::get<WrapperScript::InstallError>(result).message.startsWith(
-        QStringLiteral("Couldn't create the folder %1/bin: ").arg(blocker)));
+    EXPECT_EQ(std::get<WrapperScript::InstallError>(result).message, QStringLiteral("Not a directory"));
+
+    // A folder where the wrapper belongs: the write fails.
+    const QString bin = dir.filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin + QStringLiteral("/pellimore-run")));
+    const auto written = WrapperScript::install(bin, QStringLiteral("pellimore-run"));
+    ASSERT_TRUE(std::holds_alternative<WrapperScript::InstallError>(written));
+    EXPECT_EQ(std::get<WrapperScript::InstallError>(written).message, QStringLiteral("Filename refers to a directory"));
 }
 
 } // namespace

@@ -8,8 +8,11 @@
 #            [--require-idle <minutes>] [--between HHMM-HHMM] [--retries <n>] [--retry-delay <seconds>]
 #            -- <program> [arguments...]
 #
-# Exit status: 64 for a bad command line, 73 when the history folder cannot be made, otherwise
-# the status of the last try that ran (0 when the first try was skipped).
+# Exit status: 64 for a bad command line, 73 when the history folder cannot be made or written,
+# otherwise the status of the last try that ran (0 when the first try was skipped). Stopped by
+# SIGTERM, SIGINT or SIGHUP, it passes the signal on to the command, waits for it a few seconds,
+# removes the try's output file and exits with 128 + the signal's number, leaving the record
+# without an end.
 # The tools it asks can be replaced through ZENTROVA_PMSET, ZENTROVA_SCUTIL, ZENTROVA_IOREG,
 # ZENTROVA_LAUNCHCTL, and the clock of --between through ZENTROVA_HHMM.
 
@@ -21,6 +24,7 @@
 \unfunction -m '*' 2>/dev/null
 setopt extended_glob no_aliases
 zmodload zsh/datetime
+zmodload zsh/zselect
 
 wrapper_path=$0
 wrapper_name=${wrapper_path:t}
@@ -39,6 +43,21 @@ number_in() {
   (( ${#digits} <= 9 )) || return 1
   REPLY=$(( 10#${digits:-0} ))
   (( REPLY >= $2 && REPLY <= $3 ))
+}
+
+# Whether $1 holds no control character (U+0000-U+001F, U+007F, U+0080-U+009F): one would break
+# the record's header lines. Judged on the bytes, whatever the locale.
+has_no_control() {
+  local LC_ALL=C
+  [[ $1 != *[[:cntrl:]]* ]] || return 1
+  local -i i
+  for (( i = 1; i < ${#1}; i++ )); do
+    if [[ ${1[i]} == $'\xc2' ]]; then
+      local next=${1[i+1]}
+      (( #next >= 0x80 && #next <= 0x9f )) && return 1
+    fi
+  done
+  return 0
 }
 
 # Minutes since midnight of an HHMM text, in REPLY; fails unless it is a time below 24:00.
@@ -72,6 +91,7 @@ while (( $# )); do
 done
 
 [[ -n $label && $label != */* && $label != .* ]] || usage
+has_no_control "$label" || usage
 (( $# )) || usage
 idle_minutes=0
 if (( has_idle )); then
@@ -99,6 +119,8 @@ launchctl=${ZENTROVA_LAUNCHCTL:-/bin/launchctl}
 
 folder=${ZENTROVA_HISTORY:-$base_folder/History}/$label
 mkdir -p -- "$folder" 2>/dev/null || exit 73
+# A folder that exists but takes no files would run the command without any record of it.
+[[ -d $folder && -w $folder && -x $folder ]] || exit 73
 
 # Sets reason to why the task may not run now, or to nothing when every condition holds.
 check_conditions() {
@@ -170,6 +192,28 @@ write_header() {
   fi
 }
 
+# launchd stops a job with SIGTERM. The command runs in the background so that the signal is
+# seen at once: it is passed on, the command gets a few seconds to end, its output file goes,
+# and the record keeps no end, so the run reads as one that did not finish.
+command_pid= output_file= finished_file=
+stop() {
+  local signal=$1 number=$2
+  if [[ -n $command_pid ]]; then
+    kill -$signal $command_pid 2>/dev/null
+    local -i waited
+    for (( waited = 0; waited < 50; waited++ )); do
+      kill -0 $command_pid 2>/dev/null || break
+      zselect -t 10
+    done
+  fi
+  [[ -n $output_file ]] && rm -f -- "$output_file"
+  [[ -n $finished_file ]] && rm -f -- "$finished_file"
+  exit $(( 128 + number ))
+}
+trap 'stop TERM 15' TERM
+trap 'stop INT 2' INT
+trap 'stop HUP 1' HUP
+
 tries=$(( retries + 1 ))
 try=1
 code=0
@@ -188,23 +232,37 @@ while true; do
       print -r -- "end=$start"
       print -r -- "--- output ---"
       print -r -- "skipped: $reason"
-    } >| "$record"
+    } 2>/dev/null >| "$record" || exit 73
     break
   fi
-  write_header >| "$record"
+  { write_header } 2>/dev/null >| "$record" || exit 73
   output_file=$folder/.$start-$$-$try.out
   # The command runs as given, as an outside program: never through eval, a builtin or a function.
-  command -- "$@" >| "$output_file" 2>&1
+  # Its own subshell takes back the default response to SIGINT, which a background job ignores.
+  ( trap - INT QUIT; exec command -- "$@" ) <&0 >| "$output_file" 2>&1 &
+  command_pid=$!
+  # wait returns early when a trap runs; the trap ends the wrapper.
+  wait $command_pid
   code=$?
-  {
+  command_pid=
+  # The finished record is written beside the running one and then renamed over it, so a reader
+  # sees the header alone or the whole record, never an end without its output.
+  finished_file=$folder/.$start-$$-$try.done
+  if {
+    write_header
     print -r -- "end=$EPOCHSECONDS"
     print -r -- "exit=$code"
     print -r -- "--- output ---"
     tail -c 4096 -- "$output_file" 2>/dev/null
-  } >> "$record"
-  rm -f -- "$output_file"
+  } >| "$finished_file"; then
+    mv -f -- "$finished_file" "$record"
+  fi
+  rm -f -- "$output_file" "$finished_file"
+  output_file= finished_file=
   (( code == 0 || try >= tries )) && break
-  sleep "$delay"
+  sleep "$delay" & command_pid=$!
+  wait $command_pid
+  command_pid=
   (( try++ ))
 done
 

@@ -48,6 +48,11 @@ QString fold(const QString &text);
 /// characters beyond U+FFFF before U+E000..U+FFFF).
 bool codePointLess(QStringView a, QStringView b);
 
+/// The text with every control character (U+0000 to U+001F, U+007F to U+009F) written as its code,
+/// "U+" and four upper-case hex digits, so that outside text quoted in a message shows what it
+/// holds and cannot break the message's line. Example: visibleControls(u"a\nb") gives "aU+000Ab".
+QString visibleControls(QStringView text);
+
 /// Strict UTF-8: nothing when the bytes are not valid UTF-8.
 std::optional<QString> decodeUtf8Strictly(const QByteArray &bytes);
 

@@ -188,3 +188,12 @@ TEST(Text, codePointOrder)
     EXPECT_TRUE(Text::codePointLess(u"Lab", u"Label"));
     EXPECT_FALSE(Text::codePointLess(u"Label", u"Label"));
 }
+
+TEST(Text, visibleControlsShowsEachControlCharacterAsItsCode)
+{
+    EXPECT_EQ(Text::visibleControls(u"plain \u00e9 text \u2028"), QStringLiteral("plain \u00e9 text \u2028"));
+    EXPECT_EQ(Text::visibleControls(QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b")), QStringLiteral("aU+0000b"));
+    EXPECT_EQ(Text::visibleControls(u"x\nskipped=forged\t\r"), QStringLiteral("xU+000Askipped=forgedU+0009U+000D"));
+    EXPECT_EQ(Text::visibleControls(u"\u001f\u007f\u0085\u009f\u00a0"), QStringLiteral("U+001FU+007FU+0085U+009F\u00a0"));
+    EXPECT_EQ(Text::visibleControls(u""), QString());
+}
