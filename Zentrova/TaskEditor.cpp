@@ -226,6 +226,7 @@ TaskEditor::TaskEditor(AppModel &model, EditorRequest request, QWidget *parent)
     column->addWidget(bottomDivider);
     column->addWidget(buildFooter());
 
+    connect(m_saveAction, &QAction::triggered, this, &TaskEditor::save);
     connect(m_cancelAction, &QAction::triggered, this, &QDialog::reject);
     connect(m_chooseFolderAction, &QAction::triggered, this,
             [this] { choose(&TaskEditorFields::folder, /*files=*/false, /*folders=*/true, false); });
@@ -987,4 +988,24 @@ void TaskEditor::showShortcutMenu()
         connect(item, &QAction::triggered, this,
                 [this, name] { edit([&](TaskEditorFields &fields) { fields.shortcut = name; }); });
     }
+}
+
+void TaskEditor::save()
+{
+    if (m_saving || !makeTask().problems().isEmpty())
+        return;
+    m_saving = true;
+    showFields();
+    auto *watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher] {
+        const bool saved = watcher->future().resultCount() > 0 && watcher->result();
+        watcher->deleteLater();
+        m_saving = false;
+        showFields();
+        emit saveFinished(saved);
+        // A failed save leaves every field as the user left it; the model shows why.
+        if (saved)
+            accept();
+    });
+    watcher->setFuture(m_model.saveTask(makeTask(), m_request.replacing));
 }

@@ -123,6 +123,7 @@ private:
     void choose(QString TaskEditorFields::*field, bool files, bool folders, bool applicationsOnly);
     void loadShortcutsIfShown();
     void showShortcutMenu();
+    void save();
 
     AppModel &m_model;
     const EditorRequest m_request;

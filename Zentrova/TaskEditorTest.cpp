@@ -7,6 +7,7 @@
 #include "Zentrova/Symbols.h"
 #include "Zentrova/testing/FakeServices.h"
 #include "launchd/PlistBuilder.h"
+#include "tasks/EventRules.h"
 #include "ondevice_model/FakeModel.h"
 
 #include "Screenshot.h"
@@ -17,6 +18,7 @@
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFormLayout>
+#include <QFuture>
 #include <QFile>
 #include <QJsonObject>
 #include <QLabel>
@@ -33,6 +35,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -76,7 +79,14 @@ public:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
         return *editor;
     }
-    TaskEditor &openNew() { return open(EditorRequest::make(newTask(), std::nullopt)); }
+    // Opens the editor that New Task asks for.
+    TaskEditor &openNew()
+    {
+        model->newTask();
+        EXPECT_TRUE(model->editor().has_value());
+        EXPECT_EQ(model->editor()->task, newTask());
+        return open(*model->editor());
+    }
 
     template <typename T>
     T *child(const QString &name) const
@@ -141,8 +151,30 @@ public:
     QString validationSymbol() const { return Symbols::name(child<QLabel>(u"validationSymbol"_s)); }
     bool canSave() const { return child<QAction>(u"saveTask"_s)->isEnabled(); }
 
-    // The task the form holds now.
-    TaskDefinition enteredTask() { return editor->makeTask(); }
+    // Saves as the user does, waits until the sheet has closed, and reads the task back from the
+    // plist and agent rule that were written.
+    TaskDefinition saveAndReadBack()
+    {
+        const QString label = editor->makeTask().label;
+        QSignalSpy finished(editor.get(), &TaskEditor::saveFinished);
+        click(u"saveButton"_s);
+        EXPECT_TRUE(editor->isSaving());
+        EXPECT_FALSE(canSave());
+        if (!finished.wait(kWaitMs) || !finished.first().first().toBool()) {
+            ADD_FAILURE() << "not saved: " << (model->notice() ? model->notice()->text.toStdString() : "");
+            return {};
+        }
+        EXPECT_FALSE(editor->isVisible());
+        EXPECT_EQ(editor->result(), int(QDialog::Accepted));
+        const auto job = LaunchJob::load(fakes.paths().plistURL(label));
+        const auto *loaded = std::get_if<LaunchJob>(&job);
+        if (!loaded) {
+            ADD_FAILURE() << "no plist for " << label.toStdString();
+            return {};
+        }
+        const EventRules rules = EventRules::load(fakes.paths().eventsFile());
+        return PlistBuilder::task(*loaded, rules.rule(label)).value_or(TaskDefinition{});
+    }
 
     FakeServices fakes;
     std::unique_ptr<AppModel> model;
@@ -231,7 +263,7 @@ TEST_F(EditorFixture, validationLineFollowsEachKeystroke)
     EXPECT_TRUE(canSave());
 }
 
-TEST_F(EditorFixture, everyTriggerKindIsEnteredInTheForm)
+TEST_F(EditorFixture, everyTriggerKindEnteredInTheFormIsSaved)
 {
     struct Case {
         Kind kind;
@@ -281,13 +313,13 @@ TEST_F(EditorFixture, everyTriggerKindIsEnteredInTheForm)
         expected.label = TaskDefinition::suggestedLabel(expected.name);
         expected.action = TaskAction::script(u"/bin/echo"_s);
         expected.trigger = c.saved;
-        const TaskDefinition saved = enteredTask();
+        const TaskDefinition saved = saveAndReadBack();
         EXPECT_EQ(plistOf(saved), plistOf(expected));
         EXPECT_EQ(saved, expected);
     }
 }
 
-TEST_F(EditorFixture, everyActionKindIsEnteredInTheForm)
+TEST_F(EditorFixture, everyActionKindEnteredInTheFormIsSaved)
 {
     struct Case {
         ActionKind kind;
@@ -323,21 +355,22 @@ TEST_F(EditorFixture, everyActionKindIsEnteredInTheForm)
     for (const Case &c : cases) {
         SCOPED_TRACE(TaskAction::kindName(c.kind).toStdString());
         openNew();
-        type(u"name"_s, u"Action"_s);
+        const QString name = u"Action "_s + TaskAction::kindName(c.kind);
+        type(u"name"_s, name);
         pickAction(c.kind);
         c.enter(*this);
         ASSERT_TRUE(canSave()) << validation().toStdString();
         TaskDefinition expected = newTask();
-        expected.name = u"Action"_s;
-        expected.label = u"local.pellimore.action"_s;
+        expected.name = name;
+        expected.label = TaskDefinition::suggestedLabel(name);
         expected.action = c.saved;
-        const TaskDefinition saved = enteredTask();
+        const TaskDefinition saved = saveAndReadBack();
         EXPECT_EQ(plistOf(saved), plistOf(expected));
         EXPECT_EQ(saved, expected);
     }
 }
 
-TEST_F(EditorFixture, conditionsRetriesWorkingFolderAndLabelAreEntered)
+TEST_F(EditorFixture, conditionsRetriesWorkingFolderAndLabelAreSaved)
 {
     openNew();
     type(u"name"_s, u"All of it"_s);
@@ -390,7 +423,7 @@ TEST_F(EditorFixture, conditionsRetriesWorkingFolderAndLabelAreEntered)
     expected.conditions = {true, true, 5, HourWindow(1320, 360)};
     expected.retry = {3, 900};
     EXPECT_EQ(validation(), u"Every day at 9:00 AM · Run /bin/echo · 4 conditions"_s);
-    const TaskDefinition saved = enteredTask();
+    const TaskDefinition saved = saveAndReadBack();
     EXPECT_EQ(plistOf(saved), plistOf(expected));
     EXPECT_EQ(saved, expected);
 }
@@ -761,6 +794,74 @@ TEST_F(EditorFixture, escapeAndCancelCloseWithoutSaving)
     click(u"cancelButton"_s);
     EXPECT_EQ(cancelled.size(), 1);
     EXPECT_TRUE(QDir(fakes.paths().launchAgents).isEmpty());
+}
+
+TEST_F(EditorFixture, aTaskOpenedAndSavedUnchangedIsUnchanged)
+{
+    TaskDefinition task;
+    task.name = u"Sync notes"_s;
+    task.label = u"local.pellimore.sync-notes"_s;
+    task.trigger = Trigger::weekly({0, 3}, 6, 45);
+    task.action = TaskAction::script(u"/Users/me/bin/sync"_s,
+                                     {u"--to"_s, u"My Disk"_s, QString(), u"say \"hi\""_s, u"it's"_s, u"\"'"_s});
+    task.workingDirectory = u"/Users/me/Notes"_s;
+    task.conditions = {true, false, 20, HourWindow(1320, 360)};
+    task.retry = {2, 180};
+    ASSERT_NO_THROW(model->service()->save(task, std::nullopt, /*load=*/true));
+    QFuture<void> refresh = model->refresh();
+    QTRY_VERIFY_WITH_TIMEOUT(refresh.isFinished(), kWaitMs);
+    const QList<JobRow> rows = model->rows();
+    const auto row = std::find_if(rows.cbegin(), rows.cend(), [&](const JobRow &r) { return r.entry.label == task.label; });
+    ASSERT_NE(row, rows.cend());
+    model->editTask(*row);
+    ASSERT_TRUE(model->editor().has_value());
+    open(*model->editor());
+    EXPECT_EQ(field(u"arguments"_s)->text(), u"--to \"My Disk\" \"\" 'say \"hi\"' \"it's\" '\"'\"'\""_s);
+    EXPECT_EQ(validation(), u"Every Wednesday and Sunday at 6:45 AM · Run /Users/me/bin/sync --to My Disk  say "
+                            u"\"hi\" it's \"' · 3 conditions"_s);
+    const TaskDefinition saved = saveAndReadBack();
+    EXPECT_EQ(plistOf(saved), plistOf(task));
+    EXPECT_EQ(saved, task);
+    EXPECT_EQ(model->notice(), (Notice{u"Saved “Sync notes”."_s, false}));
+}
+
+TEST_F(EditorFixture, aFailedSaveLeavesTheSheetOpenAsItWas)
+{
+    fakes.launchctl->answer(u"bootstrap"_s, {5, u"Bootstrap failed: 5: Input/output error"_s});
+    openNew();
+    type(u"name"_s, u"Refused"_s);
+    type(u"path"_s, u"/bin/echo"_s);
+    QSignalSpy finished(editor.get(), &TaskEditor::saveFinished);
+    click(u"saveButton"_s);
+    EXPECT_FALSE(canSave());
+    ASSERT_TRUE(finished.wait(kWaitMs));
+    EXPECT_FALSE(finished.first().first().toBool());
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_FALSE(editor->isSaving());
+    EXPECT_TRUE(canSave());
+    EXPECT_EQ(field(u"name"_s)->text(), u"Refused"_s);
+    EXPECT_EQ(field(u"path"_s)->text(), u"/bin/echo"_s);
+    ASSERT_TRUE(model->notice().has_value());
+    EXPECT_TRUE(model->notice()->isError);
+    EXPECT_THAT(model->notice()->text.toStdString(), testing::HasSubstr("Bootstrap failed"));
+}
+
+TEST_F(EditorFixture, returnSavesOnlyWhileSavingIsOffered)
+{
+    openNew();
+    QSignalSpy finished(editor.get(), &TaskEditor::saveFinished);
+    QTest::keyClick(field(u"name"_s), Qt::Key_Return);
+    QTest::qWait(0);
+    EXPECT_TRUE(finished.isEmpty());
+    EXPECT_TRUE(editor->isVisible());
+
+    type(u"name"_s, u"By keyboard"_s);
+    type(u"path"_s, u"/bin/echo"_s);
+    QTest::keyClick(field(u"path"_s), Qt::Key_Return);
+    ASSERT_TRUE(finished.wait(kWaitMs));
+    EXPECT_TRUE(finished.first().first().toBool());
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_TRUE(QFile::exists(fakes.paths().plistURL(u"local.pellimore.by-keyboard"_s)));
 }
 
 TEST_F(EditorFixture, screenshots)
