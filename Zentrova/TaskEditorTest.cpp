@@ -887,4 +887,11 @@ TEST_F(EditorFixture, screenshots)
     QTRY_VERIFY_WITH_TIMEOUT(bar->value() > 0, kWaitMs);
     const QImage shot = Screenshot::take(editor.get(), u"task-editor-edit-conditions"_s);
     EXPECT_EQ(shot.size() / shot.devicePixelRatio(), QSize(640, 720));
+
+    // A new task opened with a sentence, on a Mac whose model can be used.
+    fakes.ai = AIAvailability::available();
+    fakes.model = std::make_shared<FakeModel>(FakeModel::json(QJsonObject{}));
+    open(EditorRequest::make(newTask(), std::nullopt, std::nullopt, u"every weekday at 7:30"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(shows(u"proposalCard"_s), kWaitMs);
+    Screenshot::take(editor.get(), u"task-editor-describe"_s);
 }
