@@ -2,6 +2,7 @@
 
 #include "Zentrova/AppModel.h"
 #include "Zentrova/DescribeScheduleBox.h"
+#include "Zentrova/MainWindow.h"
 #include "Zentrova/ScheduleDescriber.h"
 #include "Zentrova/Stepper.h"
 #include "Zentrova/Symbols.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -862,6 +864,42 @@ TEST_F(EditorFixture, returnSavesOnlyWhileSavingIsOffered)
     EXPECT_TRUE(finished.first().first().toBool());
     EXPECT_FALSE(editor->isVisible());
     EXPECT_TRUE(QFile::exists(fakes.paths().plistURL(u"local.pellimore.by-keyboard"_s)));
+}
+
+TEST_F(EditorFixture, theMainWindowOpensTheEditorForEachRequestUntilItCloses)
+{
+    MainWindow window(*model);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto sheet = [&window] { return window.findChild<TaskEditor *>(); };
+    EXPECT_EQ(sheet(), nullptr);
+
+    window.findChild<QAction *>(u"toolbarNewTask"_s)->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(sheet() && sheet()->isVisible(), kWaitMs);
+    EXPECT_EQ(sheet()->request(), *model->editor());
+    EXPECT_TRUE(sheet()->isWindow());
+    EXPECT_EQ(sheet()->windowModality(), Qt::WindowModal);
+
+    // A saved task closes the sheet, which clears the request.
+    QTest::keyClicks(sheet()->findChild<QLineEdit *>(u"name"_s), u"From the window"_s);
+    QTest::keyClicks(sheet()->findChild<QLineEdit *>(u"path"_s), u"/bin/echo"_s);
+    sheet()->findChild<QAction *>(u"saveTask"_s)->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!model->editor().has_value(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(sheet() == nullptr, kWaitMs);
+    EXPECT_EQ(model->notice(), (Notice{u"Created “From the window”."_s, false}));
+    EXPECT_TRUE(QFile::exists(fakes.paths().plistURL(u"local.pellimore.from-the-window"_s)));
+
+    // A new request replaces an open editor with a fresh one; Cancel clears the request.
+    model->newTask();
+    QTRY_VERIFY_WITH_TIMEOUT(sheet() != nullptr, kWaitMs);
+    QPointer<TaskEditor> first = sheet();
+    QTest::keyClicks(first->findChild<QLineEdit *>(u"name"_s), u"Half typed"_s);
+    model->newTask();
+    QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(sheet() != nullptr, kWaitMs);
+    EXPECT_TRUE(sheet()->fields().name.isEmpty());
+    sheet()->findChild<QAction *>(u"cancelEditor"_s)->trigger();
+    EXPECT_FALSE(model->editor().has_value());
 }
 
 TEST_F(EditorFixture, screenshots)
