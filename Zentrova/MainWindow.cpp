@@ -2,6 +2,7 @@
 
 #include "Zentrova/BundleInfo.h"
 #include "Zentrova/MainView.h"
+#include "Zentrova/TaskEditor.h"
 
 #include <QToolBar>
 
@@ -17,4 +18,6 @@ MainWindow::MainWindow(AppModel &model, QWidget *parent)
     setUnifiedTitleAndToolBarOnMac(true);
     addToolBar(Qt::TopToolBarArea, m_view->toolBar());
     setCentralWidget(m_view);
+    m_view->setEditorSheet(
+        [&model](const EditorRequest &request, QWidget *parent) { return new TaskEditor(model, request, parent); });
 }
