@@ -3,6 +3,7 @@
 #include "Zentrova/BundleInfo.h"
 #include "Zentrova/ImportView.h"
 #include "Zentrova/MainView.h"
+#include "Zentrova/TaskEditor.h"
 
 #include <QToolBar>
 
@@ -18,6 +19,8 @@ MainWindow::MainWindow(AppModel &model, QWidget *parent)
     setUnifiedTitleAndToolBarOnMac(true);
     addToolBar(Qt::TopToolBarArea, m_view->toolBar());
     setCentralWidget(m_view);
+    m_view->setEditorSheet(
+        [&model](const EditorRequest &request, QWidget *parent) { return new TaskEditor(model, request, parent); });
     m_view->setImportSheet([&model](const ImportRequest &request, QWidget *sheetParent) {
         return new ImportView(model, request, sheetParent);
     });
