@@ -130,6 +130,31 @@ QString DetailTexts::runChipText(const RunRecord &run, bool running)
     return run.summary();
 }
 
+QString DetailTexts::completeDateTime(const QDateTime &date, const QLocale &locale, const QTimeZone &zone)
+{
+    const QDateTime when = date.toTimeZone(zone);
+    return locale.toString(when.date(), QLocale::LongFormat) + u" at "_s + locale.toString(when.time(), QLocale::ShortFormat);
+}
+
+QString DetailTexts::abbreviatedDateTime(const QDateTime &date, const QLocale &locale, const QTimeZone &zone, bool seconds)
+{
+    const QDateTime when = date.toTimeZone(zone);
+    // Qt has no abbreviated date style: the locale's long date without its weekday, month shortened.
+    QString dateFormat = locale.dateFormat(QLocale::LongFormat);
+    const qsizetype weekday = dateFormat.indexOf(u"dddd"_s);
+    if (weekday >= 0) {
+        qsizetype end = weekday + 4;
+        while (end < dateFormat.size() && !dateFormat[end].isLetter() && dateFormat[end] != u'\'')
+            ++end;
+        dateFormat.remove(weekday, end - weekday);
+    }
+    dateFormat.replace(u"MMMM"_s, u"MMM"_s);
+    QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
+    if (seconds && !timeFormat.contains(u's'))
+        timeFormat.replace(u"mm"_s, u"mm:ss"_s);
+    return locale.toString(when.date(), dateFormat.trimmed()) + u" at "_s + locale.toString(when.time(), timeFormat);
+}
+
 QString DetailTexts::fixLabel(const Finding::Fix &fix)
 {
     switch (fix.kind) {

@@ -17,9 +17,13 @@
 #include "launchd/Ownership.h"
 #include "tasks/RunRecord.h"
 
+#include <QDateTime>
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
+
+#include <QTimeZone>
 
 #include <optional>
 
@@ -62,6 +66,13 @@ QString lastRunOutcome(const RunRecord &run, bool running);
 /// The text of a run row's result chip: "Running" or "Didn't finish" for a run with no end that
 /// was not skipped, else RunRecord::summary.
 QString runChipText(const RunRecord &run, bool running);
+
+/// The date with its weekday and month written out and the short time, read in `zone`:
+/// "Monday, May 6, 2024 at 9:00 AM" in US English.
+QString completeDateTime(const QDateTime &date, const QLocale &locale, const QTimeZone &zone);
+/// The date with the month abbreviated and the short time, read in `zone`: "May 6, 2024 at
+/// 9:00 AM" in US English; with `seconds`, the time with its seconds ("9:00:05 AM").
+QString abbreviatedDateTime(const QDateTime &date, const QLocale &locale, const QTimeZone &zone, bool seconds = false);
 
 /// "Load It", "Turn On", "Agent Settings…", "Make Executable".
 QString fixLabel(const Finding::Fix &fix);

@@ -180,3 +180,15 @@ TEST(DetailTexts, fixesSeveritiesAndNotes)
     EXPECT_EQ(DetailTexts::lookOnlyHelp(), u"Pellimore never changes another app's or Apple's job."_s);
     EXPECT_EQ(DetailTexts::readOnlyNote(), u"Pellimore shows this plist but doesn't edit it."_s);
 }
+
+TEST(DetailTexts, datesInTheUsersLocaleAndZone)
+{
+    const QDateTime date(QDate(2024, 5, 6), QTime(13, 5, 9), QTimeZone::utc());
+    const QLocale us(u"en_US"_s);
+    const QTimeZone newYork("America/New_York");
+    EXPECT_EQ(DetailTexts::completeDateTime(date, us, QTimeZone::utc()), u"Monday, May 6, 2024 at 1:05 PM"_s);
+    EXPECT_EQ(DetailTexts::abbreviatedDateTime(date, us, newYork), u"May 6, 2024 at 9:05 AM"_s);
+    EXPECT_EQ(DetailTexts::abbreviatedDateTime(date, us, newYork, /*seconds=*/true), u"May 6, 2024 at 9:05:09 AM"_s);
+    EXPECT_EQ(DetailTexts::abbreviatedDateTime(date, QLocale(u"de_DE"_s), QTimeZone::utc(), true),
+              u"6. Mai 2024 at 13:05:09"_s);
+}
