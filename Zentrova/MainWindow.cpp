@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "Zentrova/BundleInfo.h"
+#include "Zentrova/JobDetailView.h"
 #include "Zentrova/MainView.h"
 
 #include <QToolBar>
@@ -17,4 +18,5 @@ MainWindow::MainWindow(AppModel &model, QWidget *parent)
     setUnifiedTitleAndToolBarOnMac(true);
     addToolBar(Qt::TopToolBarArea, m_view->toolBar());
     setCentralWidget(m_view);
+    m_view->setDetailView(new JobDetailView(model));
 }

@@ -1,12 +1,12 @@
 #include "PathLine.h"
 
 #include "Zentrova/AppModel.h"
+#include "Zentrova/DetailParts.h"
 #include "Zentrova/SelectableText.h"
 #include "Zentrova/Symbols.h"
 
 #include <QAction>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QToolButton>
 
@@ -22,9 +22,7 @@ PathLine::PathLine(AppModel &model, const QString &path, QWidget *parent)
     m_text->setObjectName(u"pathText"_s);
     m_text->setMaximumLines(2);
     m_text->setElide(SelectableText::Elide::Middle);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(font().pointSizeF() * 12.0 / 13.0);
-    m_text->setFont(mono);
+    m_text->setFont(DetailParts::monospaced(TextStyle::Callout, m_text->font()));
 
     m_showInFinder->setObjectName(u"showInFinder"_s);
     m_showInFinder->setToolTip(u"Show in Finder"_s);

@@ -190,8 +190,11 @@ QSize SelectableText::sizeHint() const
 
 QSize SelectableText::minimumSizeHint() const
 {
-    const int width = 4 * QFontMetrics(font()).averageCharWidth();
-    return {width, heightForWidth(width)};
+    // One line: the height the text really needs comes from heightForWidth at the width it gets,
+    // and a narrow width's height here would make the whole view scroll.
+    const QMargins margins = contentsMargins();
+    return {4 * QFontMetrics(font()).averageCharWidth() + margins.left() + margins.right(),
+            int(std::ceil(QFontMetricsF(font()).lineSpacing())) + 1 + margins.top() + margins.bottom()};
 }
 
 bool SelectableText::hasHeightForWidth() const

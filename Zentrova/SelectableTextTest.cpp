@@ -1,5 +1,6 @@
 #include "SelectableText.h"
 
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -18,18 +19,23 @@ struct DisplayCase {
     QString shown;
 };
 
-// A window of `width` pixels holding the text over a stretch, so the text gets its height for the width.
+// A scroll area `width` pixels wide holding the text over a stretch, as the job detail holds its
+// tabs, so the text gets its height for the width.
 struct Window {
     explicit Window(SelectableText *text, int width)
     {
-        widget->resize(width, 600);
-        auto *layout = new QVBoxLayout(widget.get());
+        widget->resize(width, 300);
+        widget->setWidgetResizable(true);
+        widget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto *content = new QWidget;
+        auto *layout = new QVBoxLayout(content);
         layout->addWidget(text);
         layout->addStretch(1);
+        widget->setWidget(content);
         widget->show();
         (void)QTest::qWaitForWindowExposed(widget.get());
     }
-    std::unique_ptr<QWidget> widget = std::make_unique<QWidget>();
+    std::unique_ptr<QScrollArea> widget = std::make_unique<QScrollArea>();
 };
 
 } // namespace
@@ -112,7 +118,7 @@ TEST(SelectableText, showsAllOfAnUnlimitedTextWithoutScrolling)
     Window window(text, 400);
     EXPECT_EQ(text->shownText(), output);
     EXPECT_GT(text->height(), 10 * text->fontMetrics().lineSpacing());
-    EXPECT_EQ(text->height(), text->heightForWidth(text->width()));
+    QTRY_COMPARE(text->height(), text->heightForWidth(text->width()));
     // The box is as tall as its text: nothing is hidden behind a scroll range.
     EXPECT_EQ(text->verticalScrollBar()->maximum(), 0);
     // However long the text, it asks for no more than a few characters of width.
@@ -129,7 +135,7 @@ TEST(SelectableText, refitsWhenItsWidthChanges)
     EXPECT_TRUE(narrow.endsWith(u'…'));
     EXPECT_EQ(text->verticalScrollBar()->maximum(), 0);
 
-    window.widget->resize(4000, 600);
+    window.widget->resize(4000, 300);
     QTRY_COMPARE(text->shownText(), line);
     EXPECT_EQ(text->text(), line);
 }
