@@ -17,7 +17,6 @@
 #include "Zentrova/testing/FakeServices.h"
 #include "Zentrova/testing/JobFixtures.h"
 #include "Zentrova/testing/SnapshotBuilder.h"
-#include "launchd/PlistBuilder.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -645,6 +644,8 @@ TEST_F(DetailViewTest, withoutRunsHistorySaysWhyAndListsTheLogs)
          "launchd keeps no run history", {u"/tmp/one.log"_s}},
         {"no logs",
          [](DetailViewTest &t) { return t.jobs.job(u"com.vendor.quiet"_s, Ownership::OtherApp, SnapshotBuilder::sharedAgents(), {}, {}); },
+         "launchd keeps no run history", {}},
+        {"broken plist", [](DetailViewTest &t) { return t.jobs.broken(u"local.broken"_s); },
          "launchd keeps no run history", {}},
         {"own task", [](DetailViewTest &t) { return t.addBackUpPhotos(); }, "No runs yet", {}},
     };

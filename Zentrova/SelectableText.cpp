@@ -2,11 +2,9 @@
 
 #include "text/Text.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTextLayout>
 #include <QWheelEvent>
 
