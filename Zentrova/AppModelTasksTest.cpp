@@ -381,7 +381,8 @@ TEST(AppModelTasks, chooseImportAsksWithTheOpenPanel)
     EXPECT_EQ(bench.fakes.panels->opens.first(),
               (OpenPanelRequest{u"Import Tasks"_s,
                                 u"Choose .pellimore task exports. You'll see what each one does before anything is added."_s,
-                                /*allowsMultiple=*/true, /*canChooseFiles=*/true, /*canChooseFolders=*/true}));
+                                /*allowsMultiple=*/true, /*canChooseFiles=*/true, /*canChooseFolders=*/true,
+                                /*directory=*/{}, /*allowedExtensions=*/{}}));
     EXPECT_EQ(bench.model.importRequest(), std::nullopt);
     EXPECT_EQ(bench.model.notice(), std::nullopt);
 

@@ -3,6 +3,7 @@
 #include "Zentrova/BundleInfo.h"
 #include "Zentrova/JobDetailView.h"
 #include "Zentrova/MainView.h"
+#include "Zentrova/TaskEditor.h"
 
 #include <QToolBar>
 
@@ -19,4 +20,6 @@ MainWindow::MainWindow(AppModel &model, QWidget *parent)
     addToolBar(Qt::TopToolBarArea, m_view->toolBar());
     setCentralWidget(m_view);
     m_view->setDetailView(new JobDetailView(model));
+    m_view->setEditorSheet(
+        [&model](const EditorRequest &request, QWidget *parent) { return new TaskEditor(model, request, parent); });
 }

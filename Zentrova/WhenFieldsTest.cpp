@@ -209,3 +209,14 @@ TEST(WhenFields, aTimeTheClockSkipsBecomesTheNextExistingOneAndARepeatedOneItsFi
     const QDateTime repeated = editorDefaults().applying(daily, autumnDay, berlin).time;
     EXPECT_EQ(repeated.toUTC(), at(2024, 10, 27, 0, 30));
 }
+
+TEST(WhenFields, onDayOfGivesTheTimeOnTheDayOfTheMomentInTheZone)
+{
+    const QTimeZone tokyo("Asia/Tokyo");
+    // 20:00 UTC on 6 May is already 7 May in Tokyo.
+    EXPECT_EQ(WhenFields::onDayOf(at(2024, 5, 6, 20, 0), 8, 15, tokyo), at(2024, 5, 7, 8, 15, 0, tokyo));
+    EXPECT_EQ(WhenFields::onDayOf(at(2024, 5, 6, 20, 0), 23, 59, kUtc), at(2024, 5, 6, 23, 59));
+    EXPECT_EQ(WhenFields::onDayOf(at(2024, 5, 6, 20, 0), 24, 0, kUtc), std::nullopt);
+    EXPECT_EQ(WhenFields::onDayOf(at(2024, 5, 6, 20, 0), 9, 60, kUtc), std::nullopt);
+    EXPECT_EQ(WhenFields::onDayOf(QDateTime(), 9, 0, kUtc), std::nullopt);
+}
