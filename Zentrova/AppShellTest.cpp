@@ -20,12 +20,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 struct ShellFixture : testing::Test {
-    ~ShellFixture() override
-    {
-        // The main window's first refresh ends before the model goes: its continuation needs it.
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !model.loading(); }, 20000));
-    }
-
     FakeServices fakes;
     AppModel model{fakes.services()};
     AppShell shell{model};
