@@ -2,6 +2,7 @@
 
 #include "Zentrova/BundleInfo.h"
 #include "Zentrova/ImportView.h"
+#include "Zentrova/JobDetailView.h"
 #include "Zentrova/MainView.h"
 #include "Zentrova/TaskEditor.h"
 
@@ -19,6 +20,7 @@ MainWindow::MainWindow(AppModel &model, QWidget *parent)
     setUnifiedTitleAndToolBarOnMac(true);
     addToolBar(Qt::TopToolBarArea, m_view->toolBar());
     setCentralWidget(m_view);
+    m_view->setDetailView(new JobDetailView(model));
     m_view->setEditorSheet(
         [&model](const EditorRequest &request, QWidget *parent) { return new TaskEditor(model, request, parent); });
     m_view->setImportSheet([&model](const ImportRequest &request, QWidget *sheetParent) {
