@@ -18,15 +18,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString taskLabel = u"local.pellimore.hello"_s;
-
 // A main window over a bench whose LaunchAgents hold one job of each kind of owner.
 class CommandsBench
 {
 public:
     CommandsBench()
     {
-        EXPECT_TRUE(bench.writeTask(ModelBench::task(taskLabel, u"Say hello"_s)));
+        EXPECT_TRUE(bench.writeTask(ModelBench::hello()));
         EXPECT_TRUE(bench.writeJob(u"local.tool"_s));        // the user's own by prefix
         EXPECT_TRUE(bench.writeJob(u"com.vendor.tool"_s));   // another app's
         EXPECT_TRUE(bench.writeJob(u"com.apple.thing"_s));   // Apple's
@@ -164,7 +162,7 @@ TEST(AppCommands, rowCommandsFollowTheSelectedRow)
     };
     const Case cases[] = {
         {"nothing selected", std::nullopt, false, false},
-        {"a task made in the program", taskLabel, true, true},
+        {"a task made in the program", ModelBench::helloLabel(), true, true},
         {"the user's own job", u"local.tool"_s, true, false},
         {"another app's job", u"com.vendor.tool"_s, false, false},
         {"Apple's job", u"com.apple.thing"_s, false, false},
@@ -200,7 +198,7 @@ TEST(AppCommands, eachItemStartsItsOperation)
 {
     CommandsBench b;
     FakeServices &fakes = b.bench.fakes;
-    b.select(taskLabel);
+    b.select(ModelBench::helloLabel());
 
     b.action(u"newTask"_s)->trigger();
     ASSERT_TRUE(b.bench.model.editor());
@@ -208,8 +206,8 @@ TEST(AppCommands, eachItemStartsItsOperation)
 
     b.action(u"editTask"_s)->trigger();
     ASSERT_TRUE(b.bench.model.editor());
-    EXPECT_EQ(b.bench.model.editor()->task.label, taskLabel);
-    EXPECT_EQ(b.bench.model.editor()->replacing, b.bench.row(taskLabel)->entry);
+    EXPECT_EQ(b.bench.model.editor()->task.label, ModelBench::helloLabel());
+    EXPECT_EQ(b.bench.model.editor()->replacing, b.bench.row(ModelBench::helloLabel())->entry);
 
     b.action(u"importTasks"_s)->trigger();
     EXPECT_EQ(fakes.panels->opens.size(), 1);  // the open panel of chooseImport, cancelled
@@ -222,7 +220,7 @@ TEST(AppCommands, eachItemStartsItsOperation)
     QSignalSpy details(&b.bench.model, &AppModel::detailChanged);
     fakes.launchctl->reset();
     b.action(u"runNow"_s)->trigger();
-    const QStringList kickstart{u"kickstart"_s, b.bench.target(taskLabel)};
+    const QStringList kickstart{u"kickstart"_s, b.bench.target(ModelBench::helloLabel())};
     EXPECT_TRUE(QTest::qWaitFor([&] { return fakes.launchctl->calls().contains(kickstart); }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return details.count() == 1; }, 10000));
     EXPECT_EQ(b.bench.model.notice(), (Notice{u"Started “Say hello”."_s, false}));

@@ -1,6 +1,8 @@
 #include "TaskEditorFields.h"
 
 #include "launchd/PlistBuilder.h"
+#include "Zentrova/testing/JobFixtures.h"
+#include "Zentrova/testing/TestClock.h"
 
 #include <gmock/gmock.h>
 
@@ -9,22 +11,10 @@
 using namespace Qt::StringLiterals;
 using Kind = Trigger::Kind;
 
+using namespace TestClock;
+
 namespace {
 
-const QTimeZone kUtc = QTimeZone::utc();
-// Monday 6 May 2024, 9:00 UTC: the fake services' clock.
-const QDateTime kNow(QDate(2024, 5, 6), QTime(9, 0), kUtc);
-
-QDateTime at(int year, int month, int day, int hour, int minute, const QTimeZone &zone = kUtc)
-{
-    return QDateTime(QDate(year, month, day), QTime(hour, minute), zone);
-}
-
-// A task as its plist, so that a difference shows as readable text.
-QString plistOf(const TaskDefinition &task)
-{
-    return QString::fromUtf8(PlistBuilder::data(task, u"/Users/me/Library/Application Support/Pellimore/pellimore-run"_s));
-}
 
 TaskDefinition sample()
 {
@@ -286,7 +276,7 @@ TEST(TaskEditorFields, aLoadedTaskIsBuiltAgainUnchanged)
         TaskEditorFields fields = TaskEditorFields::defaults(kNow, kUtc);
         fields.load(task, true, kNow, kUtc);
         const TaskDefinition again = fields.makeTask(kUtc);
-        EXPECT_EQ(plistOf(again), plistOf(task));
+        EXPECT_EQ(JobFixtures::taskPlist(again), JobFixtures::taskPlist(task));
         EXPECT_EQ(again, task);
     }
 }

@@ -7,6 +7,7 @@
 #include "Zentrova/Stepper.h"
 #include "Zentrova/Symbols.h"
 #include "Zentrova/testing/FakeServices.h"
+#include "Zentrova/testing/JobFixtures.h"
 #include "launchd/PlistBuilder.h"
 #include "tasks/EventRules.h"
 #include "ondevice_model/FakeModel.h"
@@ -58,12 +59,6 @@ TaskDefinition newTask()
     task.action = TaskAction::script(QString());
     task.retry = {0, 60};
     return task;
-}
-
-// A task as its plist, so that a difference shows as readable text.
-QString plistOf(const TaskDefinition &task)
-{
-    return QString::fromUtf8(PlistBuilder::data(task, u"/wrapper/pellimore-run"_s));
 }
 
 class EditorFixture : public testing::Test
@@ -316,7 +311,7 @@ TEST_F(EditorFixture, everyTriggerKindEnteredInTheFormIsSaved)
         expected.action = TaskAction::script(u"/bin/echo"_s);
         expected.trigger = c.saved;
         const TaskDefinition saved = saveAndReadBack();
-        EXPECT_EQ(plistOf(saved), plistOf(expected));
+        EXPECT_EQ(JobFixtures::taskPlist(saved), JobFixtures::taskPlist(expected));
         EXPECT_EQ(saved, expected);
     }
 }
@@ -367,7 +362,7 @@ TEST_F(EditorFixture, everyActionKindEnteredInTheFormIsSaved)
         expected.label = TaskDefinition::suggestedLabel(name);
         expected.action = c.saved;
         const TaskDefinition saved = saveAndReadBack();
-        EXPECT_EQ(plistOf(saved), plistOf(expected));
+        EXPECT_EQ(JobFixtures::taskPlist(saved), JobFixtures::taskPlist(expected));
         EXPECT_EQ(saved, expected);
     }
 }
@@ -426,7 +421,7 @@ TEST_F(EditorFixture, conditionsRetriesWorkingFolderAndLabelAreSaved)
     expected.retry = {3, 900};
     EXPECT_EQ(validation(), u"Every day at 9:00 AM · Run /bin/echo · 4 conditions"_s);
     const TaskDefinition saved = saveAndReadBack();
-    EXPECT_EQ(plistOf(saved), plistOf(expected));
+    EXPECT_EQ(JobFixtures::taskPlist(saved), JobFixtures::taskPlist(expected));
     EXPECT_EQ(saved, expected);
 }
 
@@ -822,7 +817,7 @@ TEST_F(EditorFixture, aTaskOpenedAndSavedUnchangedIsUnchanged)
     EXPECT_EQ(validation(), u"Every Wednesday and Sunday at 6:45 AM · Run /Users/me/bin/sync --to My Disk  say "
                             u"\"hi\" it's \"' · 3 conditions"_s);
     const TaskDefinition saved = saveAndReadBack();
-    EXPECT_EQ(plistOf(saved), plistOf(task));
+    EXPECT_EQ(JobFixtures::taskPlist(saved), JobFixtures::taskPlist(task));
     EXPECT_EQ(saved, task);
     EXPECT_EQ(model->notice(), (Notice{u"Saved “Sync notes”."_s, false}));
 }

@@ -1,5 +1,7 @@
 #include "WhenFields.h"
 
+#include "Zentrova/testing/TestClock.h"
+
 #include <gmock/gmock.h>
 
 #include <functional>
@@ -7,16 +9,10 @@
 using namespace Qt::StringLiterals;
 using Kind = Trigger::Kind;
 
+using namespace TestClock;
+
 namespace {
 
-const QTimeZone kUtc = QTimeZone::utc();
-// Monday 6 May 2024, 9:00 UTC: the fake services' clock.
-const QDateTime kNow(QDate(2024, 5, 6), QTime(9, 0), kUtc);
-
-QDateTime at(int year, int month, int day, int hour, int minute, int second = 0, const QTimeZone &zone = kUtc)
-{
-    return QDateTime(QDate(year, month, day), QTime(hour, minute, second), zone);
-}
 
 // The editor's values of a new daily task: 9:00, weekdays, a window of 9 to 17 that is off.
 WhenFields editorDefaults()

@@ -12,6 +12,16 @@ ModelBench::ModelBench() : model(fakes.services())
     model.setSources({JobFixtures::userAgents(fakes.home())});
 }
 
+TaskDefinition ModelBench::hello()
+{
+    return task(helloLabel(), u"Say hello"_s);
+}
+
+QList<QStringList> ModelBench::refreshReads()
+{
+    return {{u"list"_s}, {u"print"_s, u"system"_s}, {u"print-disabled"_s, u"gui/501"_s}, {u"print-disabled"_s, u"system"_s}};
+}
+
 TaskDefinition ModelBench::task(const QString &label, const QString &name)
 {
     TaskDefinition task;

@@ -42,6 +42,11 @@ public:
 
     /// A task named `name` that runs "echo hello" every day at 7:05.
     static TaskDefinition task(const QString &label, const QString &name);
+    /// task() as "local.pellimore.hello", named "Say hello".
+    static TaskDefinition hello();
+    static QString helloLabel() { return QStringLiteral("local.pellimore.hello"); }
+    /// The four launchctl readings of every refresh, in their order.
+    static QList<QStringList> refreshReads();
 
     /// "<home>/Library/LaunchAgents/<label>.plist".
     QString plistPath(const QString &label) const;
