@@ -17,8 +17,8 @@
 
 using namespace Qt::StringLiterals;
 
-static const int stackSpacing = 10;
-static const int cardSpacing = 10;
+static const int checksTabStackSpacing = 10;
+static const int checksTabCardSpacing = 10;
 static const int cardPadding = 12;
 static const double cardRadius = 10;
 static const double cardFillOpacity = 0.07;
@@ -54,7 +54,7 @@ static QWidget *findingCard(AppModel &model, const JobRow &row, const Finding &f
     card->setObjectName(u"findingCard"_s);
     card->setAccessibleName(DetailTexts::findingAccessibleText(finding));
     auto *line = new QHBoxLayout;
-    line->setSpacing(cardSpacing);
+    line->setSpacing(checksTabCardSpacing);
     card->stack()->addLayout(line);
 
     const int size = QFontMetrics(TextStyles::font(TextStyle::Body, card->font())).height() * symbolScale;
@@ -88,7 +88,7 @@ ChecksTab::ChecksTab(AppModel &model, const JobRow &row, QWidget *parent)
     setObjectName(u"checksTab"_s);
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(stackSpacing);
+    stack->setSpacing(checksTabStackSpacing);
 
     const bool belongs = model.detail() && model.detail()->belongsTo(row);
     const QList<Finding> findings = belongs ? model.detail()->findings : QList<Finding>{};

@@ -17,15 +17,15 @@
 
 using namespace Qt::StringLiterals;
 
-static const int stackSpacing = 10;
-static const int cardSpacing = 8;
+static const int historyTabStackSpacing = 10;
+static const int historyTabCardSpacing = 8;
 static const int explanationLines = 4;
 
 static QWidget *noRunsCard(AppModel &model, const JobRow &row, QWidget *parent)
 {
     const bool task = row.task.has_value();
     QVBoxLayout *lines = nullptr;
-    QWidget *content = DetailParts::stack(cardSpacing, nullptr, &lines);
+    QWidget *content = DetailParts::stack(historyTabCardSpacing, nullptr, &lines);
     const QString explanation = task
         ? u"Each run is listed here with its result and the last lines it printed. Click Run Now to try it."_s
         : u"Only tasks made in "_s + Brand::name()
@@ -48,7 +48,7 @@ HistoryTab::HistoryTab(AppModel &model, const JobRow &row, const QSet<QString> &
     setObjectName(u"historyTab"_s);
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(stackSpacing);
+    stack->setSpacing(historyTabStackSpacing);
 
     const bool belongs = model.detail() && model.detail()->belongsTo(row);
     const QList<RunRecord> runs = belongs ? model.detail()->runs : QList<RunRecord>{};

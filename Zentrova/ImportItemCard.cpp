@@ -26,10 +26,10 @@
 
 using namespace Qt::StringLiterals;
 
-static const int padding = 12;
-static const int stackSpacing = 8;
-static const double cornerRadius = 10;
-static const double fillOpacity = 0.06;
+static const int importItemCardPadding = 12;
+static const int importItemCardStackSpacing = 8;
+static const double importItemCardCornerRadius = 10;
+static const double importItemCardFillOpacity = 0.06;
 // Texts that wrap onto as many lines as they need.
 static const int everyLine = std::numeric_limits<int>::max();
 
@@ -95,8 +95,8 @@ ImportItemCard::ImportItemCard(const ImportItem &item, const Context &context, Q
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
     auto *stack = new QVBoxLayout(this);
-    stack->setContentsMargins(padding, padding, padding, padding);
-    stack->setSpacing(stackSpacing);
+    stack->setContentsMargins(importItemCardPadding, importItemCardPadding, importItemCardPadding, importItemCardPadding);
+    stack->setSpacing(importItemCardStackSpacing);
 
     const QFont headline = TextStyles::font(TextStyle::Headline, font());
     m_header = new QHBoxLayout;
@@ -127,7 +127,7 @@ ImportItemCard::ImportItemCard(const ImportItem &item, const Context &context, Q
         caption.setStyleHint(QFont::Monospace);
         label->setFont(caption);
         label->setTextMargins(0, 0, 0, 0);
-        label->setStyleSheet(u"QLineEdit { background: transparent; padding: 0; }"_s);
+        label->setStyleSheet(u"QLineEdit { background: transparent; importItemCardPadding: 0; }"_s);
         setTextColor(label, Tints::secondary(palette()));
         names->addWidget(label);
     }
@@ -307,6 +307,6 @@ void ImportItemCard::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-    painter.fillPath(shape, Tints::faded(tint(), fillOpacity));
+    shape.addRoundedRect(QRectF(rect()), importItemCardCornerRadius, importItemCardCornerRadius);
+    painter.fillPath(shape, Tints::faded(tint(), importItemCardFillOpacity));
 }

@@ -24,10 +24,10 @@
 
 using namespace Qt::StringLiterals;
 
-static const int sidePadding = 16;
+static const int jobDetailViewSidePadding = 16;
 static const int topPadding = 12;
-static const int stackSpacing = 12;
-static const int headerSpacing = 12;
+static const int jobDetailViewStackSpacing = 12;
+static const int jobDetailViewHeaderSpacing = 12;
 static const int titleSpacing = 4;
 static const int chipSpacing = 6;
 static const int pickerWidth = 560;
@@ -110,8 +110,8 @@ JobDetailView::JobDetailView(AppModel &model, QWidget *parent)
     m_pages->addWidget(m_placeholder);
     m_pages->addWidget(m_detailPage);
 
-    m_detailLayout->setContentsMargins(sidePadding, topPadding, sidePadding, 0);
-    m_detailLayout->setSpacing(stackSpacing);
+    m_detailLayout->setContentsMargins(jobDetailViewSidePadding, topPadding, jobDetailViewSidePadding, 0);
+    m_detailLayout->setSpacing(jobDetailViewStackSpacing);
 
     m_picker->setObjectName(u"detailTabPicker"_s);
     m_picker->setAccessibleName(u"Show"_s);
@@ -184,7 +184,7 @@ QWidget *JobDetailView::makeHeader(const JobRow &row)
     header->setObjectName(u"detailHeader"_s);
     auto *line = new QHBoxLayout(header);
     line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(headerSpacing);
+    line->setSpacing(jobDetailViewHeaderSpacing);
 
     const int symbolSize = QFontMetrics(TextStyles::font(TextStyle::Body, header->font())).height() * titleScale;
     QLabel *status = DetailParts::symbol(StatusPresentation::symbol(row.status), symbolSize,

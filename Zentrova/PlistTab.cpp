@@ -18,7 +18,7 @@
 
 using namespace Qt::StringLiterals;
 
-static const int stackSpacing = 8;
+static const int plistTabStackSpacing = 8;
 static const int textPadding = 10;
 static const double textRadius = 8;
 static const double textFillOpacity = 0.04;
@@ -32,7 +32,7 @@ PlistTab::PlistTab(AppModel &model, const JobRow &row, QWidget *parent)
 
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(stackSpacing);
+    stack->setSpacing(plistTabStackSpacing);
 
     auto *pathRow = new QHBoxLayout;
     pathRow->addWidget(new PathLine(model, row.entry.path, this), 1);

@@ -19,11 +19,11 @@
 
 using namespace Qt::StringLiterals;
 
-static const int padding = 10;
-static const int stackSpacing = 6;
+static const int runRowPadding = 10;
+static const int runRowStackSpacing = 6;
 static const int lineSpacing = 10;
 static const double radius = 10;
-static const double fillOpacity = 0.05;
+static const double runRowFillOpacity = 0.05;
 static const int outputPadding = 8;
 static const double outputRadius = 6;
 static const double outputFillOpacity = 0.04;
@@ -63,8 +63,8 @@ RunRow::RunRow(const RunRecord &run, bool running, bool open, const QLocale &loc
 {
     setObjectName(u"runRow"_s);
     auto *stack = new QVBoxLayout(this);
-    stack->setContentsMargins(padding, padding, padding, padding);
-    stack->setSpacing(stackSpacing);
+    stack->setContentsMargins(runRowPadding, runRowPadding, runRowPadding, runRowPadding);
+    stack->setSpacing(runRowStackSpacing);
 
     auto *line = new QHBoxLayout;
     line->setSpacing(lineSpacing);
@@ -153,5 +153,5 @@ void RunRow::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), radius, radius);
-    painter.fillPath(shape, Tints::faded(m_tint, fillOpacity));
+    painter.fillPath(shape, Tints::faded(m_tint, runRowFillOpacity));
 }
