@@ -23,14 +23,20 @@ std::optional<QByteArray> HttpExchange::Response::header(const QByteArray &name)
 
 namespace {
 
-// The process's one manager, made on first use on the application's thread. It belongs to the
-// application object, so it goes with it.
+// The process's one manager, made on first use on the application's thread. A post routine
+// deletes it while the application object still exists: its connection thread, as it ends,
+// deletes what requests cut off at the last moment left behind (deferred deletions), and Qt
+// delivers no event, deletions included, once the application object is gone: deleted with the
+// application's children, it would leave those objects behind at exit.
+QPointer<QNetworkAccessManager> sharedManager;
+
 QNetworkAccessManager *manager()
 {
-    static QPointer<QNetworkAccessManager> shared;
-    if (!shared)
-        shared = new QNetworkAccessManager(QCoreApplication::instance());
-    return shared;
+    if (!sharedManager) {
+        sharedManager = new QNetworkAccessManager;
+        qAddPostRoutine([] { delete sharedManager; });
+    }
+    return sharedManager;
 }
 
 // A feed moves once or twice; a longer chain is a loop.
