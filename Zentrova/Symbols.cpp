@@ -20,6 +20,7 @@ struct Row {
 constexpr Row rows[] = {
     {"app.badge", "application-x-executable", QStyle::SP_DesktopIcon},
     {"app.fill", "application-x-executable", QStyle::SP_DesktopIcon},
+    {"apple.intelligence", "starred", QStyle::SP_MessageBoxInformation},
     {"apple.logo", "computer", QStyle::SP_ComputerIcon},
     {"arrow.clockwise", "view-refresh", QStyle::SP_BrowserReload},
     {"arrow.down.circle", "go-down", QStyle::SP_ArrowDown},
@@ -31,6 +32,7 @@ constexpr Row rows[] = {
     {"checkmark.circle", "emblem-ok", QStyle::SP_DialogApplyButton},
     {"checkmark.circle.fill", "emblem-ok", QStyle::SP_DialogApplyButton},
     {"checkmark.seal.fill", "security-high", QStyle::SP_DialogApplyButton},
+    {"checklist", "task-due", QStyle::SP_FileDialogListView},
     {"circle.dashed", "content-loading", QStyle::SP_BrowserReload},
     {"clock", "appointment-soon", QStyle::SP_FileDialogDetailedView},
     {"clock.arrow.circlepath", "document-open-recent", QStyle::SP_BrowserReload},
@@ -58,6 +60,7 @@ constexpr Row rows[] = {
     {"square.and.arrow.down", "document-import", QStyle::SP_DialogOpenButton},
     {"square.and.arrow.up.on.square", "document-export", QStyle::SP_DialogSaveButton},
     {"square.grid.2x2.fill", "view-grid", QStyle::SP_FileDialogContentsView},
+    {"stethoscope", "system-search", QStyle::SP_FileDialogContentsView},
     {"trash", "user-trash", QStyle::SP_TrashIcon},
     {"xmark", "window-close", QStyle::SP_DialogCloseButton},
     {"xmark.circle.fill", "dialog-error", QStyle::SP_DialogCancelButton},
