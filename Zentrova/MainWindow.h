@@ -1,13 +1,18 @@
 #pragma once
-/// The window "main": the job browser. It is hidden, not destroyed, when closed, so opening it
-/// again shows the same model. Its content is a placeholder until the job browser's views land;
-/// its menu bar carries the menu baseline (Close Window, the Help item).
+/// The window "main": the job browser (MainView) with its tool bar. It is hidden, not destroyed,
+/// when closed, so opening it again shows the same model; its menu bar carries the menu baseline
+/// (Close Window, the Help item).
+///
+/// The views of other parts of the window plug into view(): the job detail with
+/// view()->setDetailView(), the tool panes with view()->setToolPane(), the sheets with
+/// view()->setEditorSheet() and view()->setImportSheet(), all from this window's constructor.
 ///
 /// Example: MainWindow window(model); window.show();
 
 #include <QMainWindow>
 
 class AppModel;
+class MainView;
 
 class MainWindow final : public QMainWindow
 {
@@ -17,7 +22,9 @@ public:
     explicit MainWindow(AppModel &model, QWidget *parent = nullptr);
 
     AppModel &model() const { return m_model; }
+    MainView *view() const { return m_view; }
 
 private:
     AppModel &m_model;
+    MainView *m_view;
 };

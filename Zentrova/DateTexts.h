@@ -1,0 +1,29 @@
+#pragma once
+/// Dates as the job table shows them: a time relative to now in words ("yesterday",
+/// "3 hours ago", "in 2 days") and a short date with its time ("Mar 5, 9:30 AM") in the user's
+/// locale and time zone. Pure functions.
+///
+/// The relative words are English, like the rest of the application's own texts: Qt has no
+/// relative-date formatter for other languages.
+///
+/// Example: DateTexts::relative(now.addSecs(-3 * 3600), now, zone) gives "3 hours ago".
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QTimeZone>
+
+namespace DateTexts {
+
+/// `date` relative to `now`, both read in `zone`, by the largest calendar unit in which they
+/// differ by at least one: years, months, weeks, days, hours, minutes, seconds. One unit back
+/// or ahead has its own name for the four largest ("last year", "next month", "last week",
+/// "yesterday", "tomorrow"); more is "N units ago" or "in N units"; the same second is "now".
+QString relative(const QDateTime &date, const QDateTime &now, const QTimeZone &zone);
+
+/// The abbreviated month, the day, and the time of day in `locale`'s short time format, read in
+/// `zone`: "Mar 5, 9:30 AM" in US English; the day comes first where the locale writes it first
+/// ("5 Mar, 09:30").
+QString monthDayTime(const QDateTime &date, const QLocale &locale, const QTimeZone &zone);
+
+} // namespace DateTexts

@@ -1,0 +1,25 @@
+#pragma once
+/// Draws the job table's cells that are more than one line of text: the status as a Chip, the
+/// name with the label under it in the caption font and the secondary colour (only when the
+/// model gives a label), and the schedule on up to two lines. Every text is drawn plain and cut
+/// with an ellipsis to its cell. Other columns are drawn as Qt draws them, on one line.
+///
+/// Example: table->setItemDelegate(new JobTableDelegate(table));
+
+#include <QStyledItemDelegate>
+
+class JobTableDelegate final : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    /// The height of every row: two lines of the table's font and some air.
+    static int rowHeight(const QFont &font);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+};

@@ -1,0 +1,65 @@
+#include "Stat.h"
+
+#include "Zentrova/ElidedLabel.h"
+#include "Zentrova/TextStyle.h"
+#include "Zentrova/Tints.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+static const int padding = 12;
+static const int spacing = 2;
+static const double cornerRadius = 10;
+static const double backgroundOpacity = 0.08;
+
+Stat::Stat(const QString &value, const QString &label, const QColor &tint, QWidget *parent)
+    : QWidget(parent), m_value(new ElidedLabel(value, this)), m_label(new ElidedLabel(label, this)), m_tint(tint)
+{
+    m_value->setObjectName(u"value"_s);
+    m_label->setObjectName(u"label"_s);
+    m_value->setFont(TextStyles::font(TextStyle::Title2, font(), QFont::DemiBold));
+    m_label->setFont(TextStyles::font(TextStyle::Caption, font()));
+    QPalette valuePalette = m_value->palette();
+    valuePalette.setColor(QPalette::WindowText, m_tint);
+    m_value->setPalette(valuePalette);
+    QPalette labelPalette = m_label->palette();
+    labelPalette.setColor(QPalette::WindowText, Tints::secondary(labelPalette));
+    m_label->setPalette(labelPalette);
+
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(padding, padding, padding, padding);
+    stack->setSpacing(spacing);
+    stack->addWidget(m_value);
+    stack->addWidget(m_label);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(value + u' ' + label);
+}
+
+QString Stat::value() const
+{
+    return m_value->text();
+}
+
+QString Stat::label() const
+{
+    return m_label->text();
+}
+
+void Stat::setValue(const QString &value, const QString &label)
+{
+    m_value->setText(value);
+    m_label->setText(label);
+    setAccessibleName(value + u' ' + label);
+}
+
+void Stat::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath box;
+    box.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    painter.fillPath(box, Tints::faded(m_tint, backgroundOpacity));
+}

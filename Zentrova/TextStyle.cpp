@@ -1,0 +1,27 @@
+#include "TextStyle.h"
+
+static double scaleOf(TextStyle style)
+{
+    // Sizes of the platform's text styles over its 13-point body.
+    switch (style) {
+    case TextStyle::LargeTitle: return 26.0 / 13.0;
+    case TextStyle::Title2: return 17.0 / 13.0;
+    case TextStyle::Headline: return 1.0;
+    case TextStyle::Body: return 1.0;
+    case TextStyle::Callout: return 12.0 / 13.0;
+    case TextStyle::Caption: return 10.0 / 13.0;
+    }
+    return 1.0;
+}
+
+QFont TextStyles::font(TextStyle style, const QFont &body, std::optional<QFont::Weight> weight)
+{
+    QFont font = body;
+    const double scale = scaleOf(style);
+    if (body.pointSizeF() > 0)
+        font.setPointSizeF(body.pointSizeF() * scale);
+    else if (body.pixelSize() > 0)
+        font.setPixelSize(qMax(1, qRound(body.pixelSize() * scale)));
+    font.setWeight(weight.value_or(style == TextStyle::Headline ? QFont::DemiBold : QFont::Normal));
+    return font;
+}

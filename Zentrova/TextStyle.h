@@ -1,0 +1,21 @@
+#pragma once
+/// The text styles the panes use, as fonts derived from the widget's own body font so they follow
+/// the desktop's font size: the large title (twice the body), the second-level title, the
+/// headline, the body, the callout, and the caption. Proportions are the ones of a 13-point body:
+/// 26, 17, 13 semibold, 13, 12 and 10 points.
+///
+/// Example: title->setFont(TextStyles::font(TextStyle::LargeTitle, title->font(), QFont::Bold));
+
+#include <QFont>
+
+#include <optional>
+
+enum class TextStyle { LargeTitle, Title2, Headline, Body, Callout, Caption };
+
+namespace TextStyles {
+
+/// `body` resized for `style`, with `weight` (the style's own weight when not given: semibold for
+/// the headline, normal for the rest). Works for fonts sized in points or in pixels.
+QFont font(TextStyle style, const QFont &body, std::optional<QFont::Weight> weight = std::nullopt);
+
+} // namespace TextStyles
