@@ -12,6 +12,8 @@ QColor Tints::green() { return QColor(0x28, 0xcd, 0x41); }
 QColor Tints::blue() { return QColor(0x00, 0x7a, 0xff); }
 QColor Tints::gray() { return QColor(0x8e, 0x8e, 0x93); }
 QColor Tints::teal() { return QColor(0x30, 0xb0, 0xc7); }
+QColor Tints::purple() { return QColor(0xaf, 0x52, 0xde); }
+QColor Tints::indigo() { return QColor(0x58, 0x56, 0xd6); }
 
 QColor Tints::accent(const QPalette &palette)
 {
