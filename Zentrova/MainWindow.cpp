@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 
+#include "Zentrova/AgentView.h"
+#include "Zentrova/BackupsView.h"
 #include "Zentrova/BundleInfo.h"
 #include "Zentrova/MainView.h"
 
@@ -17,4 +19,6 @@ MainWindow::MainWindow(AppModel &model, QWidget *parent)
     setUnifiedTitleAndToolBarOnMac(true);
     addToolBar(Qt::TopToolBarArea, m_view->toolBar());
     setCentralWidget(m_view);
+    m_view->setToolPane(Pane::Backups, new BackupsView(model));
+    m_view->setToolPane(Pane::Agent, new AgentView(model));
 }
