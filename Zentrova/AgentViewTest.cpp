@@ -22,6 +22,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThreadPool>
 #include <QToolButton>
 
 #include <gmock/gmock.h>
@@ -40,6 +41,11 @@ protected:
         QStandardPaths::setTestModeEnabled(true);
         view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }
+    void TearDown() override
+    {
+        // A refresh a test started ends before its model goes (a debug Qt asserts otherwise).
+        QTRY_VERIFY(QThreadPool::globalInstance()->activeThreadCount() == 0);
     }
 
     template <typename T = QWidget>
