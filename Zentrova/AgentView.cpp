@@ -24,18 +24,18 @@
 
 using namespace Qt::StringLiterals;
 
-static const int widestColumn = 900;
-static const int partSpacing = 16;
-static const int rowSpacing = 10;
-static const int statusLines = 4;
-static const int noteLines = 3;
-static const int prefixTextLines = 4;
-static const int aiTextLines = 5;
-static const qint64 defaultIdleMinutes = 10;
+static const int agentPaneWidth = 900;
+static const int agentPartSpacing = 16;
+static const int agentRowSpacing = 10;
+static const int agentStatusLines = 4;
+static const int agentNoteLines = 3;
+static const int agentPrefixTextLines = 4;
+static const int agentAITextLines = 5;
+static const qint64 agentDefaultIdleMinutes = 10;
 
 namespace {
 
-ElidedLabel *textLabel(const QString &name, const QString &text, int lines, QWidget *parent = nullptr)
+ElidedLabel *agentTextLabel(const QString &name, const QString &text, int lines, QWidget *parent = nullptr)
 {
     auto *label = new ElidedLabel(text, parent);
     label->setObjectName(name);
@@ -45,9 +45,9 @@ ElidedLabel *textLabel(const QString &name, const QString &text, int lines, QWid
 }
 
 // Caption font, secondary colour: the notes under and between a card's parts.
-ElidedLabel *captionLabel(const QString &name, const QString &text, int lines, QWidget *parent = nullptr)
+ElidedLabel *agentCaptionLabel(const QString &name, const QString &text, int lines, QWidget *parent = nullptr)
 {
-    ElidedLabel *label = textLabel(name, text, lines, parent);
+    ElidedLabel *label = agentTextLabel(name, text, lines, parent);
     label->setFont(TextStyles::font(TextStyle::Caption, label->font()));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Tints::secondary(palette));
@@ -56,7 +56,7 @@ ElidedLabel *captionLabel(const QString &name, const QString &text, int lines, Q
 }
 
 // A body for a card: a column of widgets, 8 pixels apart, filling the card's width.
-QWidget *cardBody(QVBoxLayout *&layout)
+QWidget *agentCardBody(QVBoxLayout *&layout)
 {
     auto *body = new QWidget;
     body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -67,7 +67,7 @@ QWidget *cardBody(QVBoxLayout *&layout)
 }
 
 // The platform's prominent button: filled with the accent colour.
-void makeProminent(QPushButton *button)
+void makeAgentButtonProminent(QPushButton *button)
 {
     button->setProperty("prominent", true);
     QPalette palette = button->palette();
@@ -78,7 +78,7 @@ void makeProminent(QPushButton *button)
 
 // Takes every widget out of a slot's layout. They go at once from the widget tree, so nothing
 // finds them any more, and are deleted later, so a button whose click started this survives it.
-void clear(QWidget *slot)
+void clearAgentSlot(QWidget *slot)
 {
     QLayout *layout = slot->layout();
     while (QLayoutItem *item = layout->takeAt(0)) {
@@ -91,13 +91,13 @@ void clear(QWidget *slot)
     }
 }
 
-QWidget *slotWidget(const QString &name, QWidget *parent)
+QWidget *agentSlotWidget(const QString &name, QWidget *parent)
 {
     auto *slot = new QWidget(parent);
     slot->setObjectName(name);
     auto *layout = new QVBoxLayout(slot);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(partSpacing);
+    layout->setSpacing(agentPartSpacing);
     return slot;
 }
 
@@ -108,7 +108,8 @@ AgentView::StateLook AgentView::look(AgentState state, bool running)
     switch (state) {
     case AgentState::On:
         return {u"On"_s, Tints::green(),
-                running ? u"On and running. It starts the tasks below when the Mac wakes, joins a network or sits idle."_s
+                running ? u"On and running. It starts the tasks below when the Mac wakes, joins a network or sits "
+                          u"idle."_s
                         : u"On; macOS will start it shortly."_s,
                 MainButton::TurnOff, false, true};
     case AgentState::NeedsApproval:
@@ -150,7 +151,7 @@ QString AgentView::chipText(const EventRule &rule)
     case AgentEvent::Network: return u"When the network changes"_s;
     case AgentEvent::Idle: break;
     }
-    return u"Idle "_s + QString::number(rule.idleMinutes.value_or(defaultIdleMinutes)) + u" min"_s;
+    return u"Idle "_s + QString::number(rule.idleMinutes.value_or(agentDefaultIdleMinutes)) + u" min"_s;
 }
 
 QString AgentView::ruleName(const EventRule &rule, const QList<JobRow> &rows)
@@ -181,17 +182,17 @@ AgentView::AgentView(AppModel &model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_column(new QVBoxLayout(this))
-    , m_agentSlot(slotWidget(u"agentSlot"_s, this))
-    , m_rulesSlot(slotWidget(u"rulesSlot"_s, this))
+    , m_agentSlot(agentSlotWidget(u"agentSlot"_s, this))
+    , m_rulesSlot(agentSlotWidget(u"rulesSlot"_s, this))
     , m_prefixes(new QLineEdit)
     , m_describeAI(new QCheckBox(u"Describe a schedule in words in New Task"_s))
-    , m_aiText(captionLabel(u"aiText"_s, {}, aiTextLines))
-    , m_placesSlot(slotWidget(u"placesSlot"_s, this))
+    , m_aiText(agentCaptionLabel(u"aiText"_s, {}, agentAITextLines))
+    , m_placesSlot(agentSlotWidget(u"placesSlot"_s, this))
 {
     setObjectName(u"agentView"_s);
-    setMaximumWidth(widestColumn);
+    setMaximumWidth(agentPaneWidth);
     m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(partSpacing);
+    m_column->setSpacing(agentPartSpacing);
 
     auto *header = new PaneHeader(u"Agent & Settings"_s, subtitle(), this);
     header->setObjectName(u"agentHeader"_s);
@@ -200,13 +201,13 @@ AgentView::AgentView(AppModel &model, QWidget *parent)
     m_column->addWidget(m_rulesSlot);
 
     QVBoxLayout *prefixesLayout = nullptr;
-    QWidget *prefixesBody = cardBody(prefixesLayout);
-    prefixesLayout->addWidget(textLabel(
+    QWidget *prefixesBody = agentCardBody(prefixesLayout);
+    prefixesLayout->addWidget(agentTextLabel(
         u"prefixesText"_s,
         u"Hand-made jobs in ~/Library/LaunchAgents whose label starts with one of these are yours: "_s + Brand::name()
             + u" can run them, turn them off and on, and delete them (with a backup). Anything else there belongs "
               u"to an app and is look-only."_s,
-        prefixTextLines));
+        agentPrefixTextLines));
     m_prefixes->setObjectName(u"prefixesField"_s);
     m_prefixes->setPlaceholderText(u"Label prefixes, separated by commas"_s);
     m_prefixes->setAccessibleName(u"Label prefixes, separated by commas"_s);
@@ -215,12 +216,13 @@ AgentView::AgentView(AppModel &model, QWidget *parent)
     m_prefixes->setFont(mono);
     m_prefixes->setText(m_model.minePrefixesText());
     prefixesLayout->addWidget(m_prefixes);
-    auto *prefixesCard = new Card(u"Which jobs are yours"_s, u"person.crop.circle"_s, Tints::indigo(), prefixesBody, this);
+    auto *prefixesCard
+        = new Card(u"Which jobs are yours"_s, u"person.crop.circle"_s, Tints::indigo(), prefixesBody, this);
     prefixesCard->setObjectName(u"prefixesCard"_s);
     m_column->addWidget(prefixesCard);
 
     QVBoxLayout *aiLayout = nullptr;
-    QWidget *aiBody = cardBody(aiLayout);
+    QWidget *aiBody = agentCardBody(aiLayout);
     m_describeAI->setObjectName(u"describeAISwitch"_s);
     aiLayout->addWidget(m_describeAI);
     aiLayout->addWidget(m_aiText);
@@ -231,7 +233,8 @@ AgentView::AgentView(AppModel &model, QWidget *parent)
     m_column->addWidget(m_placesSlot);
     m_column->addStretch(1);
 
-    connect(m_prefixes, &QLineEdit::textEdited, this, [this](const QString &text) { m_model.setMinePrefixesText(text); });
+    connect(m_prefixes, &QLineEdit::textEdited, this,
+            [this](const QString &text) { m_model.setMinePrefixesText(text); });
     // The job panes follow new prefixes only when the job list is read again.
     connect(m_prefixes, &QLineEdit::returnPressed, this, [this] { m_model.refresh(); });
     connect(m_describeAI, &QCheckBox::toggled, this, [this](bool on) { m_model.setDescribeAI(on); });
@@ -241,7 +244,7 @@ AgentView::AgentView(AppModel &model, QWidget *parent)
     connect(&m_model, &AppModel::snapshotChanged, this, [this] {
         updateAgent();
         updateRules();
-        recheckFiles();
+        updatePlaces();
     });
     connect(&m_model, &AppModel::serviceChanged, this, [this] {
         updateAgent();
@@ -264,14 +267,14 @@ QString AgentView::agentLogPath() const
 
 void AgentView::updateAgent()
 {
-    clear(m_agentSlot);
+    clearAgentSlot(m_agentSlot);
     const StateLook state = look(m_model.agentState(), m_model.agentRunning());
 
     auto *stats = new QWidget;
     stats->setObjectName(u"agentStats"_s);
     auto *statsRow = new QHBoxLayout(stats);
     statsRow->setContentsMargins(0, 0, 0, 0);
-    statsRow->setSpacing(rowSpacing);
+    statsRow->setSpacing(agentRowSpacing);
     auto *agentStat = new Stat(state.word, Brand::agentName(), state.tint);
     agentStat->setObjectName(u"agentStat"_s);
     const qsizetype rules = m_model.snapshot().rules.rules.size();
@@ -285,16 +288,16 @@ void AgentView::updateAgent()
         statsRow->addWidget(stat, 1, Qt::AlignVCenter);
 
     QVBoxLayout *body = nullptr;
-    QWidget *content = cardBody(body);
-    body->setSpacing(rowSpacing);
-    body->addWidget(textLabel(u"agentStatus"_s, state.status, statusLines));
+    QWidget *content = agentCardBody(body);
+    body->setSpacing(agentRowSpacing);
+    body->addWidget(agentTextLabel(u"agentStatus"_s, state.status, agentStatusLines));
 
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(rowSpacing);
+    buttons->setSpacing(agentRowSpacing);
     auto *mainButton = new QPushButton(text(state.button));
     mainButton->setObjectName(u"agentMainButton"_s);
     if (state.prominent)
-        makeProminent(mainButton);
+        makeAgentButtonProminent(mainButton);
     connect(mainButton, &QPushButton::clicked, this, [this, button = state.button] {
         switch (button) {
         case MainButton::TurnOn: m_model.turnAgentOn(); break;
@@ -318,10 +321,10 @@ void AgentView::updateAgent()
     }
     buttons->addStretch(1);
     body->addLayout(buttons);
-    body->addWidget(captionLabel(u"agentNote"_s,
+    body->addWidget(agentCaptionLabel(u"agentNote"_s,
                                  u"It uses almost no power: it waits for macOS's wake and network notices and checks "
                                  u"idle time every 30 seconds. It never changes a task, only starts it."_s,
-                                 noteLines));
+                                 agentNoteLines));
 
     auto *card = new Card(Brand::agentName(), u"bolt.horizontal.circle"_s, state.tint, content);
     card->setObjectName(u"agentCard"_s);
@@ -338,20 +341,20 @@ void AgentView::updateYourTasks()
 
 void AgentView::updateRules()
 {
-    clear(m_rulesSlot);
+    clearAgentSlot(m_rulesSlot);
     const QList<EventRule> &rules = m_model.snapshot().rules.rules;
     m_rulesSlot->setVisible(!rules.isEmpty());
     if (rules.isEmpty())
         return;
     const QList<JobRow> rows = m_model.rows();
     QVBoxLayout *body = nullptr;
-    QWidget *content = cardBody(body);
+    QWidget *content = agentCardBody(body);
     for (const EventRule &rule : rules) {
         auto *line = new QWidget;
         line->setObjectName(u"ruleRow"_s);
         auto *row = new QHBoxLayout(line);
         row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(textLabel(u"ruleName"_s, ruleName(rule, rows), 1), 1, Qt::AlignVCenter);
+        row->addWidget(agentTextLabel(u"ruleName"_s, ruleName(rule, rows), 1), 1, Qt::AlignVCenter);
         auto *chip = new Chip(chipText(rule), std::nullopt, Tints::purple());
         chip->setObjectName(u"ruleChip"_s);
         row->addWidget(chip, 0, Qt::AlignVCenter);
@@ -378,36 +381,26 @@ void AgentView::updateSettings()
 
 void AgentView::updatePlaces()
 {
-    clear(m_placesSlot);
-    m_pathLines.clear();
+    clearAgentSlot(m_placesSlot);
     const ZentrovaPaths &paths = m_model.service()->paths();
     QVBoxLayout *body = nullptr;
-    QWidget *content = cardBody(body);
-    body->addWidget(captionLabel(u"plistsCaption"_s, u"Task plists"_s, 1));
+    QWidget *content = agentCardBody(body);
+    body->addWidget(agentCaptionLabel(u"plistsCaption"_s, u"Task plists"_s, 1));
     auto *plists = new PathLine(m_model, paths.launchAgents);
     plists->setObjectName(u"launchAgentsPath"_s);
     body->addWidget(plists);
-    body->addWidget(captionLabel(u"supportCaption"_s, u"Run wrapper, history and backups"_s, 1));
+    body->addWidget(agentCaptionLabel(u"supportCaption"_s, u"Run wrapper, history and backups"_s, 1));
     auto *support = new PathLine(m_model, paths.support);
     support->setObjectName(u"supportPath"_s);
     body->addWidget(support);
-    body->addWidget(captionLabel(u"wrapperNote"_s,
+    body->addWidget(agentCaptionLabel(u"wrapperNote"_s,
                                  u"Tasks run through a small zsh script there ("_s + paths.wrapperName
                                      + u") that records each run; tasks keep running, and recording, if you delete "_s
                                      + Brand::name() + u"."_s,
-                                 noteLines));
-    m_pathLines = {plists, support};
+                                 agentNoteLines));
     auto *card = new Card(u"Where "_s + Brand::name() + u" keeps things"_s, u"folder"_s, Tints::gray(), content);
     card->setObjectName(u"placesCard"_s);
     m_placesSlot->layout()->addWidget(card);
-}
-
-void AgentView::recheckFiles()
-{
-    for (const QPointer<PathLine> &line : std::as_const(m_pathLines)) {
-        if (line)
-            line->recheck();
-    }
 }
 
 void AgentView::showEvent(QShowEvent *event)
@@ -417,5 +410,5 @@ void AgentView::showEvent(QShowEvent *event)
     if (const auto &availability = m_model.services().aiAvailability)
         m_model.setAiStatus(availability());
     updateAgent();
-    recheckFiles();
+    updatePlaces();
 }

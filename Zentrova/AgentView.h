@@ -21,7 +21,7 @@
 /// the settings are model properties, Login Items is the login-item service's settings and Show
 /// Agent Log opens the log through the workspace. Each time it is shown it asks the language
 /// model's availability anew and stores it in AppModel::aiStatus, and tests again for the log and
-/// the paths.
+/// the two folders (as it does at every reload).
 ///
 /// Widgets, by object name: "agentHeader" (PaneHeader); "agentStat", "rulesStat",
 /// "yourTasksStat" (Stat); "agentCard" (Card) holding "agentStatus" (ElidedLabel),
@@ -47,7 +47,6 @@
 class AppModel;
 class Card;
 class ElidedLabel;
-class PathLine;
 class QCheckBox;
 class QHBoxLayout;
 class QLineEdit;
@@ -100,7 +99,6 @@ private:
     void updateRules();
     void updateSettings();
     void updatePlaces();
-    void recheckFiles();
     QString agentLogPath() const;
 
     AppModel &m_model;
@@ -112,6 +110,5 @@ private:
     Card *m_aiCard;
     QCheckBox *m_describeAI;
     ElidedLabel *m_aiText;
-    QWidget *m_placesSlot;  // the places card, rebuilt when the service changes
-    QList<QPointer<PathLine>> m_pathLines;
+    QWidget *m_placesSlot;  // the places card, rebuilt with every snapshot: its paths may appear
 };

@@ -13,6 +13,7 @@
 #include "Zentrova/testing/JobFixtures.h"
 #include "Zentrova/testing/SnapshotBuilder.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFontDatabase>
@@ -356,13 +357,16 @@ TEST_F(AgentViewTest, thePlacesCardShowsTheTwoFoldersAndTheWrapper)
               u"Tasks run through a small zsh script there (pellimore-run) that records each run; tasks keep "
               u"running, and recording, if you delete Pellimore."_s);
 
-    // Neither folder exists in a fresh home; after a reload that made one, its button turns on.
-    const auto *showSupport = find<QToolButton>("showInFinder", support);
-    EXPECT_FALSE(showSupport->isEnabled());
+    // Neither folder exists in a fresh home; after a reload that made one, its line offers it.
+    EXPECT_FALSE(support->showInFinder()->isEnabled());
     ASSERT_TRUE(QDir().mkpath(fakes.paths().support));
     model.setSnapshot(Snapshot());
-    EXPECT_TRUE(showSupport->isEnabled());
-    EXPECT_FALSE(find<QToolButton>("showInFinder", plists)->isEnabled());
+    const auto *fresh = find<PathLine>("supportPath");
+    ASSERT_TRUE(fresh);
+    EXPECT_TRUE(fresh->showInFinder()->isEnabled());
+    EXPECT_FALSE(find<PathLine>("launchAgentsPath")->showInFinder()->isEnabled());
+    fresh->showInFinder()->trigger();
+    EXPECT_EQ(fakes.workspace->revealed, QStringList{fakes.paths().support});
 }
 
 TEST_F(AgentViewTest, theHeaderSaysWhatTheAgentIsFor)

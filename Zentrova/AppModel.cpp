@@ -73,6 +73,12 @@ AppModel::AppModel(AppServices services, QObject *parent)
     m_minePrefixesText = AppSettings::minePrefixes(settings, m_services.home);
 }
 
+AppModel::~AppModel()
+{
+    // A continuation bound to this model asserts that the model still exists when the work ends.
+    m_background.waitForDone();
+}
+
 AppModel &AppModel::shared()
 {
     static AppModel *model = new AppModel(AppServices::system());  // lives as long as the process
@@ -157,7 +163,7 @@ QFuture<void> AppModel::refresh()
     const QList<JobSource> sources = m_sources;
     const QStringList prefixes = minePrefixList();
     const QLocale locale = m_services.locale;
-    return QtConcurrent::run([service, launchctl, sources, prefixes, locale] {
+    return QtConcurrent::run(&m_background, [service, launchctl, sources, prefixes, locale] {
                return loadSnapshot(*service, *launchctl, sources, prefixes, locale);
            })
         .then(this, [this](Snapshot snapshot) {
@@ -184,7 +190,7 @@ QFuture<void> AppModel::loadDetail()
     const bool running = agentRunning();
     const QLocale locale = m_services.locale;
     const QTimeZone zone = m_services.timeZone;
-    return QtConcurrent::run([row = std::move(*row), service, files, snapshot, running, locale, zone] {
+    return QtConcurrent::run(&m_background, [row = std::move(*row), service, files, snapshot, running, locale, zone] {
                return buildDetail(row, *service, snapshot, running, *files, locale, zone);
            })
         .then(this, [this](Detail detail) { setDetail(std::move(detail)); });
@@ -366,7 +372,7 @@ static QString quoted(const QString &name)
 QFuture<void> AppModel::perform(QString text, Work work)
 {
     const std::shared_ptr<TaskService> service = m_service;
-    return QtConcurrent::run([service, work = std::move(work)] {
+    return QtConcurrent::run(&m_background, [service, work = std::move(work)] {
                return failureOf([&] { return work(*service); });
            })
         .then(this, [this, text = std::move(text)](std::optional<QString> failure) {
@@ -460,7 +466,7 @@ QFuture<void> AppModel::turnAgentOff()
 {
     // The platform completes an unregistration on a thread of its own choosing.
     const std::shared_ptr<LoginItemService> loginItems = m_services.loginItems;
-    return QtConcurrent::run([loginItems] { return loginItems->unregisterAgent(); })
+    return QtConcurrent::run(&m_background, [loginItems] { return loginItems->unregisterAgent(); })
         .then(this, [this](std::optional<QString> failure) {
             if (failure)
                 setNotice(Notice{u"Couldn't turn the agent off: "_s + *failure, true});
@@ -501,7 +507,7 @@ void AppModel::editTask(const JobRow &row)
 QFuture<bool> AppModel::saveTask(TaskDefinition task, std::optional<JobEntry> replacing)
 {
     const std::shared_ptr<TaskService> service = m_service;
-    return QtConcurrent::run([service, task, replacing] {
+    return QtConcurrent::run(&m_background, [service, task, replacing] {
                return failureOf([&] {
                    (void)service->save(task, replacing, /*load=*/true);
                    return std::optional<QString>();
@@ -593,7 +599,7 @@ QFuture<void> AppModel::importFiles(const QStringList &paths)
     }
     const std::shared_ptr<TaskService> service = m_service;
     const QStringList prefixes = minePrefixList();
-    return QtConcurrent::run([service, bundles, prefixes] { return ImportItem::plan(bundles, prefixes, *service); })
+    return QtConcurrent::run(&m_background, [service, bundles, prefixes] { return ImportItem::plan(bundles, prefixes, *service); })
         .then(this, [this](QList<ImportItem> items) { setImportRequest(ImportRequest::make(std::move(items))); });
 }
 
@@ -601,7 +607,7 @@ QFuture<void> AppModel::performImport(QList<ImportItem> items, bool turnOn)
 {
     const std::shared_ptr<TaskService> service = m_service;
     const QStringList prefixes = minePrefixList();
-    return QtConcurrent::run([service, items = std::move(items), turnOn, prefixes] {
+    return QtConcurrent::run(&m_background, [service, items = std::move(items), turnOn, prefixes] {
                return ImportItem::apply(items, turnOn, prefixes, *service);
            })
         .then(this, [this, service, turnOn](const QList<ImportResult> &results) {

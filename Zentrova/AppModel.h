@@ -47,6 +47,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <QTimeZone>
 
 #include <functional>
@@ -69,6 +70,8 @@ public:
     /// standard job folders of the home; the settings read from the settings file; the language
     /// model's availability asked once.
     explicit AppModel(AppServices services, QObject *parent = nullptr);
+    /// Waits for the background work still running, so no answer arrives for a model that is gone.
+    ~AppModel() override;
     AppModel(const AppModel &) = delete;
     AppModel &operator=(const AppModel &) = delete;
 
@@ -312,6 +315,8 @@ private:
     template <typename T>
     void store(T &member, T value, void (AppModel::*changed)());
 
+    // Every operation's background work runs here, so the destructor can wait for exactly that.
+    QThreadPool m_background;
     AppServices m_services;
     std::shared_ptr<TaskService> m_service;
     QList<JobSource> m_sources;

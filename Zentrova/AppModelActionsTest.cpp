@@ -25,12 +25,6 @@ namespace {
 const QString taskLabel = u"local.pellimore.backup"_s;
 const QString taskName = u"Back up"_s;
 
-// The four readings of every refresh, in their order.
-QList<QStringList> refreshReads()
-{
-    return {{u"list"_s}, {u"print"_s, u"system"_s}, {u"print-disabled"_s, u"gui/501"_s}, {u"print-disabled"_s, u"system"_s}};
-}
-
 // A bench holding one task of the program's own, loaded into the model's snapshot; the launchctl
 // log starts empty.
 class ActionBench
@@ -184,7 +178,7 @@ TEST(AppModelActions, everyActionEndsInItsNoticeAndARefresh)
         expected.text.replace(u"%1"_s, b.historyFolder());
         EXPECT_EQ(b.model().notice(), expected);
         EXPECT_EQ(snapshots.count(), 1);
-        EXPECT_EQ(b.fakes().launchctl->calls(), c.changes(b) + refreshReads());
+        EXPECT_EQ(b.fakes().launchctl->calls(), c.changes(b) + ModelBench::refreshReads());
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "Zentrova/testing/FakeServices.h"
 #include "Zentrova/testing/JobFixtures.h"
+#include "Zentrova/testing/ModelBench.h"
 #include "Zentrova/testing/ScopedVariable.h"
 #include "launchd/BinaryPlistFixture.h"
 #include "launchd/PlistBuilder.h"
@@ -28,12 +29,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-template <typename T>
-[[nodiscard]] bool finished(const QFuture<T> &future)
-{
-    return QTest::qWaitFor([&] { return future.isFinished(); }, 20000);
-}
 
 // launchctl for the tests that need more than one answer per subcommand or that must hold a call:
 // every call goes through a FakeLaunchctl (its answers and call log), answers for whole argument

@@ -21,8 +21,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString helloLabel = u"local.pellimore.hello"_s;
-
 // A model over a temporary home whose launchctl is the stand-in, keeping its state in a
 // temporary folder of its own.
 class Home
@@ -79,24 +77,19 @@ protected:
     ScopedVariable homeVariable{"HOME", QFile::encodeName(home.fakes.home())};
 };
 
-TaskDefinition hello()
-{
-    return ModelBench::task(helloLabel, u"Say hello"_s);
-}
-
 } // namespace
 
 TEST_F(Roads, aNewTaskIsSavedLoadedAndSelected)
 {
-    ASSERT_TRUE(home.saved(hello()));
+    ASSERT_TRUE(home.saved(ModelBench::hello()));
     EXPECT_EQ(home.model->notice(), (Notice{u"Created “Say hello”."_s, false}));
 
-    const QString plist = home.fakes.paths().plistURL(helloLabel);
+    const QString plist = home.fakes.paths().plistURL(ModelBench::helloLabel());
     EXPECT_TRUE(QFileInfo(plist).isFile());
-    ASSERT_TRUE(home.row(helloLabel));
-    const JobRow row = *home.row(helloLabel);
+    ASSERT_TRUE(home.row(ModelBench::helloLabel()));
+    const JobRow row = *home.row(ModelBench::helloLabel());
     EXPECT_EQ(row.status, RowStatus::Ready);
-    EXPECT_EQ(row.task, hello());
+    EXPECT_EQ(row.task, ModelBench::hello());
     EXPECT_EQ(row.entry.ownership, Ownership::Zentrova);
     EXPECT_TRUE(row.loaded);
     EXPECT_EQ(home.model->selection(), plist);
@@ -109,78 +102,78 @@ TEST_F(Roads, aNewTaskIsSavedLoadedAndSelected)
 
 TEST_F(Roads, runNowRunsTheWrapperAndTheNextRefreshShowsTheRun)
 {
-    ASSERT_TRUE(home.saved(hello()));
-    ASSERT_TRUE(finished(home.model->runNow(*home.row(helloLabel))));
+    ASSERT_TRUE(home.saved(ModelBench::hello()));
+    ASSERT_TRUE(finished(home.model->runNow(*home.row(ModelBench::helloLabel()))));
     EXPECT_EQ(home.model->notice(), (Notice{u"Started “Say hello”."_s, false}));
 
     // The stand-in starts the job and returns; the wrapper finishes on its own time.
     const HistoryStore history{home.fakes.paths().historyFolder()};
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        const std::optional<RunRecord> newest = history.latest(helloLabel);
+        const std::optional<RunRecord> newest = history.latest(ModelBench::helloLabel());
         return newest && newest->end;
     }, 20000));
     ASSERT_TRUE(finished(home.model->refresh()));
-    ASSERT_TRUE(home.model->snapshot().latest.contains(helloLabel));
-    const RunRecord &run = home.model->snapshot().latest[helloLabel];
+    ASSERT_TRUE(home.model->snapshot().latest.contains(ModelBench::helloLabel()));
+    const RunRecord &run = home.model->snapshot().latest[ModelBench::helloLabel()];
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output, u"hello"_s);
-    const JobRow row = *home.row(helloLabel);
+    const JobRow row = *home.row(ModelBench::helloLabel());
     EXPECT_EQ(row.lastRun, run.start);
     EXPECT_EQ(row.resultText(), u"Finished OK"_s);
 }
 
 TEST_F(Roads, aTaskTurnedOffStaysOffUntilTurnedOn)
 {
-    ASSERT_TRUE(home.saved(hello()));
-    ASSERT_TRUE(finished(home.model->setEnabled(*home.row(helloLabel), false)));
+    ASSERT_TRUE(home.saved(ModelBench::hello()));
+    ASSERT_TRUE(finished(home.model->setEnabled(*home.row(ModelBench::helloLabel()), false)));
     EXPECT_EQ(home.model->notice(), (Notice{u"Turned “Say hello” off; it stays off after login."_s, false}));
-    EXPECT_EQ(home.row(helloLabel)->status, RowStatus::Off);
-    EXPECT_FALSE(home.row(helloLabel)->loaded);
-    EXPECT_EQ(home.model->snapshot().state.isDisabled(helloLabel, false), true);
+    EXPECT_EQ(home.row(ModelBench::helloLabel())->status, RowStatus::Off);
+    EXPECT_FALSE(home.row(ModelBench::helloLabel())->loaded);
+    EXPECT_EQ(home.model->snapshot().state.isDisabled(ModelBench::helloLabel(), false), true);
 
     // Starting a job that is off is refused with the library's sentence.
-    ASSERT_TRUE(finished(home.model->runNow(*home.row(helloLabel))));
+    ASSERT_TRUE(finished(home.model->runNow(*home.row(ModelBench::helloLabel()))));
     EXPECT_EQ(home.model->notice(), (Notice{u"It isn't loaded. Turn it on first."_s, true}));
 
-    ASSERT_TRUE(finished(home.model->setEnabled(*home.row(helloLabel), true)));
+    ASSERT_TRUE(finished(home.model->setEnabled(*home.row(ModelBench::helloLabel()), true)));
     EXPECT_EQ(home.model->notice(), (Notice{u"Turned “Say hello” on."_s, false}));
-    EXPECT_EQ(home.row(helloLabel)->status, RowStatus::Ready);
-    EXPECT_EQ(home.model->snapshot().state.isDisabled(helloLabel, false), false);
+    EXPECT_EQ(home.row(ModelBench::helloLabel())->status, RowStatus::Ready);
+    EXPECT_EQ(home.model->snapshot().state.isDisabled(ModelBench::helloLabel(), false), false);
 }
 
 TEST_F(Roads, aDeletedTaskIsKeptInBackupsAndRestored)
 {
-    TaskDefinition task = hello();
+    TaskDefinition task = ModelBench::hello();
     task.trigger = Trigger::onWake();  // its agent rule is kept beside the copy and comes back
     ASSERT_TRUE(home.saved(task));
-    ASSERT_TRUE(home.model->snapshot().rules.rule(helloLabel));
-    ASSERT_TRUE(finished(home.model->deleteJob(*home.row(helloLabel))));
+    ASSERT_TRUE(home.model->snapshot().rules.rule(ModelBench::helloLabel()));
+    ASSERT_TRUE(finished(home.model->deleteJob(*home.row(ModelBench::helloLabel()))));
     EXPECT_EQ(home.model->notice(), (Notice{u"Deleted “Say hello”. A copy is in Deleted (Backups)."_s, false}));
-    EXPECT_EQ(home.row(helloLabel), std::nullopt);
-    EXPECT_FALSE(home.model->snapshot().rules.rule(helloLabel));
+    EXPECT_EQ(home.row(ModelBench::helloLabel()), std::nullopt);
+    EXPECT_FALSE(home.model->snapshot().rules.rule(ModelBench::helloLabel()));
     EXPECT_EQ(home.model->selection(), std::nullopt);
-    EXPECT_FALSE(home.model->snapshot().state.user.contains(helloLabel));
+    EXPECT_FALSE(home.model->snapshot().state.user.contains(ModelBench::helloLabel()));
     ASSERT_EQ(home.model->snapshot().backups.size(), 1);
     const Backup backup = home.model->snapshot().backups.first();
-    EXPECT_EQ(backup.label, helloLabel);
+    EXPECT_EQ(backup.label, ModelBench::helloLabel());
 
     ASSERT_TRUE(finished(home.model->restoreBackup(backup)));
     EXPECT_EQ(home.model->notice(), (Notice{u"Restored local.pellimore.hello."_s, false}));
-    ASSERT_TRUE(home.row(helloLabel));
-    EXPECT_EQ(home.row(helloLabel)->task, task);
-    EXPECT_EQ(home.row(helloLabel)->status, RowStatus::Ready);
-    EXPECT_EQ(home.model->snapshot().rules.rule(helloLabel), (EventRule{helloLabel, AgentEvent::Wake, std::nullopt}));
+    ASSERT_TRUE(home.row(ModelBench::helloLabel()));
+    EXPECT_EQ(home.row(ModelBench::helloLabel())->task, task);
+    EXPECT_EQ(home.row(ModelBench::helloLabel())->status, RowStatus::Ready);
+    EXPECT_EQ(home.model->snapshot().rules.rule(ModelBench::helloLabel()), (EventRule{ModelBench::helloLabel(), AgentEvent::Wake, std::nullopt}));
     EXPECT_EQ(home.model->snapshot().backups, QList<Backup>{backup});  // the copy stays
 }
 
 TEST_F(Roads, anExportedTaskIsImportedOnAnotherHome)
 {
-    TaskDefinition task = hello();
+    TaskDefinition task = ModelBench::hello();
     task.conditions.acPower = true;
     task.retry = RetryPolicy{2, 300};
     ASSERT_TRUE(home.saved(task));
     home.fakes.panels->saveAnswer = home.fakes.home() + u"/Desktop/Say hello"_s;
-    ASSERT_TRUE(finished(home.model->exportTask(*home.row(helloLabel))));
+    ASSERT_TRUE(finished(home.model->exportTask(*home.row(ModelBench::helloLabel()))));
     EXPECT_EQ(home.model->notice(), (Notice{u"Exported “Say hello” to ~/Desktop/Say hello.pellimore."_s, false}));
     const QString bundle = home.fakes.home() + u"/Desktop/Say hello.pellimore"_s;
 
@@ -194,10 +187,10 @@ TEST_F(Roads, anExportedTaskIsImportedOnAnotherHome)
     ASSERT_TRUE(finished(other.model->performImport(items, /*turnOn=*/true)));
     EXPECT_EQ(other.model->notice(), (Notice{u"Imported 1 task."_s, false}));
 
-    const QString plist = other.fakes.paths().plistURL(helloLabel);
+    const QString plist = other.fakes.paths().plistURL(ModelBench::helloLabel());
     EXPECT_EQ(other.model->selection(), plist);
-    ASSERT_TRUE(other.row(helloLabel));
-    const JobRow row = *other.row(helloLabel);
+    ASSERT_TRUE(other.row(ModelBench::helloLabel()));
+    const JobRow row = *other.row(ModelBench::helloLabel());
     EXPECT_EQ(row.task, task);
     EXPECT_EQ(row.status, RowStatus::Ready);
     // The imported task runs this home's own wrapper.

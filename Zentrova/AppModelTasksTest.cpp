@@ -18,18 +18,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QList<QStringList> refreshReads()
-{
-    return {{u"list"_s}, {u"print"_s, u"system"_s}, {u"print-disabled"_s, u"gui/501"_s}, {u"print-disabled"_s, u"system"_s}};
-}
-
-const QString helloLabel = u"local.pellimore.hello"_s;
-
-TaskDefinition hello()
-{
-    return ModelBench::task(helloLabel, u"Say hello"_s);
-}
-
 } // namespace
 
 TEST(AppModelTasks, newTaskOpensTheEditorOnTheDefaultTask)
@@ -64,14 +52,14 @@ TEST(AppModelTasks, newTaskOpensTheEditorOnTheDefaultTask)
 TEST(AppModelTasks, editTaskOpensTheEditorOnlyOnTasksMadeInTheProgram)
 {
     ModelBench bench;
-    TaskDefinition task = hello();
+    TaskDefinition task = ModelBench::hello();
     task.conditions.acPower = true;
     ASSERT_TRUE(bench.writeTask(task));
     ASSERT_TRUE(bench.writeJob(u"local.tool"_s));
     ASSERT_TRUE(bench.writeJob(u"com.vendor.tool"_s));
     ASSERT_TRUE(bench.refreshed());
 
-    const JobRow row = *bench.row(helloLabel);
+    const JobRow row = *bench.row(ModelBench::helloLabel());
     bench.model.editTask(row);
     ASSERT_TRUE(bench.model.editor());
     EXPECT_EQ(bench.model.editor()->task, task);
@@ -99,18 +87,18 @@ TEST(AppModelTasks, savingEndsInItsNotice)
         Notice notice;
         bool saved;
     };
-    TaskDefinition renamed = hello();
+    TaskDefinition renamed = ModelBench::hello();
     renamed.name = u"Say hello twice"_s;
-    TaskDefinition unnamed = hello();
+    TaskDefinition unnamed = ModelBench::hello();
     unnamed.name = QString();
     TaskDefinition clash = ModelBench::task(u"local.pellimore.tool"_s, u"Tool"_s);
     const Case cases[] = {
-        {"new", hello(), false, nullptr, {u"Created “Say hello”."_s, false}, true},
+        {"new", ModelBench::hello(), false, nullptr, {u"Created “Say hello”."_s, false}, true},
         {"edited", renamed, true, nullptr, {u"Saved “Say hello twice”."_s, false}, true},
         {"invalid", unnamed, false, nullptr, {u"Give the task a name."_s, true}, false},
         {"a label in use", clash, false, nullptr,
          {u"There's already a job called local.pellimore.tool. Pick another label."_s, true}, false},
-        {"refused by launchd", hello(), false, "Bootstrap failed: 5: Input/output error\n",
+        {"refused by launchd", ModelBench::hello(), false, "Bootstrap failed: 5: Input/output error\n",
          {u"Saved, but launchd wouldn't load it: Bootstrap failed: 5: Input/output error"_s, true}, false},
     };
     for (const Case &c : cases) {
@@ -118,12 +106,12 @@ TEST(AppModelTasks, savingEndsInItsNotice)
         ModelBench bench;
         ASSERT_TRUE(bench.writeJob(u"local.pellimore.tool"_s));
         if (c.replacing) {
-            ASSERT_TRUE(bench.writeTask(hello()));
+            ASSERT_TRUE(bench.writeTask(ModelBench::hello()));
         }
         ASSERT_TRUE(bench.refreshed());
         std::optional<JobEntry> replacing;
         if (c.replacing)
-            replacing = bench.row(helloLabel)->entry;
+            replacing = bench.row(ModelBench::helloLabel())->entry;
         if (c.bootstrapFailure)
             bench.fakes.launchctl->answer(u"bootstrap"_s, {5, QString::fromUtf8(c.bootstrapFailure)});
         bench.fakes.launchctl->reset();
@@ -142,13 +130,13 @@ TEST(AppModelTasks, savingEndsInItsNotice)
             QList<QStringList> calls{{u"enable"_s, bench.target(c.task.label)},
                                      {u"bootstrap"_s, u"gui/501"_s, plist}};
             if (c.replacing)
-                calls.prepend({u"bootout"_s, bench.target(helloLabel)});
-            EXPECT_EQ(bench.fakes.launchctl->calls(), calls + refreshReads());
+                calls.prepend({u"bootout"_s, bench.target(ModelBench::helloLabel())});
+            EXPECT_EQ(bench.fakes.launchctl->calls(), calls + ModelBench::refreshReads());
             EXPECT_EQ(snapshots.count(), 1);
         } else {
             EXPECT_EQ(bench.model.selection(), std::nullopt);
             EXPECT_EQ(snapshots.count(), 0);
-            EXPECT_THAT(bench.fakes.launchctl->calls(), testing::Not(testing::Contains(refreshReads().first())));
+            EXPECT_THAT(bench.fakes.launchctl->calls(), testing::Not(testing::Contains(ModelBench::refreshReads().first())));
         }
     }
 }
@@ -179,13 +167,13 @@ TEST(AppModelTasks, savingAnAgentTaskWarnsWhileTheAgentIsNotOn)
         bench.fakes.loginItems->setStatus(statusOf[int(c.agent)]);
         ASSERT_TRUE(bench.refreshed());
         ASSERT_EQ(bench.model.agentState(), c.agent);
-        TaskDefinition task = hello();
+        TaskDefinition task = ModelBench::hello();
         task.trigger = c.trigger;
         const QFuture<bool> save = bench.model.saveTask(task, std::nullopt);
         ASSERT_TRUE(finished(save));
         EXPECT_TRUE(save.result());
         EXPECT_EQ(bench.model.notice(), c.notice);
-        EXPECT_EQ(bench.model.selection(), bench.plistPath(helloLabel));
+        EXPECT_EQ(bench.model.selection(), bench.plistPath(ModelBench::helloLabel()));
     }
 }
 
@@ -197,12 +185,12 @@ class ExportBench
 public:
     ExportBench()
     {
-        EXPECT_TRUE(bench.writeTask(hello()));
+        EXPECT_TRUE(bench.writeTask(ModelBench::hello()));
         EXPECT_TRUE(bench.refreshed());
         bench.fakes.launchctl->reset();
     }
     QString desktop() const { return bench.fakes.home() + u"/Desktop"_s; }
-    JobRow row() const { return bench.row(helloLabel).value_or(JobRow()); }
+    JobRow row() const { return bench.row(ModelBench::helloLabel()).value_or(JobRow()); }
 
     ModelBench bench;
 };
@@ -283,7 +271,7 @@ TEST(AppModelTasks, exportWritesTheBundleWhereThePanelSaysAndReplacesOnlyWhatItC
 
         EXPECT_EQ(b.bench.model.notice(), c.notice);
         EXPECT_EQ(bundledName(written), c.notice.isError ? u"Other"_s : u"Say hello"_s);
-        EXPECT_EQ(b.bench.fakes.launchctl->calls(), refreshReads());
+        EXPECT_EQ(b.bench.fakes.launchctl->calls(), ModelBench::refreshReads());
     }
 }
 
@@ -295,21 +283,10 @@ TEST(AppModelTasks, exportRecordsTheProgramAndItsVersion)
     ASSERT_TRUE(finished(b.bench.model.exportTask(b.row())));
     const TaskBundle bundle = TaskBundle::read(b.desktop() + u"/Say hello.pellimore"_s);
     EXPECT_EQ(bundle.info.exportedBy, u"Pellimore 1.3"_s);
-    EXPECT_EQ(bundle.task, hello());
+    EXPECT_EQ(bundle.task, ModelBench::hello());
 }
 
 namespace {
-
-// Writes a bundle of `task` at `path`; false when it cannot.
-[[nodiscard]] bool writeBundle(const ModelBench &bench, const TaskDefinition &task, const QString &path)
-{
-    try {
-        TaskBundle::write(task, bench.model.service()->wrapperPath(), path, u"Pellimore 1.3"_s, bench.fakes.now, false);
-        return true;
-    } catch (const TaskError &) {
-        return false;
-    }
-}
 
 QStringList sources(const QList<ImportItem> &items)
 {
@@ -327,9 +304,9 @@ TEST(AppModelTasks, importKeepsTheBundlesAndOpensTheReview)
 {
     ModelBench bench;
     const QString folder = bench.fakes.home() + u"/Downloads"_s;
-    ASSERT_TRUE(writeBundle(bench, hello(), folder + u"/Hello.pellimore"_s));
+    ASSERT_TRUE(bench.writeBundle(ModelBench::hello(), folder + u"/Hello.pellimore"_s));
     ASSERT_TRUE(QFile::rename(folder + u"/Hello.pellimore"_s, folder + u"/Hello.PELLIMORE"_s));
-    ASSERT_TRUE(writeBundle(bench, ModelBench::task(u"local.pellimore.old"_s, u"Old"_s), folder + u"/Old.pellimore"_s));
+    ASSERT_TRUE(bench.writeBundle(ModelBench::task(u"local.pellimore.old"_s, u"Old"_s), folder + u"/Old.pellimore"_s));
     ASSERT_TRUE(QFile::rename(folder + u"/Old.pellimore"_s, folder + u"/Old.zentrova"_s));
     ASSERT_TRUE(JobFixtures::writeFile(folder + u"/notes.txt"_s, "notes"));
     ASSERT_TRUE(JobFixtures::writeFile(folder + u"/Broken.pellimore"_s, "a file, not a bundle"));
@@ -362,7 +339,7 @@ TEST(AppModelTasks, importKeepsTheBundlesAndOpensTheReview)
             const QList<ImportItem> &items = bench.model.importRequest()->items;
             EXPECT_EQ(sources(items), c.kept);
             ASSERT_EQ(items.size(), 3);
-            EXPECT_EQ(items[0].bundle->task, hello());
+            EXPECT_EQ(items[0].bundle->task, ModelBench::hello());
             EXPECT_EQ(items[0].choice, ImportItem::Choice::Add);
             EXPECT_EQ(items[1].bundle->task.name, u"Old"_s);
             EXPECT_EQ(items[2].bundle, std::nullopt);
@@ -381,13 +358,14 @@ TEST(AppModelTasks, chooseImportAsksWithTheOpenPanel)
     EXPECT_EQ(bench.fakes.panels->opens.first(),
               (OpenPanelRequest{u"Import Tasks"_s,
                                 u"Choose .pellimore task exports. You'll see what each one does before anything is added."_s,
-                                /*allowsMultiple=*/true, /*canChooseFiles=*/true, /*canChooseFolders=*/true}));
+                                /*allowsMultiple=*/true, /*canChooseFiles=*/true, /*canChooseFolders=*/true,
+                                /*directory=*/{}, /*allowedExtensions=*/{}}));
     EXPECT_EQ(bench.model.importRequest(), std::nullopt);
     EXPECT_EQ(bench.model.notice(), std::nullopt);
 
     const QString folder = bench.fakes.home() + u"/Downloads"_s;
-    ASSERT_TRUE(writeBundle(bench, hello(), folder + u"/B.pellimore"_s));
-    ASSERT_TRUE(writeBundle(bench, ModelBench::task(u"local.pellimore.a"_s, u"A"_s), folder + u"/A.pellimore"_s));
+    ASSERT_TRUE(bench.writeBundle(ModelBench::hello(), folder + u"/B.pellimore"_s));
+    ASSERT_TRUE(bench.writeBundle(ModelBench::task(u"local.pellimore.a"_s, u"A"_s), folder + u"/A.pellimore"_s));
     bench.fakes.panels->openAnswer = {folder + u"/B.pellimore"_s, folder + u"/A.pellimore"_s};
     ASSERT_TRUE(finished(bench.model.chooseImport()));
     ASSERT_TRUE(bench.model.importRequest());
@@ -427,7 +405,7 @@ TEST(AppModelTasks, performImportReportsEachOutcome)
         QStringList bundles;
         for (const QString &name : {u"a"_s, u"b"_s, u"c"_s}) {
             bundles.append(folder + u"/"_s + name + u".pellimore"_s);
-            ASSERT_TRUE(writeBundle(bench, ModelBench::task(u"local.pellimore."_s + name, name.toUpper()), bundles.last()));
+            ASSERT_TRUE(bench.writeBundle(ModelBench::task(u"local.pellimore."_s + name, name.toUpper()), bundles.last()));
         }
         ASSERT_TRUE(finished(bench.model.importFiles(bundles)));
         ASSERT_TRUE(bench.model.importRequest());
@@ -450,7 +428,7 @@ TEST(AppModelTasks, performImportReportsEachOutcome)
         EXPECT_EQ(bench.model.importRequest(), request);  // the sheet clears it when it closes
         const QList<QStringList> calls = bench.fakes.launchctl->calls();
         ASSERT_GE(calls.size(), 4);
-        EXPECT_EQ(calls.mid(calls.size() - 4), refreshReads());
+        EXPECT_EQ(calls.mid(calls.size() - 4), ModelBench::refreshReads());
         const QStringList loadB{u"bootstrap"_s, u"gui/501"_s, bench.plistPath(u"local.pellimore.b"_s)};
         EXPECT_EQ(calls.contains(loadB), c.turnOn && c.choices[1] == Choice::Add);
         if (!c.turnOn) {

@@ -1,11 +1,11 @@
 #include "AppShell.h"
 
+#include "Zentrova/AppCommands.h"
 #include "Zentrova/AppModel.h"
 #include "Zentrova/BundleInfo.h"
 #include "Zentrova/HelpWindow.h"
 #include "Zentrova/MainWindow.h"
 #include "Zentrova/Updater.h"
-#include "menu_baseline/MenuBaseline.h"
 
 #include <QAction>
 #include <QApplication>
@@ -120,6 +120,5 @@ bool AppShell::eventFilter(QObject *watched, QEvent *event)
 
 void AppShell::attachMenus(MainWindow *window)
 {
-    const MenuHelp help{BundleInfo::displayName(), QKeySequence(QKeySequence::HelpContents), [this] { showHelp(); }};
-    MenuBaseline{CloseWindowAction::standard(), help, {}}.attach(window);
+    AppCommands::attach(window, m_model, {.showHelp = [this] { showHelp(); }, .checkForUpdates = {}});
 }

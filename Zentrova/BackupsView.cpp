@@ -18,20 +18,20 @@
 
 using namespace Qt::StringLiterals;
 
-static const int widestColumn = 900;
-static const int partSpacing = 16;
-static const int rowSpacing = 8;
-static const int itemSpacing = 12;
-static const int rowPadding = 10;
-static const double rowRadius = 10;
-static const double rowOpacity = 0.04;
-static const int emptyHeight = 220;
-static const int emptySymbolSize = 40;
+static const int backupsPaneWidth = 900;
+static const int backupsPartSpacing = 16;
+static const int backupsRowSpacing = 8;
+static const int backupsItemSpacing = 12;
+static const int backupsRowPadding = 10;
+static const double backupsRowRadius = 10;
+static const double backupsRowOpacity = 0.04;
+static const int backupsEmptyHeight = 220;
+static const int backupsEmptySymbolSize = 40;
 
 namespace {
 
 // One backup's line: its items on the primary colour, faintly, in a rounded box.
-class BackupRow final : public QWidget
+class BackupRowBox final : public QWidget
 {
 public:
     using QWidget::QWidget;
@@ -42,12 +42,12 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath box;
-        box.addRoundedRect(QRectF(rect()), rowRadius, rowRadius);
-        painter.fillPath(box, Tints::faded(Tints::primary(palette()), rowOpacity));
+        box.addRoundedRect(QRectF(rect()), backupsRowRadius, backupsRowRadius);
+        painter.fillPath(box, Tints::faded(Tints::primary(palette()), backupsRowOpacity));
     }
 };
 
-ElidedLabel *secondaryLabel(const QString &name, const QString &text, QWidget *parent = nullptr)
+ElidedLabel *backupsSecondaryLabel(const QString &name, const QString &text, QWidget *parent = nullptr)
 {
     auto *label = new ElidedLabel(text, parent);
     label->setObjectName(name);
@@ -57,7 +57,7 @@ ElidedLabel *secondaryLabel(const QString &name, const QString &text, QWidget *p
     return label;
 }
 
-QLabel *symbolLabel(const QString &name, const QString &symbol, int size, const QColor &tint)
+QLabel *backupsSymbolLabel(const QString &name, const QString &symbol, int size, const QColor &tint)
 {
     auto *label = new QLabel;
     label->setObjectName(name);
@@ -98,10 +98,10 @@ BackupsView::BackupsView(AppModel &model, QWidget *parent)
     : QWidget(parent), m_model(model), m_rows(new QWidget(this))
 {
     setObjectName(u"backupsView"_s);
-    setMaximumWidth(widestColumn);
+    setMaximumWidth(backupsPaneWidth);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(partSpacing);
+    column->setSpacing(backupsPartSpacing);
     auto *header = new PaneHeader(u"Deleted (Backups)"_s, subtitle(), this);
     header->setObjectName(u"backupsHeader"_s);
     column->addWidget(header);
@@ -109,7 +109,7 @@ BackupsView::BackupsView(AppModel &model, QWidget *parent)
     m_rows->setObjectName(u"backupRows"_s);
     auto *rows = new QVBoxLayout(m_rows);
     rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(rowSpacing);
+    rows->setSpacing(backupsRowSpacing);
     column->addWidget(m_rows);
     column->addStretch(1);
 
@@ -135,18 +135,19 @@ void BackupsView::updateRows()
     if (backups.isEmpty()) {
         auto *empty = new QWidget;
         empty->setObjectName(u"noBackups"_s);
-        empty->setMinimumHeight(emptyHeight);
+        empty->setMinimumHeight(backupsEmptyHeight);
         auto *stack = new QVBoxLayout(empty);
         stack->addStretch(1);
-        stack->addWidget(symbolLabel(u"noBackupsSymbol"_s, u"arrow.uturn.backward.circle"_s, emptySymbolSize,
-                                     Tints::secondary(palette())),
+        stack->addWidget(backupsSymbolLabel(u"noBackupsSymbol"_s, u"arrow.uturn.backward.circle"_s,
+                                            backupsEmptySymbolSize, Tints::secondary(palette())),
                          0, Qt::AlignHCenter);
         auto *title = new ElidedLabel(u"No backups"_s);
         title->setObjectName(u"noBackupsTitle"_s);
         title->setFont(TextStyles::font(TextStyle::Title2, font(), QFont::Bold));
         title->setAlignment(Qt::AlignHCenter);
         stack->addWidget(title);
-        ElidedLabel *description = secondaryLabel(u"noBackupsDescription"_s, u"Deleted and edited tasks show up here."_s);
+        ElidedLabel *description
+            = backupsSecondaryLabel(u"noBackupsDescription"_s, u"Deleted and edited tasks show up here."_s);
         description->setAlignment(Qt::AlignHCenter);
         stack->addWidget(description);
         stack->addStretch(1);
@@ -158,13 +159,15 @@ void BackupsView::updateRows()
     const AppServices &services = m_model.services();
     for (const Backup &backup : backups) {
         const bool inUse = labelInUse(backup, paths);
-        auto *row = new BackupRow;
+        auto *row = new BackupRowBox;
         row->setObjectName(u"backupRow"_s);
         auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(rowPadding, rowPadding, rowPadding, rowPadding);
-        line->setSpacing(itemSpacing);
-        line->addWidget(symbolLabel(u"backupSymbol"_s, u"doc.badge.clock"_s, fontMetrics().height(), Tints::secondary(palette())), 0,
-                        Qt::AlignVCenter);
+        line->setContentsMargins(backupsRowPadding, backupsRowPadding, backupsRowPadding, backupsRowPadding);
+        line->setSpacing(backupsItemSpacing);
+        const int symbolSize = fontMetrics().height();
+        line->addWidget(
+            backupsSymbolLabel(u"backupSymbol"_s, u"doc.badge.clock"_s, symbolSize, Tints::secondary(palette())), 0,
+            Qt::AlignVCenter);
 
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
@@ -174,7 +177,8 @@ void BackupsView::updateRows()
         medium.setWeight(QFont::Medium);
         label->setFont(medium);
         texts->addWidget(label);
-        ElidedLabel *saved = secondaryLabel(u"backupSaved"_s, savedText(backup, inUse, services.locale, services.timeZone));
+        ElidedLabel *saved
+            = backupsSecondaryLabel(u"backupSaved"_s, savedText(backup, inUse, services.locale, services.timeZone));
         saved->setFont(TextStyles::font(TextStyle::Caption, saved->font()));
         texts->addWidget(saved);
         line->addLayout(texts, 1);
@@ -185,7 +189,8 @@ void BackupsView::updateRows()
         Symbols::apply(reveal, u"arrow.up.forward.square"_s);
         reveal->setToolTip(u"Show in Finder"_s);
         reveal->setAccessibleName(u"Show "_s + backup.label + u" backup in Finder"_s);
-        connect(reveal, &QToolButton::clicked, this, [this, path = backup.path] { m_model.services().workspace->reveal(path); });
+        connect(reveal, &QToolButton::clicked, this,
+                [this, path = backup.path] { m_model.services().workspace->reveal(path); });
         line->addWidget(reveal, 0, Qt::AlignVCenter);
 
         auto *restore = new QPushButton(u"Restore"_s);

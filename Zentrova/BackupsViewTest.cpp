@@ -89,7 +89,8 @@ TEST_F(BackupsViewTest, eachBackupIsARowAndALabelInUseCannotBeRestored)
         EXPECT_TRUE(restore(row)->isEnabled());
 
     // Both backups of a label that a job has taken again are disabled, and say why.
-    ASSERT_TRUE(JobFixtures::writeFile(fakes.paths().plistURL(u"local.backup"_s), JobFixtures::plist(u"local.backup"_s)));
+    const QString taken = fakes.paths().plistURL(u"local.backup"_s);
+    ASSERT_TRUE(JobFixtures::writeFile(taken, JobFixtures::plist(u"local.backup"_s)));
     view.hide();
     view.show();
     ASSERT_EQ(rows().size(), 3);
@@ -101,7 +102,7 @@ TEST_F(BackupsViewTest, eachBackupIsARowAndALabelInUseCannotBeRestored)
     EXPECT_TRUE(restore(rows()[2])->isEnabled());
     EXPECT_EQ(label(rows()[2], "backupSaved"), u"Saved May 6, 2024, 8:55 AM"_s);
 
-    ASSERT_TRUE(QFile::remove(fakes.paths().plistURL(u"local.backup"_s)));
+    ASSERT_TRUE(QFile::remove(taken));
     model.setSnapshot(jobs.snapshot());
     EXPECT_TRUE(restore(rows()[0])->isEnabled());
     EXPECT_TRUE(restore(rows()[1])->isEnabled());
@@ -125,7 +126,8 @@ TEST_F(BackupsViewTest, showInFinderRevealsTheBackupAndNamesIt)
 
 TEST(BackupsViewDates, theDayComesWhereTheLocaleWritesIt)
 {
-    const Backup backup{u"/b/local.x.plist"_s, u"local.x"_s, QDateTime(QDate(2024, 3, 5), QTime(21, 7), QTimeZone::utc())};
+    const QDateTime saved(QDate(2024, 3, 5), QTime(21, 7), QTimeZone::utc());
+    const Backup backup{u"/b/local.x.plist"_s, u"local.x"_s, saved};
     const QTimeZone zone = QTimeZone::utc();
     EXPECT_EQ(BackupsView::savedText(backup, false, QLocale(QLocale::English, QLocale::UnitedStates), zone),
               u"Saved Mar 5, 2024, 9:07 PM"_s);

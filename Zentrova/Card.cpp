@@ -13,11 +13,11 @@
 
 using namespace Qt::StringLiterals;
 
-static const int padding = 14;
-static const int stackSpacing = 10;
+static const int cardPadding = 14;
+static const int cardStackSpacing = 10;
 static const int headlineSpacing = 8;
-static const double cornerRadius = 12;
-static const double fillOpacity = 0.07;
+static const double cardCornerRadius = 12;
+static const double cardFillOpacity = 0.07;
 static const double strokeOpacity = 0.18;
 
 Card::Card(const QString &title, const std::optional<QString> &symbol, const QColor &tint, QWidget *content,
@@ -43,8 +43,8 @@ Card::Card(const QString &title, const std::optional<QString> &symbol, const QCo
     headlineRow->addWidget(m_title, 1, Qt::AlignVCenter);
 
     auto *stack = new QVBoxLayout(this);
-    stack->setContentsMargins(padding, padding, padding, padding);
-    stack->setSpacing(stackSpacing);
+    stack->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
+    stack->setSpacing(cardStackSpacing);
     stack->addLayout(headlineRow);
     if (m_content) {
         // Content that does not ask to grow keeps its own width, at the left.
@@ -66,8 +66,8 @@ void Card::paintEvent(QPaintEvent *)
     // The stroke lies inside the border: half a pixel in from the edge.
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
-    shape.addRoundedRect(box, cornerRadius, cornerRadius);
-    painter.fillPath(shape, Tints::faded(m_tint, fillOpacity));
+    shape.addRoundedRect(box, cardCornerRadius, cardCornerRadius);
+    painter.fillPath(shape, Tints::faded(m_tint, cardFillOpacity));
     painter.setPen(QPen(Tints::faded(m_tint, strokeOpacity), 1));
     painter.drawPath(shape);
 }

@@ -12,7 +12,7 @@
 static const int horizontalPadding = 8;
 static const int verticalPadding = 3;
 static const int symbolSpacing = 4;
-static const double backgroundOpacity = 0.12;
+static const double chipBackgroundOpacity = 0.12;
 
 static int symbolSize(const QFontMetrics &metrics)
 {
@@ -54,7 +54,7 @@ void Chip::paint(QPainter *painter, const QRect &rect, const QFont &font, const 
     QPainterPath shape;
     const double radius = capsule.height() / 2.0;
     shape.addRoundedRect(QRectF(capsule), radius, radius);
-    painter->fillPath(shape, background.value_or(Tints::faded(tint, backgroundOpacity)));
+    painter->fillPath(shape, background.value_or(Tints::faded(tint, chipBackgroundOpacity)));
 
     int x = capsule.left() + horizontalPadding;
     const int right = capsule.right() + 1 - horizontalPadding;

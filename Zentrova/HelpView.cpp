@@ -12,10 +12,10 @@
 
 using namespace Qt::StringLiterals;
 
-static const int spacing = 14;
-static const int padding = 24;
+static const int helpSpacing = 14;
+static const int helpPadding = 24;
 // The texts wrap freely: no help text comes near this many lines, even in a narrow window.
-static const int freeLines = 100;
+static const int helpTextLines = 100;
 
 HelpView::HelpView(QWidget *parent)
     : QScrollArea(parent)
@@ -29,8 +29,8 @@ HelpView::HelpView(QWidget *parent)
     auto *column = new QWidget;
     column->setObjectName(u"helpColumn"_s);
     auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(padding, padding, padding, padding);
-    layout->setSpacing(spacing);
+    layout->setContentsMargins(helpPadding, helpPadding, helpPadding, helpPadding);
+    layout->setSpacing(helpSpacing);
 
     auto *header = new PaneHeader(title(), subtitle(), column);
     header->setObjectName(u"helpHeader"_s);
@@ -40,7 +40,7 @@ HelpView::HelpView(QWidget *parent)
     for (const Section &section : sections()) {
         auto *text = new ElidedLabel(section.text);
         text->setObjectName(u"helpText"_s);
-        text->setMaximumLines(freeLines);
+        text->setMaximumLines(helpTextLines);
         text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         auto *card = new Card(section.title, section.symbol, accent, text, column);
         card->setObjectName(u"helpCard"_s);

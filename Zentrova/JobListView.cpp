@@ -24,11 +24,11 @@
 
 using namespace Qt::StringLiterals;
 
-static const int stackSpacing = 10;
-static const int sidePadding = 16;
+static const int jobListViewStackSpacing = 10;
+static const int jobListViewSidePadding = 16;
 static const int bottomPadding = 8;
-static const int headerSpacing = 2;
-static const int subtitleLines = 2;
+static const int jobListViewHeaderSpacing = 2;
+static const int jobListViewSubtitleLines = 2;
 static const int countSpacing = 10;
 static const int emptySymbolSize = 40;
 static const int emptyDescriptionLines = 4;
@@ -85,7 +85,7 @@ JobListView::JobListView(AppModel &model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_title(new ElidedLabel({}, this))
-    , m_subtitle(secondaryLabel(u"listSubtitle"_s, subtitleLines, this))
+    , m_subtitle(secondaryLabel(u"listSubtitle"_s, jobListViewSubtitleLines, this))
     , m_loading(new QProgressBar(this))
     , m_jobs(new Stat(u"0"_s, u"jobs"_s, Tints::accent(palette()), this))
     , m_running(new Stat(u"0"_s, u"running now"_s, Tints::blue(), this))
@@ -115,7 +115,7 @@ JobListView::JobListView(AppModel &model, QWidget *parent)
     m_withHistory->setObjectName(u"countWithHistory"_s);
 
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(headerSpacing);
+    titles->setSpacing(jobListViewHeaderSpacing);
     titles->addWidget(m_title);
     titles->addWidget(m_subtitle);
     auto *headerRow = new QHBoxLayout;
@@ -175,8 +175,8 @@ JobListView::JobListView(AppModel &model, QWidget *parent)
     tableArea->addWidget(m_emptyState, 0, 0);
 
     auto *stack = new QVBoxLayout(this);
-    stack->setContentsMargins(sidePadding, sidePadding, sidePadding, bottomPadding);
-    stack->setSpacing(stackSpacing);
+    stack->setContentsMargins(jobListViewSidePadding, jobListViewSidePadding, jobListViewSidePadding, bottomPadding);
+    stack->setSpacing(jobListViewStackSpacing);
     stack->addLayout(headerRow);
     stack->addLayout(counts);
     stack->addLayout(tableArea, 1);

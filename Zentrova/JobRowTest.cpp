@@ -1,6 +1,7 @@
 #include "JobRow.h"
 
 #include "Zentrova/Snapshot.h"
+#include "Zentrova/testing/TestClock.h"
 #include "Zentrova/testing/JobFixtures.h"
 #include "launchd/LaunchJob.h"
 #include "launchd/PlistBuilder.h"
@@ -11,10 +12,11 @@
 
 using namespace Qt::StringLiterals;
 
+using TestClock::kNow;
+
 namespace {
 
 const QString kHome = u"/home/me"_s;
-const QDateTime kNow(QDate(2024, 5, 6), QTime(9, 0), QTimeZone::utc());  // a Monday
 const JobRow::Context kContext{kNow, QTimeZone::utc(), kHome};
 
 RunRecord record(const JobFixtures::Run &run)

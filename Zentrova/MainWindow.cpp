@@ -3,7 +3,10 @@
 #include "Zentrova/AgentView.h"
 #include "Zentrova/BackupsView.h"
 #include "Zentrova/BundleInfo.h"
+#include "Zentrova/ImportView.h"
+#include "Zentrova/JobDetailView.h"
 #include "Zentrova/MainView.h"
+#include "Zentrova/TaskEditor.h"
 
 #include <QToolBar>
 
@@ -19,6 +22,12 @@ MainWindow::MainWindow(AppModel &model, QWidget *parent)
     setUnifiedTitleAndToolBarOnMac(true);
     addToolBar(Qt::TopToolBarArea, m_view->toolBar());
     setCentralWidget(m_view);
+    m_view->setDetailView(new JobDetailView(model));
+    m_view->setEditorSheet(
+        [&model](const EditorRequest &request, QWidget *parent) { return new TaskEditor(model, request, parent); });
+    m_view->setImportSheet([&model](const ImportRequest &request, QWidget *sheetParent) {
+        return new ImportView(model, request, sheetParent);
+    });
     m_view->setToolPane(Pane::Backups, new BackupsView(model));
     m_view->setToolPane(Pane::Agent, new AgentView(model));
 }

@@ -6,6 +6,7 @@
 /// The views of other parts of the window plug into view(): the job detail with
 /// view()->setDetailView(), the tool panes with view()->setToolPane(), the sheets with
 /// view()->setEditorSheet() and view()->setImportSheet(), all from this window's constructor.
+/// The sheets are the task editor (TaskEditor) and the import review (ImportView).
 ///
 /// Example: MainWindow window(model); window.show();
 

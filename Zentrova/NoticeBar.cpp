@@ -12,8 +12,8 @@
 
 using namespace Qt::StringLiterals;
 
-static const int padding = 10;
-static const int spacing = 8;
+static const int noticeBarPadding = 10;
+static const int noticeSpacing = 8;
 static const int textLines = 3;
 static const int iconSize = 16;
 
@@ -42,8 +42,8 @@ NoticeBar::NoticeBar(std::function<void()> dismiss, QWidget *parent)
     dismissButton->setProperty(Symbols::property, u"xmark"_s);
 
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(padding, padding, padding, padding);
-    row->setSpacing(spacing);
+    row->setContentsMargins(noticeBarPadding, noticeBarPadding, noticeBarPadding, noticeBarPadding);
+    row->setSpacing(noticeSpacing);
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
     row->addWidget(m_text, 1, Qt::AlignVCenter);
     row->addWidget(dismissButton, 0, Qt::AlignVCenter);

@@ -8,8 +8,8 @@
 
 using namespace Qt::StringLiterals;
 
-static const int spacing = 4;
-static const int subtitleLines = 3;
+static const int paneHeaderSpacing = 4;
+static const int paneHeaderSubtitleLines = 3;
 // A title is a few words; it wraps rather than being cut.
 static const int titleLines = 10;
 
@@ -20,14 +20,14 @@ PaneHeader::PaneHeader(const QString &title, const QString &subtitle, QWidget *p
     m_subtitle->setObjectName(u"paneSubtitle"_s);
     m_title->setFont(TextStyles::font(TextStyle::LargeTitle, font(), QFont::Bold));
     m_title->setMaximumLines(titleLines);
-    m_subtitle->setMaximumLines(subtitleLines);
+    m_subtitle->setMaximumLines(paneHeaderSubtitleLines);
     QPalette secondary = m_subtitle->palette();
     secondary.setColor(QPalette::WindowText, Tints::secondary(secondary));
     m_subtitle->setPalette(secondary);
 
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(spacing);
+    stack->setSpacing(paneHeaderSpacing);
     stack->addWidget(m_title);
     stack->addWidget(m_subtitle);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

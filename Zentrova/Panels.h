@@ -33,6 +33,8 @@ struct OpenPanelRequest {
     bool allowsMultiple = false;
     bool canChooseFiles = true;
     bool canChooseFolders = false;
+    QString directory;             ///< the folder it starts in; empty for the panel's own choice
+    QStringList allowedExtensions; ///< files offered, without dots; empty offers any
     bool operator==(const OpenPanelRequest &) const = default;
 };
 

@@ -1,49 +1,41 @@
 #pragma once
-/// One file or folder path on one row with a Show in Finder button. The path is plain text in the
-/// callout size with monospaced glyphs, selectable, on at most two lines, cut in the middle when
-/// it does not fit; it never widens its window. The button shows only the symbol
-/// "arrow.up.forward.square", borderless, with the help text "Show in Finder" and the accessible
-/// name "Show <last path component> in Finder"; it is disabled while nothing exists at the path
-/// (tested when the line is made and at every recheck()) and asks the model's workspace to show
-/// the file selected in the file manager.
+/// One file or folder path on a line with a Show in Finder button: the path as plain, selectable
+/// text in a monospaced callout font, at most two lines, cut in the middle when longer; then a
+/// borderless button showing only the symbol "arrow.up.forward.square" (help text "Show in
+/// Finder", accessible name "Show <last component> in Finder") that asks the workspace to show
+/// the file selected in the file manager. The button is disabled when nothing exists at the path
+/// when the line is built; the path stays visible either way.
 ///
-/// Widgets, by object name: "pathText" (QLabel) and "showInFinder" (QToolButton).
+/// Widgets and commands, by object name: "pathText" (SelectableText), "showInFinder" (the QAction,
+/// symbol in "symbol") on the button "showInFinderButton".
 ///
-/// Example: layout->addWidget(new PathLine(model, paths.launchAgents, parent));
+/// Example:
+///     auto *line = new PathLine(model, row.entry.path, card);
+///     line->showInFinder()->isEnabled();  // whether the file is there
 
 #include <QString>
-#include <QStringList>
 #include <QWidget>
 
 class AppModel;
-class QFontMetrics;
-class QLabel;
-class QToolButton;
+class QAction;
+class SelectableText;
 
 class PathLine final : public QWidget
 {
     Q_OBJECT
 public:
+    /// `model` gives the workspace and must outlive the line.
     PathLine(AppModel &model, const QString &path, QWidget *parent = nullptr);
 
     const QString &path() const { return m_path; }
+    QAction *showInFinder() const { return m_showInFinder; }
 
-    /// Tests again whether anything exists at the path, enabling Show in Finder when it does.
-    void recheck();
-
-    /// The lines that show `path` within `width` pixels in `metrics`: the whole path on one line
-    /// when it fits, else broken into two lines at the character where the first line is full,
-    /// else cut in the middle with "…" to fill two lines. An empty path gives no lines.
-    static QStringList fit(const QString &path, const QFontMetrics &metrics, int width);
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
+    /// The path's last component ("report.log" of "/logs/report.log", "logs" of "/logs/"), the
+    /// path itself when it has none ("/").
+    static QString lastComponent(const QString &path);
 
 private:
-    void showPath();
-
-    AppModel &m_model;
     QString m_path;
-    QLabel *m_text;
-    QToolButton *m_reveal;
+    SelectableText *m_text;
+    QAction *m_showInFinder;
 };

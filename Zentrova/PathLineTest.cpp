@@ -1,69 +1,71 @@
 #include "PathLine.h"
 
 #include "Zentrova/AppModel.h"
+#include "Zentrova/SelectableText.h"
 #include "Zentrova/Symbols.h"
 #include "Zentrova/testing/FakeServices.h"
+#include "Zentrova/testing/JobFixtures.h"
 
-#include <QDir>
-#include <QFontMetrics>
-#include <QLabel>
-#include <QTest>
+#include <QAction>
 #include <QToolButton>
 
 #include <gmock/gmock.h>
 
 using namespace Qt::StringLiterals;
 
-TEST(PathLine, fitsAPathOnOneOrTwoLinesAndCutsItsMiddleBeyond)
-{
-    const QFontMetrics metrics(QFont(u"Monospace"_s, 10));
-    const QString path = u"/Users/me/Library/Application Support/Pellimore/History/local.pellimore.backup"_s;
-    const int whole = metrics.horizontalAdvance(path);
-
-    EXPECT_EQ(PathLine::fit(path, metrics, whole), QStringList{path});
-    EXPECT_TRUE(PathLine::fit(QString(), metrics, 100).isEmpty());
-
-    const QStringList broken = PathLine::fit(path, metrics, whole * 2 / 3);
-    ASSERT_EQ(broken.size(), 2);
-    EXPECT_EQ(broken.join(QString()), path);  // nothing lost, nothing added
-    EXPECT_LE(metrics.horizontalAdvance(broken[0]), whole * 2 / 3);
-
-    const int narrow = whole / 4;
-    const QStringList cut = PathLine::fit(path, metrics, narrow);
-    ASSERT_EQ(cut.size(), 2);
-    const QString joined = cut.join(QString());
-    EXPECT_TRUE(joined.contains(u'…'));
-    EXPECT_TRUE(joined.startsWith(u"/Users"_s));
-    EXPECT_TRUE(joined.endsWith(u"backup"_s));
-    for (const QString &line : cut)
-        EXPECT_LE(metrics.horizontalAdvance(line), narrow);
-}
-
-TEST(PathLine, showInFinderIsOnlyOfferedForSomethingThatExists)
+TEST(PathLine, revealsAFileThatExistsThroughTheWorkspace)
 {
     FakeServices fakes;
     AppModel model(fakes.services());
-    const QString folder = QDir(fakes.home()).filePath(u"Library/LaunchAgents"_s);
-    PathLine line(model, folder);
-    line.resize(400, 40);
-    line.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&line));
+    const QString log = fakes.home() + u"/Library/Logs/report.log"_s;
+    ASSERT_TRUE(JobFixtures::writeFile(log, "done\n"));
 
-    auto *reveal = line.findChild<QToolButton *>(u"showInFinder"_s);
-    ASSERT_TRUE(reveal);
-    EXPECT_EQ(Symbols::name(reveal), u"arrow.up.forward.square"_s);
-    EXPECT_EQ(reveal->toolTip(), u"Show in Finder"_s);
-    EXPECT_EQ(reveal->accessibleName(), u"Show LaunchAgents in Finder"_s);
-    EXPECT_FALSE(reveal->isEnabled());
-    const auto *text = line.findChild<QLabel *>(u"pathText"_s);
-    ASSERT_TRUE(text);
-    EXPECT_EQ(text->textFormat(), Qt::PlainText);
-    EXPECT_TRUE(text->textInteractionFlags() & Qt::TextSelectableByMouse);
-    EXPECT_EQ(text->text().remove(u'\n'), folder);
+    PathLine line(model, log);
+    auto *text = line.findChild<SelectableText *>(u"pathText"_s);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), log);
+    auto *button = line.findChild<QToolButton *>(u"showInFinderButton"_s);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->accessibleName(), u"Show report.log in Finder"_s);
+    EXPECT_EQ(Symbols::name(button), u"arrow.up.forward.square"_s);
+    EXPECT_EQ(line.showInFinder()->toolTip(), u"Show in Finder"_s);
+    EXPECT_EQ(line.showInFinder()->objectName(), u"showInFinder"_s);
+    ASSERT_TRUE(line.showInFinder()->isEnabled());
 
-    ASSERT_TRUE(QDir().mkpath(folder));
-    line.recheck();
-    EXPECT_TRUE(reveal->isEnabled());
-    reveal->click();
-    EXPECT_EQ(fakes.workspace->revealed, QStringList{folder});
+    line.showInFinder()->trigger();
+    EXPECT_EQ(fakes.workspace->revealed, QStringList{log});
+}
+
+TEST(PathLine, disablesShowInFinderWhenNothingIsThereButKeepsThePath)
+{
+    FakeServices fakes;
+    AppModel model(fakes.services());
+    const QString missing = fakes.home() + u"/Library/Logs/gone.log"_s;
+    PathLine line(model, missing);
+    EXPECT_FALSE(line.showInFinder()->isEnabled());
+    EXPECT_EQ(line.findChild<SelectableText *>(u"pathText"_s)->text(), missing);
+    line.showInFinder()->trigger();
+    EXPECT_TRUE(fakes.workspace->revealed.isEmpty());
+
+    // A folder counts as something at the path.
+    PathLine folder(model, fakes.home() + u"/"_s);
+    EXPECT_TRUE(folder.showInFinder()->isEnabled());
+}
+
+TEST(PathLine, namesTheLastComponent)
+{
+    const struct {
+        const char *path;
+        const char *last;
+    } cases[] = {
+        {"/logs/report.log", "report.log"},
+        {"/logs/", "logs"},
+        {"/logs//", "logs"},
+        {"/", "/"},
+        {"relative", "relative"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(PathLine::lastComponent(QString::fromUtf8(c.path)), QString::fromUtf8(c.last));
+    }
 }

@@ -27,7 +27,7 @@ QStringList names(const QList<JobRow> &rows)
     return names;
 }
 
-QDateTime at(qint64 seconds)
+QDateTime atSeconds(qint64 seconds)
 {
     return QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc());
 }
@@ -71,10 +71,10 @@ TEST(RowSort, columnKeysComparePlainly)
 TEST(RowSort, rowsWithoutRunsSortAtTheEnds)
 {
     QList<JobRow> rows{row(u"late"_s), row(u"none"_s), row(u"early"_s)};
-    rows[0].lastRun = at(2000);
-    rows[0].nextRun = at(2000);
-    rows[2].lastRun = at(1000);
-    rows[2].nextRun = at(1000);
+    rows[0].lastRun = atSeconds(2000);
+    rows[0].nextRun = atSeconds(2000);
+    rows[2].lastRun = atSeconds(1000);
+    rows[2].nextRun = atSeconds(1000);
 
     RowSort::sort(rows, {RowSort{RowSort::Key::LastRun}}, kEnglish);
     EXPECT_EQ(names(rows), (QStringList{u"none"_s, u"early"_s, u"late"_s}));

@@ -10,10 +10,10 @@
 
 using namespace Qt::StringLiterals;
 
-static const int padding = 12;
-static const int spacing = 2;
-static const double cornerRadius = 10;
-static const double backgroundOpacity = 0.08;
+static const int statPadding = 12;
+static const int statSpacing = 2;
+static const double statCornerRadius = 10;
+static const double statBackgroundOpacity = 0.08;
 
 Stat::Stat(const QString &value, const QString &label, const QColor &tint, QWidget *parent)
     : QWidget(parent), m_value(new ElidedLabel(value, this)), m_label(new ElidedLabel(label, this)), m_tint(tint)
@@ -30,8 +30,8 @@ Stat::Stat(const QString &value, const QString &label, const QColor &tint, QWidg
     m_label->setPalette(labelPalette);
 
     auto *stack = new QVBoxLayout(this);
-    stack->setContentsMargins(padding, padding, padding, padding);
-    stack->setSpacing(spacing);
+    stack->setContentsMargins(statPadding, statPadding, statPadding, statPadding);
+    stack->setSpacing(statSpacing);
     stack->addWidget(m_value);
     stack->addWidget(m_label);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -60,6 +60,6 @@ void Stat::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath box;
-    box.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-    painter.fillPath(box, Tints::faded(m_tint, backgroundOpacity));
+    box.addRoundedRect(QRectF(rect()), statCornerRadius, statCornerRadius);
+    painter.fillPath(box, Tints::faded(m_tint, statBackgroundOpacity));
 }

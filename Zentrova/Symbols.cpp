@@ -18,6 +18,7 @@ struct Row {
 
 // The symbol names used by the views, each with the nearest freedesktop icon.
 constexpr Row rows[] = {
+    {"app", "application-x-executable", QStyle::SP_DesktopIcon},
     {"app.badge", "application-x-executable", QStyle::SP_DesktopIcon},
     {"app.fill", "application-x-executable", QStyle::SP_DesktopIcon},
     {"apple.intelligence", "starred", QStyle::SP_MessageBoxInformation},
@@ -29,6 +30,7 @@ constexpr Row rows[] = {
     {"arrow.uturn.backward.circle", "edit-undo", QStyle::SP_ArrowBack},
     {"bolt.horizontal.circle", "system-run", QStyle::SP_MediaPlay},
     {"calendar.badge.clock", "x-office-calendar", QStyle::SP_FileDialogDetailedView},
+    {"checklist", "view-task", QStyle::SP_FileDialogListView},
     {"checkmark.circle", "emblem-ok", QStyle::SP_DialogApplyButton},
     {"checkmark.circle.fill", "emblem-ok", QStyle::SP_DialogApplyButton},
     {"checkmark.seal.fill", "security-high", QStyle::SP_DialogApplyButton},
@@ -43,12 +45,14 @@ constexpr Row rows[] = {
     {"folder", "folder", QStyle::SP_DirIcon},
     {"forward.circle", "go-next", QStyle::SP_ArrowForward},
     {"gearshape.2", "preferences-system", QStyle::SP_ComputerIcon},
+    {"hammer", "applications-development", QStyle::SP_DriveHDIcon},
     {"info.circle", "dialog-information", QStyle::SP_MessageBoxInformation},
     {"list.bullet", "view-list-text", QStyle::SP_FileDialogListView},
     {"list.bullet.rectangle", "view-list-details", QStyle::SP_FileDialogDetailedView},
     {"lock", "changes-prevent", QStyle::SP_DialogNoButton},
     {"pause.circle", "media-playback-pause", QStyle::SP_MediaPause},
     {"pencil", "document-edit", QStyle::SP_FileDialogContentsView},
+    {"person", "avatar-default", QStyle::SP_DirHomeIcon},
     {"person.crop.circle", "user-home", QStyle::SP_DirHomeIcon},
     {"play.circle.fill", "media-playback-start", QStyle::SP_MediaPlay},
     {"play.fill", "media-playback-start", QStyle::SP_MediaPlay},
@@ -61,6 +65,7 @@ constexpr Row rows[] = {
     {"square.and.arrow.up.on.square", "document-export", QStyle::SP_DialogSaveButton},
     {"square.grid.2x2.fill", "view-grid", QStyle::SP_FileDialogContentsView},
     {"stethoscope", "system-search", QStyle::SP_FileDialogContentsView},
+    {"terminal", "utilities-terminal", QStyle::SP_ComputerIcon},
     {"trash", "user-trash", QStyle::SP_TrashIcon},
     {"xmark", "window-close", QStyle::SP_DialogCloseButton},
     {"xmark.circle.fill", "dialog-error", QStyle::SP_DialogCancelButton},

@@ -36,6 +36,14 @@ QStringList SystemPanels::open(const OpenPanelRequest &request)
         dialog.setFileMode(request.allowsMultiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     else
         dialog.setFileMode(QFileDialog::Directory);
+    if (!request.directory.isEmpty())
+        dialog.setDirectory(request.directory);
+    if (!request.allowedExtensions.isEmpty()) {
+        QStringList patterns;
+        for (const QString &extension : request.allowedExtensions)
+            patterns.append(u"*."_s + extension);
+        dialog.setNameFilter(patterns.join(u' '));
+    }
     dialog.setToolTip(request.message);
     if (dialog.exec() != QDialog::Accepted)
         return {};

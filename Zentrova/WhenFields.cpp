@@ -7,21 +7,6 @@
 
 namespace {
 
-// The wall-clock time `hour`:`minute` on the day of `now` in `zone`. The calendar search settles
-// what Qt 6.4 cannot: a reading the clock skips resolves to the next existing time, a repeated one
-// to its first occurrence. Searching from a day and a half earlier keeps the start of the search
-// off the target day whatever the offsets, so the first match is that day's.
-std::optional<QDateTime> onDayOf(const QDateTime &now, qint64 hour, qint64 minute, const QTimeZone &zone)
-{
-    const QDate day = now.toTimeZone(zone).date();
-    CalendarEntry entry;
-    entry.month = day.month();
-    entry.day = day.day();
-    entry.hour = hour;
-    entry.minute = minute;
-    return NextRun::nextForEntry(entry, now.addSecs(-36 * 3600), zone);
-}
-
 bool sameMinute(const QDateTime &a, const QDateTime &b)
 {
     if (!a.isValid() || !b.isValid())
@@ -38,6 +23,23 @@ qint64 WhenFields::minutesOfDay(const QDateTime &date)
     if (!date.isValid())
         return 0;
     return date.time().hour() * 60 + date.time().minute();
+}
+
+std::optional<QDateTime> WhenFields::onDayOf(const QDateTime &day, qint64 hour, qint64 minute, const QTimeZone &zone)
+{
+    // The calendar search settles what Qt 6.4 cannot: a reading the clock skips resolves to the
+    // next existing time, a repeated one to its first occurrence. Searching from a day and a half
+    // earlier keeps the start of the search off the target day whatever the offsets, so the first
+    // match is that day's.
+    if (!day.isValid())
+        return std::nullopt;
+    const QDate date = day.toTimeZone(zone).date();
+    CalendarEntry entry;
+    entry.month = date.month();
+    entry.day = date.day();
+    entry.hour = hour;
+    entry.minute = minute;
+    return NextRun::nextForEntry(entry, day.addSecs(-36 * 3600), zone);
 }
 
 WhenFields WhenFields::applying(const ScheduleProposal &proposal, const QDateTime &now, const QTimeZone &zone) const

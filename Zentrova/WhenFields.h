@@ -19,6 +19,7 @@
 
 #include <QDateTime>
 #include <QTimeZone>
+#include <optional>
 #include <set>
 
 struct WhenFields {
@@ -35,6 +36,11 @@ struct WhenFields {
 
     /// Hour × 60 + minute of the date on its own clock; 0 for an invalid date.
     static qint64 minutesOfDay(const QDateTime &date);
+
+    /// The wall-clock time `hour`:`minute` on the day (in `zone`) of the moment `day`, in `zone`.
+    /// A time the clock skips that day becomes the next time that exists; a time it repeats, the
+    /// first of the two. Nothing for an invalid `day` or when no such time exists (hour 24, say).
+    static std::optional<QDateTime> onDayOf(const QDateTime &day, qint64 hour, qint64 minute, const QTimeZone &zone);
 
     /// These values with `proposal` written in, relative to `now` in `zone`: the trigger becomes the
     /// proposal's kind; a proposed hour and minute set `time` to that time on the day of `now`; the

@@ -1,5 +1,7 @@
 #include "WhenFields.h"
 
+#include "Zentrova/testing/TestClock.h"
+
 #include <gmock/gmock.h>
 
 #include <functional>
@@ -7,16 +9,10 @@
 using namespace Qt::StringLiterals;
 using Kind = Trigger::Kind;
 
+using namespace TestClock;
+
 namespace {
 
-const QTimeZone kUtc = QTimeZone::utc();
-// Monday 6 May 2024, 9:00 UTC: the fake services' clock.
-const QDateTime kNow(QDate(2024, 5, 6), QTime(9, 0), kUtc);
-
-QDateTime at(int year, int month, int day, int hour, int minute, int second = 0, const QTimeZone &zone = kUtc)
-{
-    return QDateTime(QDate(year, month, day), QTime(hour, minute, second), zone);
-}
 
 // The editor's values of a new daily task: 9:00, weekdays, a window of 9 to 17 that is off.
 WhenFields editorDefaults()
@@ -208,4 +204,15 @@ TEST(WhenFields, aTimeTheClockSkipsBecomesTheNextExistingOneAndARepeatedOneItsFi
     const QDateTime autumnDay = at(2024, 10, 27, 12, 0, 0, berlin);
     const QDateTime repeated = editorDefaults().applying(daily, autumnDay, berlin).time;
     EXPECT_EQ(repeated.toUTC(), at(2024, 10, 27, 0, 30));
+}
+
+TEST(WhenFields, onDayOfGivesTheTimeOnTheDayOfTheMomentInTheZone)
+{
+    const QTimeZone tokyo("Asia/Tokyo");
+    // 20:00 UTC on 6 May is already 7 May in Tokyo.
+    EXPECT_EQ(WhenFields::onDayOf(at(2024, 5, 6, 20, 0), 8, 15, tokyo), at(2024, 5, 7, 8, 15, 0, tokyo));
+    EXPECT_EQ(WhenFields::onDayOf(at(2024, 5, 6, 20, 0), 23, 59, kUtc), at(2024, 5, 6, 23, 59));
+    EXPECT_EQ(WhenFields::onDayOf(at(2024, 5, 6, 20, 0), 24, 0, kUtc), std::nullopt);
+    EXPECT_EQ(WhenFields::onDayOf(at(2024, 5, 6, 20, 0), 9, 60, kUtc), std::nullopt);
+    EXPECT_EQ(WhenFields::onDayOf(QDateTime(), 9, 0, kUtc), std::nullopt);
 }

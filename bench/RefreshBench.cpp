@@ -40,18 +40,13 @@ QByteArray writeOrDie(const QString &path, const QByteArray &bytes)
     return bytes;
 }
 
-PlistValue text(const QString &value)
-{
-    return PlistValue(value);
-}
-
 // A launchd job as other programs write them: arguments, one way of starting, an environment,
 // and for Apple's a handful of Mach services and a launch event.
 QByteArray otherJob(const QString &label, int index, bool apple)
 {
     PlistDictionary job;
-    job.insert(QStringLiteral("Label"), text(label));
-    PlistArray arguments{text(QStringLiteral("/usr/libexec/helper%1").arg(index)), text(QStringLiteral("--serve"))};
+    job.insert(QStringLiteral("Label"), PlistValue(label));
+    PlistArray arguments{PlistValue(QStringLiteral("/usr/libexec/helper%1").arg(index)), PlistValue(QStringLiteral("--serve"))};
     job.insert(QStringLiteral("ProgramArguments"), PlistValue(arguments));
     switch (index % 4) {
     case 0: {
@@ -74,7 +69,7 @@ QByteArray otherJob(const QString &label, int index, bool apple)
     }
     }
     PlistDictionary environment;
-    environment.insert(QStringLiteral("PATH"), text(QStringLiteral("/usr/bin:/bin:/usr/sbin:/sbin")));
+    environment.insert(QStringLiteral("PATH"), PlistValue(QStringLiteral("/usr/bin:/bin:/usr/sbin:/sbin")));
     job.insert(QStringLiteral("EnvironmentVariables"), PlistValue(environment));
     if (apple) {
         PlistDictionary services;
@@ -82,7 +77,7 @@ QByteArray otherJob(const QString &label, int index, bool apple)
             services.insert(label + QStringLiteral(".service%1").arg(service), PlistValue::boolean(true));
         job.insert(QStringLiteral("MachServices"), PlistValue(services));
         PlistDictionary notification;
-        notification.insert(QStringLiteral("Notification"), text(label + QStringLiteral(".changed")));
+        notification.insert(QStringLiteral("Notification"), PlistValue(label + QStringLiteral(".changed")));
         PlistDictionary matching;
         matching.insert(QStringLiteral("event"), PlistValue(notification));
         PlistDictionary events;

@@ -32,6 +32,11 @@ function(pellimore_add_fuzzer name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    # The fuzz build compiles only what the fuzz targets need: `cmake --build . --target fuzzers`.
+    if(NOT TARGET fuzzers)
+        add_custom_target(fuzzers)
+    endif()
+    add_dependencies(fuzzers ${name})
     # Each run starts from the checked-in seeds and writes what it finds into the build folder,
     # never into the sources; a crash fails the test.
     set(found "${CMAKE_BINARY_DIR}/fuzz-corpus/${name}")

@@ -8,7 +8,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const MoreAppsHosts hosts = FeedFixtures::hosts();
+const MoreAppsHosts entryHosts = FeedFixtures::hosts();
 const QString tracking = u"utm_source=pellimore&utm_medium=mac-app&utm_campaign=more-apps"_s;
 } // namespace
 
@@ -31,8 +31,8 @@ TEST(MoreAppsEntry, kindOfLink)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.url);
         const MoreAppsEntry entry = FeedFixtures::entry(u"a"_s, QString::fromUtf8(c.url));
-        EXPECT_EQ(entry.isAppStore(hosts), c.appStore);
-        EXPECT_EQ(entry.isMakerSite(hosts), c.makerSite);
+        EXPECT_EQ(entry.isAppStore(entryHosts), c.appStore);
+        EXPECT_EQ(entry.isMakerSite(entryHosts), c.makerSite);
     }
 }
 
@@ -56,9 +56,9 @@ TEST(MoreAppsEntry, linkURLAddsTrackingOnlyToMakerSiteLinks)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.url);
         const MoreAppsEntry entry = FeedFixtures::entry(u"a"_s, QString::fromUtf8(c.url));
-        EXPECT_EQ(entry.linkURL(QString::fromUtf8(c.source), hosts), QUrl(QString::fromUtf8(c.link)));
+        EXPECT_EQ(entry.linkURL(QString::fromUtf8(c.source), entryHosts), QUrl(QString::fromUtf8(c.link)));
     }
-    EXPECT_EQ(FeedFixtures::entry(u"a"_s, u"https://orbex42.com/a b"_s).linkURL(u"pellimore"_s, hosts), std::nullopt);
+    EXPECT_EQ(FeedFixtures::entry(u"a"_s, u"https://orbex42.com/a b"_s).linkURL(u"pellimore"_s, entryHosts), std::nullopt);
 }
 
 TEST(MoreAppsEntry, languageOverridesTakeEachFieldSeparately)

@@ -9,11 +9,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const MoreAppsHosts hosts = FeedFixtures::hosts();
+const MoreAppsHosts feedHosts = FeedFixtures::hosts();
 
 std::optional<MoreAppsError> errorOf(const QByteArray &bytes, qint64 maxApps = 200)
 {
-    const auto result = MoreAppsValidator::decode(bytes, maxApps, hosts);
+    const auto result = MoreAppsValidator::decode(bytes, maxApps, feedHosts);
     if (const auto *error = std::get_if<MoreAppsError>(&result))
         return *error;
     return std::nullopt;
@@ -97,7 +97,7 @@ TEST(MoreAppsValidator, entryRulesGiveTheirMessages)
         SCOPED_TRACE(c.name);
         MoreAppsFeed feed{1, {FeedFixtures::entry(u"a"_s)}};
         c.change(feed.apps[0]);
-        const std::optional<MoreAppsError> error = MoreAppsValidator::validate(feed, 200, hosts);
+        const std::optional<MoreAppsError> error = MoreAppsValidator::validate(feed, 200, feedHosts);
         if (c.message)
             EXPECT_EQ(error, MoreAppsError::invalid(QString::fromUtf8(c.message)));
         else
@@ -109,7 +109,7 @@ TEST(MoreAppsValidator, duplicateIdIsReportedAtTheSecondEntry)
 {
     MoreAppsFeed feed = FeedFixtures::feed(3);
     feed.apps[2].id = u"app-1"_s;
-    EXPECT_EQ(MoreAppsValidator::validate(feed, 200, hosts), MoreAppsError::invalid(u"duplicate id app-1"_s));
+    EXPECT_EQ(MoreAppsValidator::validate(feed, 200, feedHosts), MoreAppsError::invalid(u"duplicate id app-1"_s));
 }
 
 TEST(MoreAppsValidator, firstBrokenEntryDecides)
@@ -117,7 +117,7 @@ TEST(MoreAppsValidator, firstBrokenEntryDecides)
     MoreAppsFeed feed = FeedFixtures::feed(3);
     feed.apps[1].tint = u"grey"_s;
     feed.apps[2].id = u"-bad"_s;
-    EXPECT_EQ(MoreAppsValidator::validate(feed, 200, hosts), MoreAppsError::invalid(u"tint of app-2"_s));
+    EXPECT_EQ(MoreAppsValidator::validate(feed, 200, feedHosts), MoreAppsError::invalid(u"tint of app-2"_s));
 }
 
 TEST(MoreAppsValidator, schemaAndCount)
@@ -146,7 +146,7 @@ TEST(MoreAppsValidator, schemaAndCount)
         feed.schema = c.schema;
         if (c.schema == 2)
             feed.apps.append(FeedFixtures::entry(u"-broken"_s));
-        EXPECT_EQ(MoreAppsValidator::validate(feed, c.maxApps, hosts), c.error);
+        EXPECT_EQ(MoreAppsValidator::validate(feed, c.maxApps, feedHosts), c.error);
         EXPECT_EQ(errorOf(feed.toJson(), c.maxApps), c.error);
     }
 }
@@ -189,7 +189,7 @@ TEST(MoreAppsValidator, readsOptionalKeysAndIgnoresUnknownOnes)
     const QByteArray document = R"({"schema":1.0,"extra":true,"apps":[{"id":"a","name":"A","detail":"D","symbol":"star",)"
                                 R"("tint":"red","url":"https://orbex42.com/a","bundleId":null,"future":[1],)"
                                 R"("localized":{"es":{"name":"Á","detail":null},"fr":{}}}]})";
-    const auto result = MoreAppsValidator::decode(document, 200, hosts);
+    const auto result = MoreAppsValidator::decode(document, 200, feedHosts);
     ASSERT_TRUE(std::holds_alternative<MoreAppsFeed>(result));
     const MoreAppsEntry &entry = std::get<MoreAppsFeed>(result).apps.at(0);
     EXPECT_EQ(entry.bundleId, std::nullopt);
@@ -202,7 +202,7 @@ TEST(MoreAppsValidator, sizeLimitIsCheckedBeforeParsing)
     const MoreAppsFeed feed = FeedFixtures::feed(2);
     const QByteArray atLimit = FeedFixtures::padded(feed, MoreAppsValidator::sizeLimit);
     ASSERT_EQ(atLimit.size(), 262144);
-    const auto read = MoreAppsValidator::decode(atLimit, 200, hosts);
+    const auto read = MoreAppsValidator::decode(atLimit, 200, feedHosts);
     ASSERT_TRUE(std::holds_alternative<MoreAppsFeed>(read));
     EXPECT_EQ(std::get<MoreAppsFeed>(read), feed);
     EXPECT_EQ(errorOf(atLimit + ' '), MoreAppsError::tooLarge());
@@ -252,11 +252,11 @@ TEST(MoreAppsValidator, urlRule)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.url);
-        EXPECT_EQ(MoreAppsValidator::isAllowedURL(QString::fromUtf8(c.url), hosts), c.allowed);
+        EXPECT_EQ(MoreAppsValidator::isAllowedURL(QString::fromUtf8(c.url), feedHosts), c.allowed);
     }
     const QString base = u"https://orbex42.com/"_s;
-    EXPECT_TRUE(MoreAppsValidator::isAllowedURL(base + QString(200 - base.size(), u'a'), hosts));
-    EXPECT_FALSE(MoreAppsValidator::isAllowedURL(base + QString(201 - base.size(), u'a'), hosts));
+    EXPECT_TRUE(MoreAppsValidator::isAllowedURL(base + QString(200 - base.size(), u'a'), feedHosts));
+    EXPECT_FALSE(MoreAppsValidator::isAllowedURL(base + QString(201 - base.size(), u'a'), feedHosts));
 }
 
 TEST(MoreAppsValidator, slugRule)

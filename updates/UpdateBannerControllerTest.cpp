@@ -27,8 +27,8 @@ UpdateItem foundItem(const QString &version = u"1.4"_s)
 const UpdateState background{false, UpdateStage::NotDownloaded};
 const UpdateState userAsked{true, UpdateStage::NotDownloaded};
 
-// Replies the framework received, in order.
-struct Replies {
+// FrameworkReplies the framework received, in order.
+struct FrameworkReplies {
     QList<UpdateReply> received;
     UpdateReplyCallback callback()
     {
@@ -52,7 +52,7 @@ struct Controller : testing::Test {
     UpdateBannerUserDriver &driver = controller.userDriver();
     RecordingDriver &standard = *fakes.standard;
     std::unique_ptr<QMainWindow> window = std::make_unique<QMainWindow>();
-    Replies replies;
+    FrameworkReplies replies;
 };
 
 } // namespace
@@ -217,7 +217,7 @@ TEST_F(Controller, eachChoiceInTheBarAnswersTheHeldUpdateOnce)
 
 TEST_F(Controller, aSecondUpdateReplacesTheHeldOneWhoseReplyIsDropped)
 {
-    Replies first;
+    FrameworkReplies first;
     driver.updateFound(foundItem(u"1.4"_s), background, first.callback());
     driver.updateFound(foundItem(u"1.5"_s), background, replies.callback());
     EXPECT_EQ(banner.offer()->version, u"1.5"_s);
@@ -281,7 +281,7 @@ TEST(UpdateBannerUserDriver, aChoiceAfterTheDriverIsGoneDoesNothing)
 {
     TestBanner test;
     test.banner.setAttachesToWindows(false);
-    Replies replies;
+    FrameworkReplies replies;
     auto driver = std::make_unique<UpdateBannerUserDriver>(std::make_unique<RecordingDriver>(), test.banner);
     driver->updateFound(foundItem(), background, replies.callback());
     driver.reset();

@@ -14,7 +14,7 @@ using testing::ElementsAre;
 
 namespace {
 
-struct Replies {
+struct ChoicesMade {
     QList<UpdateBannerChoice> choices;
     UpdateBanner::Handler handler()
     {
@@ -52,7 +52,7 @@ TEST(UpdateBannerOffer, derivedValuesAndEquality)
 TEST_F(UpdateBannerModel, presentShowsTheOfferSetsTheBadgeAndAnnounces)
 {
     QSignalSpy changes(&banner, &UpdateBanner::offerChanged);
-    Replies replies;
+    ChoicesMade replies;
     banner.present(testOffer(), replies.handler());
 
     EXPECT_EQ(banner.offer(), testOffer());
@@ -81,7 +81,7 @@ TEST_F(UpdateBannerModel, chooseEndsTheOfferAndRepliesExactlyOnce)
     for (const UpdateBannerChoice choice : {UpdateBannerChoice::Install, UpdateBannerChoice::Later,
                                             UpdateBannerChoice::Skip, UpdateBannerChoice::ShowFullWindow}) {
         SCOPED_TRACE(int(choice));
-        Replies replies;
+        ChoicesMade replies;
         banner.present(testOffer(), replies.handler());
         banner.choose(choice);
         EXPECT_EQ(banner.offer(), std::nullopt);
@@ -106,8 +106,8 @@ TEST_F(UpdateBannerModel, aHandlerThatChoosesAgainIsNotCalledTwice)
 
 TEST_F(UpdateBannerModel, aSecondOfferReplacesTheFirstWithoutCallingItsHandler)
 {
-    Replies first;
-    Replies second;
+    ChoicesMade first;
+    ChoicesMade second;
     banner.present(testOffer(u"1.4"_s), first.handler());
     banner.present(testOffer(u"1.5"_s), second.handler());
     EXPECT_EQ(banner.offer()->version, u"1.5"_s);

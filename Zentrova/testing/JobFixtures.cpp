@@ -1,6 +1,7 @@
 #include "JobFixtures.h"
 
 #include "launchd/LaunchJob.h"
+#include "launchd/PlistBuilder.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,4 +68,9 @@ bool JobFixtures::writeFile(const QString &path, const QByteArray &bytes)
         return false;
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QString JobFixtures::taskPlist(const TaskDefinition &task)
+{
+    return QString::fromUtf8(PlistBuilder::data(task, u"/wrapper/pellimore-run"_s));
 }

@@ -14,7 +14,13 @@
 
 #include <optional>
 
+struct TaskDefinition;
+
 namespace JobFixtures {
+
+/// The task's plist as the program writes it, so that a difference between tasks shows as text.
+QString taskPlist(const TaskDefinition &task);
+
 
 /// An XML plist with the label and `keys`, XML of further keys and values put inside the root
 /// dictionary as written.

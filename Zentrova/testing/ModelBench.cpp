@@ -2,12 +2,24 @@
 
 #include "Zentrova/testing/JobFixtures.h"
 #include "launchd/PlistBuilder.h"
+#include "tasks/TaskBundle.h"
+#include "tasks/TaskError.h"
 
 using namespace Qt::StringLiterals;
 
 ModelBench::ModelBench() : model(fakes.services())
 {
     model.setSources({JobFixtures::userAgents(fakes.home())});
+}
+
+TaskDefinition ModelBench::hello()
+{
+    return task(helloLabel(), u"Say hello"_s);
+}
+
+QList<QStringList> ModelBench::refreshReads()
+{
+    return {{u"list"_s}, {u"print"_s, u"system"_s}, {u"print-disabled"_s, u"gui/501"_s}, {u"print-disabled"_s, u"system"_s}};
 }
 
 TaskDefinition ModelBench::task(const QString &label, const QString &name)
@@ -39,6 +51,16 @@ bool ModelBench::writeJob(const QString &label, const QString &keys) const
 bool ModelBench::writeTask(const TaskDefinition &task) const
 {
     return JobFixtures::writeFile(plistPath(task.label), PlistBuilder::data(task, model.service()->wrapperPath()));
+}
+
+bool ModelBench::writeBundle(const TaskDefinition &task, const QString &path) const
+{
+    try {
+        TaskBundle::write(task, model.service()->wrapperPath(), path, u"Pellimore 1.3"_s, fakes.now, /*replacing=*/false);
+        return true;
+    } catch (const TaskError &) {
+        return false;
+    }
 }
 
 bool ModelBench::refreshed()

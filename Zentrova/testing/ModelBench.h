@@ -42,6 +42,11 @@ public:
 
     /// A task named `name` that runs "echo hello" every day at 7:05.
     static TaskDefinition task(const QString &label, const QString &name);
+    /// task() as "local.pellimore.hello", named "Say hello".
+    static TaskDefinition hello();
+    static QString helloLabel() { return QStringLiteral("local.pellimore.hello"); }
+    /// The four launchctl readings of every refresh, in their order.
+    static QList<QStringList> refreshReads();
 
     /// "<home>/Library/LaunchAgents/<label>.plist".
     QString plistPath(const QString &label) const;
@@ -51,6 +56,10 @@ public:
     [[nodiscard]] bool writeJob(const QString &label, const QString &keys = {}) const;
     /// Writes the task's plist as the program saves it (without loading it); false when it cannot.
     [[nodiscard]] bool writeTask(const TaskDefinition &task) const;
+
+    /// Writes a bundle of `task` at `path` as "Pellimore 1.3" would export it now (the fakes' clock);
+    /// false when it cannot.
+    [[nodiscard]] bool writeBundle(const TaskDefinition &task, const QString &path) const;
 
     /// Refreshes the model and waits until the refresh has ended.
     [[nodiscard]] bool refreshed();

@@ -117,6 +117,11 @@ QString SnapshotBuilder::task(const QString &name, const Trigger &trigger, const
     definition.label = TaskDefinition::suggestedLabel(name);
     definition.trigger = trigger;
     definition.action = TaskAction::script(m_home + u"/bin/"_s + definition.label.section(u'.', -1) + u".sh"_s);
+    return task(definition, launchd, run);
+}
+
+QString SnapshotBuilder::task(const TaskDefinition &definition, const Launchd &launchd, const std::optional<Run> &run)
+{
     const ZentrovaPaths paths(m_home);
     const QString wrapper = paths.binFolder() + u"/"_s + paths.wrapperName;
     const auto parsed = LaunchJob::parse(PlistBuilder::data(definition, wrapper));
@@ -126,7 +131,7 @@ QString SnapshotBuilder::task(const QString &name, const Trigger &trigger, const
     if (const auto *job = std::get_if<LaunchJob>(&parsed))
         entry.job = *job;
     m_snapshot.entries.append(entry);
-    if (const auto start = trigger.agentEvent())
+    if (const auto start = definition.trigger.agentEvent())
         m_snapshot.rules.rules.append(EventRule{definition.label, start->event, start->idleMinutes});
     record(definition.label, source, launchd, run);
     return entry.path;

@@ -14,6 +14,7 @@
 #include "Zentrova/Snapshot.h"
 #include "launchd/JobSource.h"
 #include "launchd/Ownership.h"
+#include "tasks/TaskDefinition.h"
 #include "tasks/Trigger.h"
 
 #include <QDateTime>
@@ -58,6 +59,9 @@ public:
     /// A task made by the program, in the user's LaunchAgents, labelled from its name; returns
     /// the plist path.
     QString task(const QString &name, const Trigger &trigger, const Launchd &launchd, const std::optional<Run> &run = {});
+    /// The program's task as given (its label, action, conditions, retries), in the user's
+    /// LaunchAgents; returns the plist path.
+    QString task(const TaskDefinition &definition, const Launchd &launchd, const std::optional<Run> &run = {});
     /// A job with `keys` (plist XML inside the root dictionary); returns the plist path.
     QString job(const QString &label, Ownership ownership, const JobSource &source, const QString &keys,
                 const Launchd &launchd, const std::optional<Run> &run = {});

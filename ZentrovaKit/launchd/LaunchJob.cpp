@@ -18,7 +18,7 @@ std::optional<QString> text(const PlistDictionary &root, const QString &key)
     return std::nullopt;
 }
 
-QStringList texts(const PlistArray &array)
+QStringList textsIn(const PlistArray &array)
 {
     QStringList result;
     for (const PlistValue &item : array) {
@@ -120,7 +120,7 @@ std::variant<LaunchJob, LaunchJob::ParseError> LaunchJob::parse(const QByteArray
 
     QStringList arguments;
     if (const PlistValue *value = root.value(QStringLiteral("ProgramArguments")); value && value->asArray())
-        arguments = texts(*value->asArray());
+        arguments = textsIn(*value->asArray());
     LaunchJob job(*label, text(root, QStringLiteral("Program")), arguments);
 
     job.keys = root.keys();
@@ -161,7 +161,7 @@ std::variant<LaunchJob, LaunchJob::ParseError> LaunchJob::parse(const QByteArray
         if (const QString *single = value->asString())
             return {*single};
         if (const PlistArray *array = value->asArray())
-            return texts(*array);
+            return textsIn(*array);
         return {};
     };
     job.watchPaths = pathList(QStringLiteral("WatchPaths"));

@@ -25,7 +25,7 @@ std::optional<qint64> readInteger(const QString &text)
     return Text::parseDecimal(text, /*allowMinus=*/true);
 }
 
-PlistValue texts(const QStringList &list)
+PlistValue textArray(const QStringList &list)
 {
     PlistArray array;
     array.reserve(list.size());
@@ -77,7 +77,7 @@ void insertStartKey(PlistDictionary &plist, const Trigger &trigger)
             } else if constexpr (std::is_same_v<T, Trigger::EveryMinutes>) {
                 plist.insert(QStringLiteral("StartInterval"), PlistValue::integer(intervalSeconds(value.minutes)));
             } else if constexpr (std::is_same_v<T, Trigger::FolderChanges>) {
-                plist.insert(QStringLiteral("WatchPaths"), texts({value.path}));
+                plist.insert(QStringLiteral("WatchPaths"), textArray({value.path}));
             } else if constexpr (std::is_same_v<T, Trigger::AtLogin>) {
                 plist.insert(QStringLiteral("RunAtLoad"), PlistValue::boolean(true));
             }
@@ -129,7 +129,7 @@ PlistDictionary PlistBuilder::plist(const TaskDefinition &task, const QString &w
 
     PlistDictionary plist;
     plist.insert(QStringLiteral("Label"), PlistValue(task.label));
-    plist.insert(QStringLiteral("ProgramArguments"), texts(arguments));
+    plist.insert(QStringLiteral("ProgramArguments"), textArray(arguments));
     plist.insert(QStringLiteral("EnvironmentVariables"), PlistValue(std::move(environment)));
     if (task.workingDirectory && !task.workingDirectory->isEmpty())
         plist.insert(QStringLiteral("WorkingDirectory"), PlistValue(*task.workingDirectory));

@@ -8,17 +8,17 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-struct Span {
+struct NegatedSpan {
     qsizetype start;
     qsizetype end;
     SchedulePhrase::Value value;
 };
 
 // The sentence with the phrases recorded as the reader's earlier stages would, then negated.
-ReadingState negated(const QString &sentence, const QList<Span> &spans)
+ReadingState negated(const QString &sentence, const QList<NegatedSpan> &spans)
 {
     ReadingState state = ReadingState::start(sentence);
-    for (const Span &span : spans)
+    for (const NegatedSpan &span : spans)
         SchedulePhrases::addPhrase(span.start, span.end, span.value, state);
     SchedulePhrases::sortByStart(state.reading.phrases);
     NegationScope::apply(state);

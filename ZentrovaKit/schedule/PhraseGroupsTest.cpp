@@ -8,15 +8,15 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-struct Span {
+struct GroupedSpan {
     qsizetype start;
     qsizetype end;
 };
 
-QMap<qsizetype, qsizetype> groupsOf(const QString &sentence, const QList<Span> &spans)
+QMap<qsizetype, qsizetype> groupsOf(const QString &sentence, const QList<GroupedSpan> &spans)
 {
     ReadingState state = ReadingState::start(sentence);
-    for (const Span &span : spans)
+    for (const GroupedSpan &span : spans)
         SchedulePhrases::addPhrase(span.start, span.end, SchedulePhrase::EveryDay{}, state);
     PhraseGroups::fill(state);
     return state.reading.groups;
@@ -28,7 +28,7 @@ TEST(PhraseGroups, partsSplitAtPunctuationAndJoiningWords)
 {
     struct Case {
         const char *sentence;
-        QList<Span> spans;
+        QList<GroupedSpan> spans;
         QMap<qsizetype, qsizetype> groups;
     };
     const Case cases[] = {

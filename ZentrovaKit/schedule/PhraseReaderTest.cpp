@@ -2,19 +2,18 @@
 
 #include "schedule/SchedulePhrases.h"
 
+#include "ScheduleTestSupport.h"
+
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
+using ScheduleTestSupport::berlin;
+using ScheduleTestSupport::phrase;
 
-const QTimeZone &berlin()
-{
-    static const QTimeZone zone("Europe/Berlin");
-    return zone;
-}
+namespace {
 
 // Thursday 31 December 2026, noon.
 const QDateTime &now()
@@ -33,11 +32,6 @@ ScheduleReading refusal(const QString &phrase)
     ScheduleReading reading;
     reading.unsupported = phrase;
     return reading;
-}
-
-SchedulePhrase phrase(const char *text, SchedulePhrase::Value value, qsizetype start, qsizetype end)
-{
-    return SchedulePhrase{QString::fromUtf8(text), std::move(value), start, end};
 }
 
 } // namespace

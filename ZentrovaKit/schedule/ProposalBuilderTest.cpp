@@ -2,18 +2,18 @@
 
 #include "schedule/PhraseReader.h"
 
+#include "ScheduleTestSupport.h"
+
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
 using Kind = Trigger::Kind;
 
-namespace {
+using ScheduleTestSupport::berlin;
+using ScheduleTestSupport::phrase;
 
-SchedulePhrase phrase(const QString &text, SchedulePhrase::Value value, qsizetype start, qsizetype end = -1)
-{
-    return SchedulePhrase{text, std::move(value), start, end < 0 ? start + 1 : end};
-}
+namespace {
 
 SchedulePhrase time(const QString &text, int hour, int minute, qsizetype start, bool known = true)
 {
@@ -379,12 +379,6 @@ TEST(ProposalBuilder, nothingAtAllGivesDailyWithoutTime)
 }
 
 namespace {
-
-const QTimeZone &berlin()
-{
-    static const QTimeZone zone("Europe/Berlin");
-    return zone;
-}
 
 QDateTime berlinAt(int year, int month, int day, int hour, int minute)
 {

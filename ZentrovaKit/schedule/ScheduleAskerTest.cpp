@@ -5,6 +5,8 @@
 #include "schedule/ProposalBuilder.h"
 #include "text/Text.h"
 
+#include "ScheduleTestSupport.h"
+
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
@@ -12,19 +14,17 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using Kind = Trigger::Kind;
 
+using ScheduleTestSupport::berlin;
+using ScheduleTestSupport::phrase;
+
 namespace {
 
 const QTimeZone kZone("Europe/Berlin");
 const QDateTime kNow(QDate(2024, 3, 6), QTime(12, 0), kZone);
 
-ScheduleReading readingOf(const QString &sentence)
+ScheduleReading readSentence(const QString &sentence)
 {
     return SchedulePhrases::read(sentence, kNow, kZone);
-}
-
-SchedulePhrase phrase(const QString &text, SchedulePhrase::Value value, qsizetype start)
-{
-    return SchedulePhrase{text, std::move(value), start, start + 1};
 }
 
 // The proposal an answer holds, or nothing.
@@ -66,14 +66,14 @@ TEST(ScheduleAsker, rivalTimesAreAskedWithTheExactPromptAndSchema)
     ASSERT_NE(proposal, nullptr);
     ProposalBuilder::Picks picks;
     picks.time = u"10"_s;
-    EXPECT_EQ(*proposal, ProposalBuilder::propose(readingOf(u"at 9 or at 10"_s), {Kind::Daily}, picks));
+    EXPECT_EQ(*proposal, ProposalBuilder::propose(readSentence(u"at 9 or at 10"_s), {Kind::Daily}, picks));
     EXPECT_EQ(proposal->hour, 10);
     EXPECT_FALSE(proposal->byRules);
 }
 
 TEST(ScheduleAsker, rulesAloneDecideWhenTheModelGivesNoAnswer)
 {
-    const ScheduleReading reading = readingOf(u"at 9 or at 10"_s);
+    const ScheduleReading reading = readSentence(u"at 9 or at 10"_s);
     ScheduleProposal rules = ProposalBuilder::propose(reading, {Kind::Daily}, ProposalBuilder::Picks{});
     rules.byRules = true;
 
@@ -137,7 +137,7 @@ TEST(ScheduleAsker, theModelIsAskedOnlyAboutRivals)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sentence);
         const auto model = std::make_shared<FakeModel>(u"{}"_s);
-        const ScheduleReading reading = readingOf(QString::fromUtf8(c.sentence));
+        const ScheduleReading reading = readSentence(QString::fromUtf8(c.sentence));
         EXPECT_EQ(ScheduleAsker::kinds(reading), c.kinds);
         const AIResult<ScheduleAsker::Answer> result = ScheduleAsker(model, 15s).ask(QString::fromUtf8(c.sentence), kNow, kZone);
         const ScheduleProposal *proposal = proposalIn(result);
@@ -174,7 +174,7 @@ TEST(ScheduleAsker, problemsBeforeAnyQuestion)
 TEST(ScheduleAsker, schemaFieldsFollowTheRivalPhrases)
 {
     // A single every-duration with the idle cue is enough to ask, though no field has two phrases.
-    const ScheduleReading idle = readingOf(u"every 15 minutes when idle"_s);
+    const ScheduleReading idle = readSentence(u"every 15 minutes when idle"_s);
     EXPECT_EQ(ScheduleAsker::schema(idle, ScheduleAsker::kinds(idle)),
               AISchema::object({
                   AIField(u"every"_s, choices({u"none"_s, u"15 minutes"_s}), u"how often it repeats, or none"_s),

@@ -1,17 +1,16 @@
 #include "schedule/ScheduleProposal.h"
 
+#include "ScheduleTestSupport.h"
+
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
 using Kind = Trigger::Kind;
 
-namespace {
+using ScheduleTestSupport::berlin;
+using ScheduleTestSupport::phrase;
 
-const QTimeZone &berlin()
-{
-    static const QTimeZone zone("Europe/Berlin");
-    return zone;
-}
+namespace {
 
 QDateTime at(int year, int month, int day, int hour, int minute)
 {

@@ -1,18 +1,14 @@
 #include "schedule/ScheduleReading.h"
 
+#include "ScheduleTestSupport.h"
+
 #include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-SchedulePhrase phrase(const QString &text, SchedulePhrase::Value value, qsizetype start)
-{
-    return SchedulePhrase{text, std::move(value), start, start + 1};
-}
-
-} // namespace
+using ScheduleTestSupport::berlin;
+using ScheduleTestSupport::phrase;
 
 TEST(ScheduleReading, accessorsKeepPhraseOrderByKind)
 {

@@ -1,5 +1,6 @@
 #include "tasks/Files.h"
 
+#include "TestFiles.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,13 +16,6 @@ using Status = Files::BoundedRead::Status;
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
 QByteArray contents(const QString &path)
 {
     QFile file(path);
@@ -34,7 +28,7 @@ QByteArray contents(const QString &path)
 void makeFolder(const QString &path, const QByteArray &marker)
 {
     ASSERT_TRUE(QDir().mkpath(path));
-    writeFile(path + QStringLiteral("/marker"), marker);
+    TestFiles::write(path + QStringLiteral("/marker"), marker);
 }
 
 QStringList entries(const QString &folder)
@@ -49,15 +43,15 @@ TEST(Files, readRegularFileHoldsTheLimitForWhatIsRead)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     constexpr qint64 limit = 524288;
-    writeFile(folder.filePath(QStringLiteral("exact")), QByteArray(limit, 'a'));
-    writeFile(folder.filePath(QStringLiteral("over")), QByteArray(limit + 1, 'a'));
-    writeFile(folder.filePath(QStringLiteral("empty")), {});
+    TestFiles::write(folder.filePath(QStringLiteral("exact")), QByteArray(limit, 'a'));
+    TestFiles::write(folder.filePath(QStringLiteral("over")), QByteArray(limit + 1, 'a'));
+    TestFiles::write(folder.filePath(QStringLiteral("empty")), {});
     ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("exact")), folder.filePath(QStringLiteral("link"))));
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), folder.filePath(QStringLiteral("zero"))));
     ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("nowhere")), folder.filePath(QStringLiteral("dangling"))));
     ASSERT_EQ(::mkfifo(QFile::encodeName(folder.filePath(QStringLiteral("fifo"))).constData(), 0600), 0);
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("folder")));
-    writeFile(folder.filePath(QStringLiteral("file")), "x");
+    TestFiles::write(folder.filePath(QStringLiteral("file")), "x");
 
     const struct {
         const char *name;
@@ -124,7 +118,7 @@ TEST(Files, replaceItemPutsTheNewFolderInPlaceOfTheOld)
     const QString destination = folder.filePath(QStringLiteral("Task.pellimore"));
     const QString replacement = folder.filePath(QStringLiteral(".Task-new.pellimore"));
     makeFolder(destination, "old");
-    writeFile(destination + QStringLiteral("/extra"), "only in the old one");
+    TestFiles::write(destination + QStringLiteral("/extra"), "only in the old one");
     makeFolder(replacement, "new");
 
     EXPECT_EQ(Files::replaceItem(destination, replacement), std::nullopt);
@@ -139,7 +133,7 @@ TEST(Files, replaceItemReplacesAFileAndMovesWhenNothingIsThere)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString destination = folder.filePath(QStringLiteral("target"));
-    writeFile(destination, "old file");
+    TestFiles::write(destination, "old file");
     makeFolder(folder.filePath(QStringLiteral("a")), "a");
     EXPECT_EQ(Files::replaceItem(destination, folder.filePath(QStringLiteral("a"))), std::nullopt);
     EXPECT_EQ(contents(destination + QStringLiteral("/marker")), QByteArray("a"));

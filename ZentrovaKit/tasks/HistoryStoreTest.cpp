@@ -1,5 +1,6 @@
 #include "tasks/HistoryStore.h"
 
+#include "TestFiles.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,14 +20,6 @@ QStringList idsOf(const QList<RunRecord> &records)
     for (const RunRecord &record : records)
         ids.append(record.id);
     return ids;
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 TEST(HistoryStore, runsAreNewestFirstAndDamagedRecordsAreSkipped)
@@ -92,18 +85,18 @@ TEST(HistoryStore, onlyRegularRecordsWithinTheLimitAreRead)
     const HistoryStore store{dir.path()};
     const QString folder = dir.filePath(QStringLiteral("job"));
     const QByteArray record = "pellimore-run 2\nlabel=job\nstart=1700000000\nend=1700000001\nexit=0\n--- output ---\n";
-    writeFile(folder + QStringLiteral("/1700000000-1.run"), record);
+    TestFiles::write(folder + QStringLiteral("/1700000000-1.run"), record);
     // Each of these would be the newest record; none may hang, grow or take the reader's memory.
     ASSERT_EQ(::mkfifo(QFile::encodeName(folder + QStringLiteral("/1800000000-1.run")).constData(), 0600), 0);
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), folder + QStringLiteral("/1800000000-2.run")));
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/1800000000-3.run")));
     QByteArray big = record;
     big.replace("1700000000", "1800000000");
-    writeFile(folder + QStringLiteral("/1800000000-4.run"), big.leftJustified(HistoryStore::recordSizeLimit + 1, 'x'));
+    TestFiles::write(folder + QStringLiteral("/1800000000-4.run"), big.leftJustified(HistoryStore::recordSizeLimit + 1, 'x'));
     // At the limit exactly it is still read.
     QByteArray exact = record;
     exact.replace("1700000000", "1750000000");
-    writeFile(folder + QStringLiteral("/1750000000-5.run"), exact.leftJustified(HistoryStore::recordSizeLimit, 'x'));
+    TestFiles::write(folder + QStringLiteral("/1750000000-5.run"), exact.leftJustified(HistoryStore::recordSizeLimit, 'x'));
 
     EXPECT_EQ(idsOf(store.runs(QStringLiteral("job"), 50)),
               (QStringList{QStringLiteral("1750000000-5.run"), QStringLiteral("1700000000-1.run")}));
@@ -114,10 +107,10 @@ TEST(HistoryStore, nameThatIsNotUtf8KeepsTheRecord)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const HistoryStore store{dir.path()};
-    writeFile(dir.filePath(QStringLiteral("job/1700000000-1.run")),
+    TestFiles::write(dir.filePath(QStringLiteral("job/1700000000-1.run")),
               "pellimore-run 2\nlabel=job\nname=Caf\xe9 backup\nstart=1700000000\n");
     // Elsewhere in the header, broken UTF-8 still makes the file no record.
-    writeFile(dir.filePath(QStringLiteral("job/1700000001-1.run")), "pellimore-run 2\nlabel=j\xe9\nstart=1700000001\n");
+    TestFiles::write(dir.filePath(QStringLiteral("job/1700000001-1.run")), "pellimore-run 2\nlabel=j\xe9\nstart=1700000001\n");
 
     const QList<RunRecord> runs = store.runs(QStringLiteral("job"), 50);
     ASSERT_EQ(runs.size(), 1);
@@ -133,7 +126,7 @@ TEST(HistoryStore, labelWithAControlCharacterHasNoHistory)
     for (const QString &label : {QStringLiteral("a\nb"), QStringLiteral("a\tb"), QStringLiteral("a\x7f" "b"),
                                  QStringLiteral("a\u0085b")}) {
         SCOPED_TRACE(label.toStdString());
-        writeFile(dir.filePath(label + QStringLiteral("/1700000000-1.run")), "pellimore-run 2\nstart=1700000000\n");
+        TestFiles::write(dir.filePath(label + QStringLiteral("/1700000000-1.run")), "pellimore-run 2\nstart=1700000000\n");
         EXPECT_TRUE(store.runs(label, 50).isEmpty());
         EXPECT_EQ(store.clear(label), std::nullopt);
         EXPECT_TRUE(QFileInfo::exists(dir.filePath(label)));
@@ -153,10 +146,10 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         m_store.root = m_dir.filePath(QStringLiteral("History"));
-        writeFile(m_store.root + QStringLiteral("/job/1700000000-1.run"), "pellimore-run 2\nstart=1700000000\n");
-        writeFile(m_store.root + QStringLiteral("/job/nested/deeper/file"), "x");
-        writeFile(m_store.root + QStringLiteral("/.keep/1700000000-1.run"), "pellimore-run 2\nstart=1700000000\n");
-        writeFile(m_dir.filePath(QStringLiteral("outside/precious")), "keep me");
+        TestFiles::write(m_store.root + QStringLiteral("/job/1700000000-1.run"), "pellimore-run 2\nstart=1700000000\n");
+        TestFiles::write(m_store.root + QStringLiteral("/job/nested/deeper/file"), "x");
+        TestFiles::write(m_store.root + QStringLiteral("/.keep/1700000000-1.run"), "pellimore-run 2\nstart=1700000000\n");
+        TestFiles::write(m_dir.filePath(QStringLiteral("outside/precious")), "keep me");
     }
 
     QString outside(const QString &name = QStringLiteral("precious")) const

@@ -1,5 +1,6 @@
 #include "tasks/TaskBundle.h"
 
+#include "TestFiles.h"
 #include "launchd/Catalog.h"
 #include "launchd/FakeLaunchctl.h"
 #include "launchd/PlistBuilder.h"
@@ -22,13 +23,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 // The message of the TaskError that `operation` throws, or "(no error)".
 template <typename Operation>
@@ -101,7 +95,7 @@ void editInfo(const QString &bundle, Change change)
     const QString path = bundle + QStringLiteral("/Info.json");
     QJsonObject object = QJsonDocument::fromJson(contents(path)).object();
     change(object);
-    writeFile(path, QJsonDocument(object).toJson());
+    TestFiles::write(path, QJsonDocument(object).toJson());
 }
 
 } // namespace
@@ -155,11 +149,11 @@ TEST(TaskBundle, readPartHoldsTheSizeLimitAndRefusesWhatIsNoFile)
 
     EXPECT_EQ(errorOf(read), QStringLiteral("The bundle has no Info.json."));
 
-    writeFile(folder.filePath(name), QByteArray(524288, ' '));
+    TestFiles::write(folder.filePath(name), QByteArray(524288, ' '));
     EXPECT_EQ(errorOf(read), QStringLiteral("(no error)"));
     EXPECT_EQ(read().size(), 524288);
 
-    writeFile(folder.filePath(name), QByteArray(524289, ' '));
+    TestFiles::write(folder.filePath(name), QByteArray(524289, ' '));
     EXPECT_EQ(errorOf(read), QStringLiteral("Info.json is too big to be a Pellimore task."));
 
     ASSERT_TRUE(QFile::remove(folder.filePath(name)));
@@ -306,9 +300,9 @@ TEST(TaskBundle, readMessages)
         const QString bundle = folder.filePath(QString::number(++number) + QStringLiteral(".pellimore"));
         ASSERT_TRUE(QDir().mkpath(bundle));
         if (c.info)
-            writeFile(bundle + QStringLiteral("/Info.json"), *c.info);
+            TestFiles::write(bundle + QStringLiteral("/Info.json"), *c.info);
         if (c.plist)
-            writeFile(bundle + QStringLiteral("/Task.plist"), *c.plist);
+            TestFiles::write(bundle + QStringLiteral("/Task.plist"), *c.plist);
         const QString message = errorOf([&] { TaskBundle::read(bundle); });
         if (c.message.endsWith(QLatin1String(": ")))
             EXPECT_TRUE(message.startsWith(c.message) && message.size() > c.message.size()) << message.toStdString();
@@ -316,16 +310,16 @@ TEST(TaskBundle, readMessages)
             EXPECT_EQ(message, c.message);
     }
 
-    writeFile(folder.filePath(QStringLiteral("plain.pellimore")), validInfo);
+    TestFiles::write(folder.filePath(QStringLiteral("plain.pellimore")), validInfo);
     EXPECT_EQ(errorOf([&] { TaskBundle::read(folder.filePath(QStringLiteral("plain.pellimore"))); }), notABundle);
     EXPECT_EQ(errorOf([&] { TaskBundle::read(folder.filePath(QStringLiteral("missing.pellimore"))); }), notABundle);
 
     // The former format name is still read; the folder's name is never looked at.
     const QString former = folder.filePath(QStringLiteral("old.zentrova"));
     ASSERT_TRUE(QDir().mkpath(former));
-    writeFile(former + QStringLiteral("/Info.json"),
+    TestFiles::write(former + QStringLiteral("/Info.json"),
               withInfo([](QJsonObject &o) { o.insert(QStringLiteral("format"), QStringLiteral("zentrova-task")); }));
-    writeFile(former + QStringLiteral("/Task.plist"), validPlist);
+    TestFiles::write(former + QStringLiteral("/Task.plist"), validPlist);
     EXPECT_EQ(errorOf([&] { TaskBundle::read(former); }), QStringLiteral("(no error)"));
     EXPECT_EQ(TaskBundle::read(former).task, sampleTask());
 }
@@ -346,7 +340,7 @@ TEST(TaskBundle, writeRefusesAWrongExtensionOrAnExistingItem)
 
     const QString destination = folder.filePath(QStringLiteral("Sync.pellimore"));
     ASSERT_TRUE(QDir().mkpath(destination));
-    writeFile(destination + QStringLiteral("/Info.json"), "old");
+    TestFiles::write(destination + QStringLiteral("/Info.json"), "old");
     EXPECT_EQ(errorOf([&] { TaskBundle::write(task, wrapper, destination, exportedBy, exportTime(), false); }),
               QStringLiteral("Sync.pellimore already exists."));
     EXPECT_EQ(entries(destination), QStringList{QStringLiteral("Info.json")});
@@ -360,8 +354,8 @@ TEST(TaskBundle, writeReplacesAnExistingBundleWhole)
     ASSERT_TRUE(folder.isValid());
     const QString destination = folder.filePath(QStringLiteral("Sync.pellimore"));
     ASSERT_TRUE(QDir().mkpath(destination));
-    writeFile(destination + QStringLiteral("/Info.json"), "old");
-    writeFile(destination + QStringLiteral("/Notes.txt"), "only in the old bundle");
+    TestFiles::write(destination + QStringLiteral("/Info.json"), "old");
+    TestFiles::write(destination + QStringLiteral("/Notes.txt"), "only in the old bundle");
 
     TaskBundle::write(sampleTask(), wrapper, destination, exportedBy, exportTime(), /*replacing=*/true);
     EXPECT_EQ(entries(destination), (QStringList{QStringLiteral("Info.json"), QStringLiteral("Task.plist")}));
@@ -407,11 +401,11 @@ TEST(TaskBundle, exportTakesTheTaskFromItsPlistAndAgentRule)
     ASSERT_TRUE(QDir().mkpath(paths.launchAgents));
 
     TaskDefinition task = sampleTask(); // an idle task: its trigger lives in the agent's rules only
-    writeFile(paths.plistURL(task.label), PlistBuilder::data(task, service.wrapperPath()));
+    TestFiles::write(paths.plistURL(task.label), PlistBuilder::data(task, service.wrapperPath()));
     EventRules rules;
     rules.setRule(EventRule{task.label, AgentEvent::Idle, 15}, task.label);
     rules.save(paths.eventsFile());
-    writeFile(paths.plistURL(QStringLiteral("com.me.backup")),
+    TestFiles::write(paths.plistURL(QStringLiteral("com.me.backup")),
               "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Label</key><string>com.me.backup</string>"
               "<key>ProgramArguments</key><array><string>/bin/ls</string></array></dict></plist>");
 

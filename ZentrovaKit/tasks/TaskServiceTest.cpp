@@ -1,5 +1,6 @@
 #include "tasks/TaskService.h"
 
+#include "TestFiles.h"
 #include "launchd/FakeLaunchctl.h"
 #include "launchd/LaunchJob.h"
 #include "tasks/TaskError.h"
@@ -24,14 +25,6 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 QByteArray plistWithLabel(const QString &label)
@@ -194,14 +187,14 @@ TEST_F(TaskServiceTest, saveUnderANewLabelMovesPlistAndRule)
 
 TEST_F(TaskServiceTest, saveReplacesADamagedRuleFile)
 {
-    writeFile(paths.eventsFile(), "{ not json");
+    TestFiles::write(paths.eventsFile(), "{ not json");
     service.save(task(QStringLiteral("local.pellimore.net"), Trigger::onNetworkChange()), std::nullopt, false);
     const EventRules after = rules();
     ASSERT_EQ(after.rules.size(), 1);
     EXPECT_EQ(after.rules[0], (EventRule{QStringLiteral("local.pellimore.net"), AgentEvent::Network, std::nullopt}));
 
     // A task without an agent rule still writes the file, with no rule for its label.
-    writeFile(paths.eventsFile(), "{ not json");
+    TestFiles::write(paths.eventsFile(), "{ not json");
     service.save(task(QStringLiteral("local.pellimore.daily")), std::nullopt, false);
     EXPECT_TRUE(QFileInfo::exists(paths.eventsFile()));
     EXPECT_EQ(rules(), EventRules{});
@@ -209,7 +202,7 @@ TEST_F(TaskServiceTest, saveReplacesADamagedRuleFile)
 
 TEST_F(TaskServiceTest, saveRefusalsChangeNothing)
 {
-    writeFile(agents() + QStringLiteral("/local.other.plist"), plistWithLabel(QStringLiteral("local.other")));
+    TestFiles::write(agents() + QStringLiteral("/local.other.plist"), plistWithLabel(QStringLiteral("local.other")));
     const JobEntry byHand = entry(agents() + QStringLiteral("/local.other.plist"), Ownership::Mine);
     const JobEntry appJob = entry(agents() + QStringLiteral("/local.other.plist"), Ownership::OtherApp);
     TaskDefinition invalid = task(QStringLiteral("com.apple.x"));
@@ -255,7 +248,7 @@ TEST_F(TaskServiceTest, saveRefusesATextThePlistCannotHoldBeforeWritingAnything)
 TEST_F(TaskServiceTest, saveFailingToPrepareLeavesLaunchdAndAgentsAlone)
 {
     // A plain file where the LaunchAgents folder belongs.
-    writeFile(home.path() + QStringLiteral("/Library/LaunchAgents"), "x");
+    TestFiles::write(home.path() + QStringLiteral("/Library/LaunchAgents"), "x");
     const QString text = errorOf([&] { service.save(task(QStringLiteral("local.a")), std::nullopt, true); });
     EXPECT_EQ(text, QStringLiteral("Couldn't prepare the task: Not a directory"));
     EXPECT_TRUE(launchctl.calls().isEmpty());
@@ -263,7 +256,7 @@ TEST_F(TaskServiceTest, saveFailingToPrepareLeavesLaunchdAndAgentsAlone)
 
     // A plain file where the wrapper's folder belongs: the LaunchAgents folder is made, nothing else.
     QFile::remove(home.path() + QStringLiteral("/Library/LaunchAgents"));
-    writeFile(paths.binFolder(), "x");
+    TestFiles::write(paths.binFolder(), "x");
     // The platform's description alone follows, no second sentence.
     const QString wrapperText = errorOf([&] { service.save(task(QStringLiteral("local.a")), std::nullopt, true); });
     EXPECT_EQ(wrapperText, QStringLiteral("Couldn't prepare the task: Not a directory"));
@@ -278,7 +271,7 @@ TEST_F(TaskServiceTest, saveFailingToWriteThePlistLeavesTheReplacedJobBootedOut)
     // The replaced entry's plist location holds a folder, so the new plist cannot be written there.
     const QString label = QStringLiteral("local.pellimore.a");
     ASSERT_TRUE(QDir().mkpath(paths.plistURL(label)));
-    writeFile(paths.eventsFile(), "{\"rules\":[{\"event\":\"wake\",\"label\":\"local.pellimore.a\"}],\"version\":1}");
+    TestFiles::write(paths.eventsFile(), "{\"rules\":[{\"event\":\"wake\",\"label\":\"local.pellimore.a\"}],\"version\":1}");
     const QByteArray rulesBefore = readFile(paths.eventsFile());
     JobEntry existing = entry(paths.plistURL(label));
     existing.label = label;
@@ -296,7 +289,7 @@ TEST_F(TaskServiceTest, saveUnderANewLabelKeepsTheOldPlistWhenNothingCouldBeWrit
     const QByteArray before = readFile(first.path);
     // Neither the backup copy nor the new plist can be written: no Backups folder can be made,
     // and the disk takes no file longer than 16 bytes.
-    writeFile(paths.backupsFolder(), "x");
+    TestFiles::write(paths.backupsFolder(), "x");
     QString text;
     {
         const FileSizeLimit limit(16);
@@ -334,8 +327,8 @@ TEST_F(TaskServiceTest, saveFailingToLoadKeepsPlistAndRule)
 
 TEST_F(TaskServiceTest, ownershipIsCheckedFirst)
 {
-    writeFile(agents() + QStringLiteral("/x.plist"), plistWithLabel(QStringLiteral("x")));
-    writeFile(home.path() + QStringLiteral("/elsewhere/x.plist"), plistWithLabel(QStringLiteral("x")));
+    TestFiles::write(agents() + QStringLiteral("/x.plist"), plistWithLabel(QStringLiteral("x")));
+    TestFiles::write(home.path() + QStringLiteral("/elsewhere/x.plist"), plistWithLabel(QStringLiteral("x")));
     struct Case {
         const char *what;
         JobEntry entry;
@@ -430,7 +423,7 @@ TEST_F(TaskServiceTest, makeExecutableAddsExecuteBits)
 {
     const JobEntry job = saved(task(QStringLiteral("local.a")));
     const QString script = home.path() + QStringLiteral("/script.sh");
-    writeFile(script, "#!/bin/sh\n");
+    TestFiles::write(script, "#!/bin/sh\n");
     struct Case {
         mode_t before;
         mode_t after;
@@ -494,9 +487,9 @@ TEST_F(TaskServiceTest, restoringATaskTheAgentStartsPutsItsRuleBack)
 TEST_F(TaskServiceTest, backupNameLeavesAKeptRuleAlone)
 {
     const QString source = home.path() + QStringLiteral("/x.plist");
-    writeFile(source, plistWithLabel(QStringLiteral("local.x")));
+    TestFiles::write(source, plistWithLabel(QStringLiteral("local.x")));
     const QString base = paths.backupsFolder() + QStringLiteral("/local.x 2024-01-02 150405");
-    writeFile(base + QStringLiteral(".json"), "{}");
+    TestFiles::write(base + QStringLiteral(".json"), "{}");
     EXPECT_EQ(service.backup(source, QStringLiteral("local.x")), base + QStringLiteral("-2.plist"));
 }
 
@@ -521,7 +514,7 @@ TEST_F(TaskServiceTest, deleteWhoseCopyIsCutShortLeavesNoPartialBackup)
 TEST_F(TaskServiceTest, deleteWithoutARuleLeavesTheRuleFileUntouched)
 {
     const JobEntry job = saved(task(QStringLiteral("local.a")));
-    writeFile(paths.eventsFile(), "hand-edited, not json");
+    TestFiles::write(paths.eventsFile(), "hand-edited, not json");
     service.deleteJob(job);
     EXPECT_EQ(readFile(paths.eventsFile()), "hand-edited, not json");
 }
@@ -531,7 +524,7 @@ TEST_F(TaskServiceTest, deleteRemovesNothingWhenTheCopyFails)
     const JobEntry job = saved(task(QStringLiteral("local.a"), Trigger::onWake()));
     const QByteArray rulesBefore = readFile(paths.eventsFile());
     // A plain file where the Backups folder belongs.
-    writeFile(paths.backupsFolder(), "x");
+    TestFiles::write(paths.backupsFolder(), "x");
 
     EXPECT_EQ(errorOf([&] { service.deleteJob(job); }), u"Couldn't back up local.a.plist, so it wasn't deleted.");
     EXPECT_TRUE(QFileInfo::exists(job.path));
@@ -558,7 +551,7 @@ TEST_F(TaskServiceTest, deleteThatCannotRemoveThePlistKeepsTheBackupAndTheRule)
         {
             calls.append(arguments);
             if (arguments.value(0) == u"bootout" && QFile::remove(m_path) && QDir().mkpath(m_path))
-                writeFile(m_path + QStringLiteral("/inside"), "x");
+                TestFiles::write(m_path + QStringLiteral("/inside"), "x");
             return {};
         }
         QList<QStringList> calls;
@@ -581,7 +574,7 @@ TEST_F(TaskServiceTest, deleteThatCannotRemoveThePlistKeepsTheBackupAndTheRule)
 TEST_F(TaskServiceTest, backupNamesCountUpWithinOneSecond)
 {
     const QString source = home.path() + QStringLiteral("/x.plist");
-    writeFile(source, plistWithLabel(QStringLiteral("local.x")));
+    TestFiles::write(source, plistWithLabel(QStringLiteral("local.x")));
     const QString base = paths.backupsFolder() + QStringLiteral("/local.x 2024-01-02 150405");
     EXPECT_EQ(service.backup(source, QStringLiteral("local.x")), base + QStringLiteral(".plist"));
     EXPECT_EQ(service.backup(source, QStringLiteral("local.x")), base + QStringLiteral("-2.plist"));
@@ -594,7 +587,7 @@ TEST_F(TaskServiceTest, backupNamesCountUpWithinOneSecond)
 TEST_F(TaskServiceTest, backupNamesStayInsideBackups)
 {
     const QString source = home.path() + QStringLiteral("/x.plist");
-    writeFile(source, plistWithLabel(QStringLiteral("x")));
+    TestFiles::write(source, plistWithLabel(QStringLiteral("x")));
     const QString label = QStringLiteral("../../evil/x") + QChar(u'\0') + QStringLiteral("y");
     const std::optional<QString> copy = service.backup(source, label);
     ASSERT_TRUE(copy);
@@ -608,13 +601,13 @@ TEST_F(TaskServiceTest, backupsListNewestFirst)
     EXPECT_TRUE(service.backups().isEmpty());
 
     const QString folder = paths.backupsFolder();
-    writeFile(folder + QStringLiteral("/old.plist"), plistWithLabel(QStringLiteral("local.old")));
-    writeFile(folder + QStringLiteral("/new.plist"), plistWithLabel(QStringLiteral("local.new")));
-    writeFile(folder + QStringLiteral("/local.broken 2024-01-01 000000.plist"), "not a plist");
-    writeFile(folder + QStringLiteral("/nospace.plist"), "not a plist");
-    writeFile(folder + QStringLiteral("/.hidden.plist"), plistWithLabel(QStringLiteral("hidden")));
-    writeFile(folder + QStringLiteral("/notes.txt"), "x");
-    writeFile(folder + QStringLiteral("/upper.PLIST"), plistWithLabel(QStringLiteral("upper")));
+    TestFiles::write(folder + QStringLiteral("/old.plist"), plistWithLabel(QStringLiteral("local.old")));
+    TestFiles::write(folder + QStringLiteral("/new.plist"), plistWithLabel(QStringLiteral("local.new")));
+    TestFiles::write(folder + QStringLiteral("/local.broken 2024-01-01 000000.plist"), "not a plist");
+    TestFiles::write(folder + QStringLiteral("/nospace.plist"), "not a plist");
+    TestFiles::write(folder + QStringLiteral("/.hidden.plist"), plistWithLabel(QStringLiteral("hidden")));
+    TestFiles::write(folder + QStringLiteral("/notes.txt"), "x");
+    TestFiles::write(folder + QStringLiteral("/upper.PLIST"), plistWithLabel(QStringLiteral("upper")));
     const auto setDate = [&](const QString &name, int day) {
         QFile file(folder + QLatin1Char('/') + name);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -662,9 +655,9 @@ TEST_F(TaskServiceTest, restoreCopiesBackAndLoadsWithoutReportingBootstrap)
 TEST_F(TaskServiceTest, restoreRefusals)
 {
     const QString folder = paths.backupsFolder();
-    writeFile(folder + QStringLiteral("/apple.plist"), plistWithLabel(QStringLiteral("com.apple.x")));
-    writeFile(folder + QStringLiteral("/slash.plist"), plistWithLabel(QStringLiteral("local/x")));
-    writeFile(folder + QStringLiteral("/dots.plist"), plistWithLabel(QStringLiteral("..")));
+    TestFiles::write(folder + QStringLiteral("/apple.plist"), plistWithLabel(QStringLiteral("com.apple.x")));
+    TestFiles::write(folder + QStringLiteral("/slash.plist"), plistWithLabel(QStringLiteral("local/x")));
+    TestFiles::write(folder + QStringLiteral("/dots.plist"), plistWithLabel(QStringLiteral("..")));
     for (const char *name : {"apple.plist", "slash.plist", "dots.plist"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(errorOf([&] { service.restore(Backup::fromFile(folder, QString::fromUtf8(name))); }),
@@ -687,8 +680,8 @@ TEST_F(TaskServiceTest, restoreRefusals)
     }
 
     ASSERT_TRUE(QDir(agents()).removeRecursively());
-    writeFile(home.path() + QStringLiteral("/Library/LaunchAgents"), "x");
-    writeFile(folder + QStringLiteral("/ok.plist"), plistWithLabel(QStringLiteral("local.ok")));
+    TestFiles::write(home.path() + QStringLiteral("/Library/LaunchAgents"), "x");
+    TestFiles::write(folder + QStringLiteral("/ok.plist"), plistWithLabel(QStringLiteral("local.ok")));
     const QString folderText = errorOf([&] { service.restore(Backup::fromFile(folder, QStringLiteral("ok.plist"))); });
     EXPECT_TRUE(folderText.startsWith(QStringLiteral("Couldn't restore it: "))) << folderText.toStdString();
     EXPECT_TRUE(launchctl.calls().isEmpty());
@@ -697,7 +690,7 @@ TEST_F(TaskServiceTest, restoreRefusals)
 TEST_F(TaskServiceTest, stateAsksForDaemonsInTheSystemDomain)
 {
     launchctl.answer(QStringLiteral("print"), CommandResult{0, QStringLiteral("x = {\n\tstate = running\n\tpid = 42\n}\n")});
-    writeFile(agents() + QStringLiteral("/x.plist"), plistWithLabel(QStringLiteral("com.apple.x")));
+    TestFiles::write(agents() + QStringLiteral("/x.plist"), plistWithLabel(QStringLiteral("com.apple.x")));
     const JobEntry daemon = entry(agents() + QStringLiteral("/x.plist"), Ownership::Apple, JobSource::Place::Apple, true);
     const PrintInfo info = service.state(daemon);
     EXPECT_EQ(info.state, u"running");

@@ -1,5 +1,6 @@
 #include "tasks/WrapperScript.h"
 
+#include "TestFiles.h"
 #include "tasks/HistoryStore.h"
 
 #include <QDateTime>
@@ -32,13 +33,6 @@ QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    file.write(bytes);
 }
 
 int modeOf(const QString &path)
@@ -125,7 +119,7 @@ protected:
     QString tool(const QString &name, const QByteArray &body)
     {
         const QString path = m_dir.filePath(name);
-        writeFile(path, "#!/bin/sh\n" + body + "\n");
+        TestFiles::write(path, "#!/bin/sh\n" + body + "\n");
         ::chmod(QFile::encodeName(path).constData(), 0755);
         return path;
     }
@@ -241,7 +235,7 @@ TEST_F(WrapperRun, badCommandLinesExit64AndWriteNothing)
 TEST_F(WrapperRun, historyFolderThatCannotBeMadeExits73WithoutRunning)
 {
     const QString blocker = m_dir.filePath(QStringLiteral("not-a-folder"));
-    writeFile(blocker, "file");
+    TestFiles::write(blocker, "file");
     setEnvironment(QStringLiteral("ZENTROVA_HISTORY"), blocker);
     const QString marker = m_dir.filePath(QStringLiteral("ran"));
 
@@ -581,9 +575,9 @@ TEST_F(WrapperRun, recordKeepsExactlyTheLast4096BytesOfOutput)
 {
     const QByteArray big = outputEndingInsideACharacter();
     const QString bigFile = m_dir.filePath(QStringLiteral("big"));
-    writeFile(bigFile, big);
+    TestFiles::write(bigFile, big);
     const QString smallFile = m_dir.filePath(QStringLiteral("small"));
-    writeFile(smallFile, "no line feed at the end");
+    TestFiles::write(smallFile, "no line feed at the end");
 
     ASSERT_EQ(run({"--label", "big", "--", "/bin/cat", bigFile}).status, 0);
     ASSERT_EQ(run({"--label", "small", "--", "/bin/cat", smallFile}).status, 0);
@@ -603,7 +597,7 @@ TEST_F(WrapperRun, historyStoreReadsWhatTheWrapperWrote)
     // A failed run whose kept output begins inside an "é", then a retry that is skipped.
     const QByteArray big = outputEndingInsideACharacter();
     const QString bigFile = m_dir.filePath(QStringLiteral("big"));
-    writeFile(bigFile, big);
+    TestFiles::write(bigFile, big);
     setEnvironment(QStringLiteral("ZENTROVA_PMSET"), tool(QStringLiteral("pmset"), "[ -e '" + bigFile.toUtf8() + ".asked' ] && exit 1\n"
                                                                                    "touch '" + bigFile.toUtf8() + ".asked'; echo \"'AC Power'\""));
 
@@ -633,14 +627,14 @@ TEST_F(WrapperRun, prunesToTheNewest50RecordsByModificationTime)
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (int i = 0; i < 60; ++i) {
         const QString path = folder + QStringLiteral("/%1-1.run").arg(1000 + i);
-        writeFile(path, "pellimore-run 2\nstart=1\n");
+        TestFiles::write(path, "pellimore-run 2\nstart=1\n");
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.setFileTime(now.addSecs(-3600 - i * 60), QFileDevice::FileModificationTime));
     }
     const QDateTime ancient = now.addYears(-5);
     for (const char *other : {".hidden.run", ".1-2-3.out", "notes.txt"}) {
-        writeFile(folder + QLatin1Char('/') + QLatin1String(other), "x");
+        TestFiles::write(folder + QLatin1Char('/') + QLatin1String(other), "x");
         QFile file(folder + QLatin1Char('/') + QLatin1String(other));
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.setFileTime(ancient, QFileDevice::FileModificationTime));
@@ -669,7 +663,7 @@ TEST_F(WrapperRun, commandRunsExactlyAsGiven)
 {
     const QString pwned = m_dir.filePath(QStringLiteral("pwned"));
     const QString notExecutable = m_dir.filePath(QStringLiteral("plain"));
-    writeFile(notExecutable, "#!/bin/sh\n");
+    TestFiles::write(notExecutable, "#!/bin/sh\n");
     struct Case {
         const char *why;
         QStringList arguments;
@@ -705,7 +699,7 @@ TEST_F(WrapperRun, commandRunsExactlyAsGiven)
 
 TEST_F(WrapperRun, userStartupFilesChangeNothing)
 {
-    writeFile(m_dir.filePath(QStringLiteral("zdot/.zshenv")),
+    TestFiles::write(m_dir.filePath(QStringLiteral("zdot/.zshenv")),
               "setopt no_clobber sh_word_split nounset ksh_arrays glob_subst octal_zeroes\n"
               "alias print='print hacked'\n"
               "alias -g '--'='-- /bin/false'\n"
@@ -776,7 +770,7 @@ TEST(WrapperScriptInstall, writesOnceAndSetsTheModeEveryTime)
     EXPECT_EQ(modeOf(path), 0755);
 
     // Different bytes: rewritten.
-    writeFile(path, "#!/bin/zsh\n# an older wrapper\n");
+    TestFiles::write(path, "#!/bin/zsh\n# an older wrapper\n");
     ASSERT_TRUE(std::holds_alternative<QString>(WrapperScript::install(bin, QStringLiteral("pellimore-run"))));
     EXPECT_EQ(readAll(path), WrapperScript::text().toUtf8());
     EXPECT_EQ(modeOf(path), 0755);
@@ -788,7 +782,7 @@ TEST(WrapperScriptInstall, failingStepGivesTheFileSystemsError)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString blocker = dir.filePath(QStringLiteral("support"));
-    writeFile(blocker, "a file where the folder should be");
+    TestFiles::write(blocker, "a file where the folder should be");
 
     const auto result = WrapperScript::install(blocker + QStringLiteral("/bin"), QStringLiteral("pellimore-run"));
 

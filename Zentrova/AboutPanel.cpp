@@ -1,0 +1,135 @@
+#include "AboutPanel.h"
+
+#include "Zentrova/BundleInfo.h"
+#include "Zentrova/Symbols.h"
+#include "Zentrova/Tints.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The process's one panel. Qt takes its native window down with the application; the object
+// itself stays reachable here until the process ends.
+QPointer<QWidget> &thePanel()
+{
+    static QPointer<QWidget> panel;
+    return panel;
+}
+
+QLabel *plainLabel(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    return label;
+}
+
+// The body font scaled by `ratio`, whether it is sized in points or in pixels.
+QFont scaled(QFont font, double ratio)
+{
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * ratio);
+    else
+        font.setPixelSize(qMax(1, qRound(font.pixelSize() * ratio)));
+    return font;
+}
+
+QWidget *makePanel()
+{
+    // Titled and closable only, like the platform's About panel.
+    auto *panel = new QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                           | Qt::WindowCloseButtonHint);
+    panel->setObjectName(u"aboutPanel"_s);
+    panel->setWindowTitle(u"About "_s + BundleInfo::displayName());
+
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(24, 20, 24, 20);
+    layout->setSpacing(6);
+
+    auto *icon = new QLabel(panel);
+    icon->setObjectName(u"aboutIcon"_s);
+    icon->setAlignment(Qt::AlignHCenter);
+    // Without an icon of its own the application shows the generic one, as the platform does.
+    constexpr int iconSize = 64;
+    const QIcon appIcon = QApplication::windowIcon();
+    QPixmap pixmap = (appIcon.isNull() ? Symbols::icon(u"app.fill"_s) : appIcon).pixmap(iconSize, iconSize);
+    if (!pixmap.isNull() && pixmap.width() < iconSize)
+        pixmap = pixmap.scaled(iconSize, iconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    icon->setPixmap(pixmap);
+    icon->setTextFormat(Qt::PlainText);
+    layout->addWidget(icon);
+
+    QLabel *name = plainLabel(BundleInfo::displayName(), u"aboutName"_s, panel);
+    QFont nameFont = scaled(name->font(), 14.0 / 13.0);
+    nameFont.setBold(true);
+    name->setFont(nameFont);
+    layout->addWidget(name);
+
+    QLabel *version = plainLabel(u"Version "_s + BundleInfo::version() + u" ("_s + BundleInfo::build() + u")"_s,
+                                 u"aboutVersion"_s, panel);
+    version->setFont(scaled(version->font(), 11.0 / 13.0));
+    layout->addWidget(version);
+    layout->addSpacing(8);
+
+    // The platform's small system font (11 points beside a 13-point body) in the secondary colour.
+    QLabel *credits = plainLabel(AboutPanel::credits().trimmed(), u"aboutCredits"_s, panel);
+    credits->setWordWrap(true);
+    credits->setFont(scaled(credits->font(), 11.0 / 13.0));
+    QPalette palette = credits->palette();
+    palette.setColor(QPalette::WindowText, Tints::secondary(palette));
+    credits->setPalette(palette);
+    layout->addWidget(credits);
+    layout->addStretch(1);
+
+    // The credits wrap, so the height follows from the width.
+    constexpr int width = 340;
+    panel->setFixedSize(width, layout->hasHeightForWidth() ? layout->heightForWidth(width) : layout->sizeHint().height());
+    return panel;
+}
+
+} // namespace
+
+QString AboutPanel::credits()
+{
+    const QString name = BundleInfo::displayName();
+    return u"A Task Scheduler for your Mac: every launchd job in one list, friendly new tasks with conditions "
+           u"and retries, run history and “why didn't it run?” checks.\n"_s
+        + u"Your tasks, scripts and history never leave this Mac, and "_s + name
+        + u" changes only jobs in your own LaunchAgents folder. "_s
+        + u"Describe the schedule (Apple Intelligence) uses Apple’s on-device model on this Mac and only the "
+          u"sentence you type. "_s
+        + name + u" goes online only to check for updates and, when you open More Mac Apps, to download "_s
+        + BundleInfo::makerName()
+        + u"’s list of its other apps (at most once a day; the same file for every user).\n"_s;
+}
+
+QWidget *AboutPanel::show()
+{
+    QPointer<QWidget> &panel = thePanel();
+    if (!panel) {
+        panel = makePanel();
+        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+            QRect frame = panel->frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            panel->move(frame.topLeft());
+        }
+    }
+    panel->show();
+    panel->raise();
+    panel->activateWindow();
+    return panel;
+}
+
+QWidget *AboutPanel::existing()
+{
+    return thePanel();
+}
