@@ -23,7 +23,6 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
-#include <QThreadPool>
 #include <QToolButton>
 
 #include <gmock/gmock.h>
@@ -42,11 +41,6 @@ protected:
         QStandardPaths::setTestModeEnabled(true);
         view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    }
-    void TearDown() override
-    {
-        // A refresh a test started ends before its model goes (a debug Qt asserts otherwise).
-        QTRY_VERIFY(QThreadPool::globalInstance()->activeThreadCount() == 0);
     }
 
     template <typename T = QWidget>

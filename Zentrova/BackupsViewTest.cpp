@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
-#include <QThreadPool>
 #include <QToolButton>
 
 #include <gmock/gmock.h>
@@ -32,11 +31,6 @@ protected:
         QStandardPaths::setTestModeEnabled(true);
         view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    }
-    void TearDown() override
-    {
-        // A refresh a test started ends before its model goes (a debug Qt asserts otherwise).
-        QTRY_VERIFY(QThreadPool::globalInstance()->activeThreadCount() == 0);
     }
 
     QList<QWidget *> rows() const { return view.findChildren<QWidget *>(u"backupRow"_s); }

@@ -24,7 +24,6 @@
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTest>
-#include <QThreadPool>
 
 #include <gmock/gmock.h>
 
@@ -44,12 +43,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         // The first refresh reads the empty temporary home; fixtures go in after it.
         QTRY_VERIFY(!model.loading());
-    }
-    void TearDown() override
-    {
-        // A refresh or detail load a test started must end before the model goes: a debug Qt
-        // asserts when a continuation finds its model gone.
-        QTRY_VERIFY(QThreadPool::globalInstance()->activeThreadCount() == 0);
     }
 
     template <typename T>

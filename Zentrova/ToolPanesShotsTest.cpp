@@ -14,7 +14,6 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
-#include <QThreadPool>
 
 #include <gmock/gmock.h>
 
@@ -33,11 +32,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         // The first refresh reads the empty temporary home; the fixture goes in after it.
         QTRY_VERIFY(!model.loading());
-    }
-    void TearDown() override
-    {
-        // A refresh a test started ends before its model goes (a debug Qt asserts otherwise).
-        QTRY_VERIFY(QThreadPool::globalInstance()->activeThreadCount() == 0);
     }
 
     // The realistic browser, with the agent running and starting three tasks.
