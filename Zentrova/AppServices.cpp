@@ -25,8 +25,8 @@ AppServices AppServices::system()
     const AutostartLoginItem::Setup loginItem{
         BundleInfo::agentIdentifier(),
         BundleInfo::agentProgram(),
+        BundleInfo::agentPlistName(),
         QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(u"autostart"_s),
-        QDir(services.paths().support).filePath(u"LoginItems"_s),
         SystemLaunchctl::toolPath(),
         services.uid,
     };

@@ -19,9 +19,9 @@ using namespace Qt::StringLiterals;
 
 static const int checksTabStackSpacing = 10;
 static const int checksTabCardSpacing = 10;
-static const int cardPadding = 12;
-static const double cardRadius = 10;
-static const double cardFillOpacity = 0.07;
+static const int checksCardPadding = 12;
+static const double checksCardRadius = 10;
+static const double checksCardFillOpacity = 0.07;
 static const int textSpacing = 3;
 static const double symbolScale = 15.0 / 13.0;  // the title-3 style over the body
 
@@ -50,7 +50,8 @@ QColor ChecksTab::tint(Finding::Severity severity)
 static QWidget *findingCard(AppModel &model, const JobRow &row, const Finding &finding, QWidget *parent)
 {
     const QColor colour = ChecksTab::tint(finding.severity);
-    auto *card = new RoundedBox(Tints::faded(colour, cardFillOpacity), cardRadius, cardPadding, parent);
+    auto *card
+        = new RoundedBox(Tints::faded(colour, checksCardFillOpacity), checksCardRadius, checksCardPadding, parent);
     card->setObjectName(u"findingCard"_s);
     card->setAccessibleName(DetailTexts::findingAccessibleText(finding));
     auto *line = new QHBoxLayout;

@@ -41,7 +41,7 @@ protected:
 };
 
 // The card's rounded background: the accent colour, faint.
-class Card final : public QFrame
+class ProposalCard final : public QFrame
 {
 public:
     using QFrame::QFrame;
@@ -163,7 +163,7 @@ DescribeScheduleBox::DescribeScheduleBox(AppModel &model, ScheduleDescriber &des
     sentenceRow->addWidget(m_busy, 0, Qt::AlignVCenter);
     column->addLayout(sentenceRow);
 
-    m_card = new Card(this);
+    m_card = new ProposalCard(this);
     m_card->setObjectName(u"proposalCard"_s);
     m_card->setAccessibleName(u"Proposed schedule"_s);
     auto *cardColumn = new QVBoxLayout(m_card);

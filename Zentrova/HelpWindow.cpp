@@ -1,9 +1,9 @@
 #include "HelpWindow.h"
 
 #include "Zentrova/BundleInfo.h"
+#include "Zentrova/HelpView.h"
 #include "menu_baseline/Localization.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -15,12 +15,8 @@ HelpWindow::HelpWindow(QWidget *parent)
     setWindowTitle(title());
     resize(760, 560);
     auto *layout = new QVBoxLayout(this);
-    auto *placeholder = new QLabel(title(), this);
-    placeholder->setObjectName(u"helpPlaceholder"_s);
-    placeholder->setTextFormat(Qt::PlainText);
-    placeholder->setAlignment(Qt::AlignCenter);
-    placeholder->setEnabled(false);
-    layout->addWidget(placeholder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new HelpView(this));
 }
 
 QString HelpWindow::title()

@@ -1,6 +1,6 @@
 #pragma once
 /// The window "help": 760 × 560, titled "<display name> Help" from the application's own table.
-/// Its content is a placeholder until the help text lands. Closing hides it.
+/// Its content is the HelpView. Closing hides it.
 ///
 /// Example: HelpWindow help; help.show();
 

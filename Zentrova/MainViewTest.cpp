@@ -1,5 +1,6 @@
 #include "MainView.h"
 
+#include "Zentrova/AgentView.h"
 #include "Zentrova/AppModel.h"
 #include "Zentrova/ElidedLabel.h"
 #include "Zentrova/JobListView.h"
@@ -335,7 +336,8 @@ TEST_F(MainViewTest, otherViewsPlugIntoTheDetailSideAndTheToolPanes)
     auto *backups = new QLabel(u"backups"_s);
     view->setToolPane(Pane::Backups, backups);
     EXPECT_EQ(view->toolPane(Pane::Backups), backups);
-    EXPECT_EQ(view->toolPane(Pane::Agent), nullptr);
+    // The other tool pane keeps the view the window put there.
+    EXPECT_NE(qobject_cast<AgentView *>(view->toolPane(Pane::Agent)), nullptr);
     model.setPane(Pane::Backups);
     QTRY_VERIFY(backups->isVisible());
     EXPECT_EQ(backups->mapTo(find<QScrollArea>("backupsScroll")->widget(), QPoint(0, 0)), QPoint(24, 24));

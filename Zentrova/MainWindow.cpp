@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 
+#include "Zentrova/AgentView.h"
+#include "Zentrova/BackupsView.h"
 #include "Zentrova/BundleInfo.h"
 #include "Zentrova/ImportView.h"
 #include "Zentrova/JobDetailView.h"
@@ -26,4 +28,6 @@ MainWindow::MainWindow(AppModel &model, QWidget *parent)
     m_view->setImportSheet([&model](const ImportRequest &request, QWidget *sheetParent) {
         return new ImportView(model, request, sheetParent);
     });
+    m_view->setToolPane(Pane::Backups, new BackupsView(model));
+    m_view->setToolPane(Pane::Agent, new AgentView(model));
 }

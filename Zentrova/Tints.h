@@ -1,8 +1,8 @@
 #pragma once
 /// The named colours the panes tint their cards, chips, stats and symbols with: the platform's
-/// system colours (red, orange, green, blue, gray, teal, purple, indigo), the accent colour and the secondary
-/// foreground, which come from the widget's palette so they follow the desktop's theme; and a
-/// symbol's icon drawn in a tint, as the platform draws its symbol images.
+/// system colours (red, orange, green, blue, gray, teal, purple, indigo), the accent colour and
+/// the secondary foreground, which come from the widget's palette so they follow the desktop's
+/// theme; and a symbol's icon drawn in a tint, as the platform draws its symbol images.
 ///
 /// Example:
 ///     auto *chip = new Chip(u"Failed"_s, u"exclamationmark.triangle.fill"_s, Tints::red());

@@ -1,5 +1,8 @@
 #include "MoreAppsList.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+
 MoreAppsList::MoreAppsList(const MoreAppsConfig &config, const MoreAppsLoader &loader, bool useMemo,
                            MoreAppsMemo &memo, QObject *parent)
     : QObject(parent), m_config(config), m_loader(loader), m_memo(memo)
@@ -42,13 +45,15 @@ QFuture<void> MoreAppsList::refresh()
 {
     if (!m_config.allowsNetwork)
         return QtFuture::makeReadyFuture();
-    // Tied to this model: if it goes first, the result is dropped, but the download goes on.
-    return m_loader.refreshIfStale().then(this, [this](const std::optional<MoreAppsFeed> &feed) {
-        if (!feed)
+    // When the list goes first the result is dropped, but the download goes on. The answer comes
+    // back through the application object, which outlives the list: a continuation bound to an
+    // object that is gone by then is a failed assertion in Qt 6.4, not a dropped call.
+    return m_loader.refreshIfStale().then(qApp, [list = QPointer(this)](const std::optional<MoreAppsFeed> &feed) {
+        if (!list || !feed)
             return;
-        apply(*feed, MoreAppsSource::Network);
+        list->apply(*feed, MoreAppsSource::Network);
         // From now on this feed is the cached one, for every list built later.
-        m_memo = {*feed, MoreAppsSource::Cache};
+        list->m_memo = {*feed, MoreAppsSource::Cache};
     });
 }
 

@@ -1,8 +1,5 @@
 #include "AutostartLoginItem.h"
 
-#include "launchd/Plist.h"
-#include "launchd/PlistValue.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,13 +19,24 @@ QString AutostartLoginItem::entryPath() const
 
 QString AutostartLoginItem::plistPath() const
 {
-    return QDir(m_setup.plistFolder).filePath(m_setup.label + u".plist"_s);
+    return QFileInfo(m_setup.agentProgram).dir().filePath(m_setup.plistName);
+}
+
+// What keeps the agent from being registered at all, in the user's words; nothing when both the
+// program and its plist are in place.
+static std::optional<QString> missingPart(const QString &program, const QString &plist)
+{
+    const QFileInfo programFile(program);
+    if (!programFile.isFile() || !programFile.isExecutable())
+        return u"The agent program is missing: "_s + program;
+    if (!QFileInfo(plist).isFile())
+        return u"The agent's launchd plist is missing: "_s + plist;
+    return std::nullopt;
 }
 
 int AutostartLoginItem::status() const
 {
-    const QFileInfo program(m_setup.agentProgram);
-    if (!program.isFile() || !program.isExecutable())
+    if (missingPart(m_setup.agentProgram, plistPath()))
         return 3;
     return QFileInfo::exists(entryPath()) ? 1 : 0;
 }
@@ -64,15 +72,6 @@ QByteArray AutostartLoginItem::desktopEntry(const Setup &setup, const QString &p
     return text.toUtf8();
 }
 
-QByteArray AutostartLoginItem::agentPlist(const Setup &setup)
-{
-    PlistDictionary job;
-    job.insert(u"Label"_s, PlistValue(setup.label));
-    job.insert(u"ProgramArguments"_s, PlistValue(PlistArray{PlistValue(setup.agentProgram)}));
-    job.insert(u"RunAtLoad"_s, PlistValue::boolean(true));
-    return Plist::toXml(PlistValue(std::move(job)));
-}
-
 static std::optional<QString> writeFile(const QString &path, const QByteArray &bytes)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
@@ -85,10 +84,8 @@ static std::optional<QString> writeFile(const QString &path, const QByteArray &b
 
 std::optional<QString> AutostartLoginItem::registerAgent()
 {
-    if (status() == 3)
-        return u"The agent program is missing: "_s + m_setup.agentProgram;
-    if (auto error = writeFile(plistPath(), agentPlist(m_setup)))
-        return error;
+    if (auto missing = missingPart(m_setup.agentProgram, plistPath()))
+        return missing;
     if (auto error = writeFile(entryPath(), desktopEntry(m_setup, plistPath())))
         return error;
     const CommandResult result

@@ -1,15 +1,18 @@
 #pragma once
 /// The Linux stand-in for the platform's login-item service, for one background agent: an XDG
-/// autostart entry ("<autostart folder>/<label>.desktop") that starts the agent at every login,
-/// plus the agent's own launchd plist ("<plist folder>/<label>.plist", written on register) that is
-/// bootstrapped through launchctl at once, so the agent runs now and launchctl lists it as running.
+/// autostart entry ("<autostart folder>/<label>.desktop") that bootstraps the agent at every
+/// login, and a bootstrap through launchctl at once, so the agent runs now and launchctl lists it
+/// as running. Both use the agent's own launchd plist, looked up by its name in the agent
+/// program's folder, where the agent's build installs it; the platform's service likewise finds
+/// it by name in the application bundle. Nothing here writes a plist.
 ///
 /// Status values are the login-item service's: 0 not registered, 1 enabled (the autostart entry
-/// exists), 3 not found (the agent program is not an executable file). Linux has no approval step,
-/// so 2 (requires approval) never occurs. The settings of login items are the autostart folder.
+/// exists), 3 not found (the agent program is not an executable file, or its plist is not beside
+/// it). Linux has no approval step, so 2 (requires approval) never occurs. The settings of login
+/// items are the autostart folder.
 ///
 /// Example:
-///     AutostartLoginItem item({label, agentProgram, autostartFolder, plistFolder, launchctlProgram, uid}, launchctl);
+///     AutostartLoginItem item({label, agentProgram, plistName, autostartFolder, launchctlProgram, uid}, launchctl);
 ///     if (const auto error = item.registerAgent()) show(*error);
 
 #include "launchd/Launchctl.h"
@@ -22,10 +25,10 @@ class AutostartLoginItem final
 {
 public:
     struct Setup {
-        QString label;             ///< the agent's launchd label, also the entry's and plist's file name
+        QString label;             ///< the agent's launchd label, also the entry's file name
         QString agentProgram;      ///< the agent's executable
+        QString plistName;         ///< the agent's launchd plist, in the agent program's folder
         QString autostartFolder;   ///< "~/.config/autostart" (XDG_CONFIG_HOME/autostart)
-        QString plistFolder;       ///< where the agent's plist is written
         QString launchctlProgram;  ///< the launchctl the autostart entry runs at login
         uint uid = 0;
         bool operator==(const Setup &) const = default;
@@ -36,13 +39,14 @@ public:
     AutostartLoginItem(const AutostartLoginItem &) = delete;
     AutostartLoginItem &operator=(const AutostartLoginItem &) = delete;
 
-    /// 3 when the agent program is missing, else 1 when the autostart entry exists, else 0.
+    /// 3 when the agent program or its plist is missing, else 1 when the autostart entry exists,
+    /// else 0.
     int status() const;
 
-    /// Writes the agent's plist and the autostart entry, then bootstraps the plist into
-    /// "gui/<uid>" (an answer that it is already loaded counts as success). Gives the reason when
-    /// the program is missing, a file cannot be written, or launchctl refuses; nothing on success.
-    /// A failed bootstrap removes the autostart entry again, so status stays "not registered".
+    /// Writes the autostart entry, then bootstraps the agent's plist into "gui/<uid>" (an answer
+    /// that it is already loaded counts as success). Gives the reason when the program or its
+    /// plist is missing, the entry cannot be written, or launchctl refuses; nothing on success. A
+    /// failed bootstrap removes the autostart entry again, so status stays "not registered".
     std::optional<QString> registerAgent();
 
     /// Removes the autostart entry and boots the agent out of "gui/<uid>" (an agent that is not
@@ -50,13 +54,11 @@ public:
     std::optional<QString> unregisterAgent();
 
     QString entryPath() const;  ///< the autostart entry's path
-    QString plistPath() const;  ///< the agent plist's path
+    QString plistPath() const;  ///< the agent plist's path: its name in the agent program's folder
     const Setup &setup() const { return m_setup; }
 
     /// The autostart entry's text for these settings (the Exec line quotes each argument).
     static QByteArray desktopEntry(const Setup &setup, const QString &plistPath);
-    /// The agent's launchd plist: Label, ProgramArguments [agent program], RunAtLoad.
-    static QByteArray agentPlist(const Setup &setup);
 
 private:
     Setup m_setup;

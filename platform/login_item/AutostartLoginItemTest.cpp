@@ -1,10 +1,10 @@
 #include "AutostartLoginItem.h"
 
 #include "launchd/FakeLaunchctl.h"
-#include "launchd/Plist.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>
@@ -22,10 +22,10 @@ struct LoginItemFixture : testing::Test {
     {
         ASSERT_TRUE(home.isValid());
         setup = {u"com.orbex42.Zentrova.agent"_s, home.filePath(u"bin/PellimoreAgent"_s),
-                 home.filePath(u".config/autostart"_s), home.filePath(u"support/LoginItems"_s),
+                 u"com.orbex42.Zentrova.agent.plist"_s, home.filePath(u".config/autostart"_s),
                  u"/opt/launchctl"_s, 501};
     }
-    void installAgent()
+    void installProgram()
     {
         QDir().mkpath(home.filePath(u"bin"_s));
         QFile program(setup.agentProgram);
@@ -34,16 +34,33 @@ struct LoginItemFixture : testing::Test {
         program.close();
         program.setPermissions(program.permissions() | QFile::ExeOwner);
     }
+    // The program and, beside it, its plist, as the agent's build installs them.
+    void installAgent()
+    {
+        installProgram();
+        QFile plist(home.filePath(u"bin/com.orbex42.Zentrova.agent.plist"_s));
+        ASSERT_TRUE(plist.open(QIODevice::WriteOnly));
+        plist.write(agentPlist);
+    }
+
+    static constexpr const char *agentPlist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<plist version=\"1.0\"><dict><key>Label</key><string>com.orbex42.Zentrova.agent</string>"
+        "<key>RunAtLoad</key><true/></dict></plist>\n";
 };
 
 } // namespace
 
-TEST_F(LoginItemFixture, statusFollowsTheProgramAndTheEntry)
+TEST_F(LoginItemFixture, statusFollowsTheProgramItsPlistAndTheEntry)
 {
     AutostartLoginItem item(setup, launchctl);
     EXPECT_EQ(item.status(), 3);  // no agent program
     EXPECT_EQ(item.registerAgent(), u"The agent program is missing: "_s + setup.agentProgram);
+    installProgram();
+    EXPECT_EQ(item.status(), 3);  // no plist beside it
+    EXPECT_EQ(item.registerAgent(), u"The agent's launchd plist is missing: "_s
+                                        + home.filePath(u"bin/com.orbex42.Zentrova.agent.plist"_s));
     EXPECT_TRUE(launchctl.calls().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(item.entryPath()));
 
     installAgent();
     EXPECT_EQ(item.status(), 0);
@@ -57,21 +74,17 @@ TEST_F(LoginItemFixture, statusFollowsTheProgramAndTheEntry)
     EXPECT_EQ(item.unregisterAgent(), std::nullopt);  // twice is fine
 }
 
-TEST_F(LoginItemFixture, registerWritesTheAgentsPlistAndAnEntryThatBootstrapsIt)
+TEST_F(LoginItemFixture, registerBootstrapsThePlistBesideTheProgramAndLeavesItAsInstalled)
 {
     installAgent();
     AutostartLoginItem item(setup, launchctl);
     ASSERT_EQ(item.registerAgent(), std::nullopt);
 
+    EXPECT_EQ(item.plistPath(), home.filePath(u"bin/com.orbex42.Zentrova.agent.plist"_s));
     QFile plist(item.plistPath());
     ASSERT_TRUE(plist.open(QIODevice::ReadOnly));
-    const auto value = Plist::read(plist.readAll());
-    ASSERT_TRUE(std::holds_alternative<PlistValue>(value));
-    const PlistDictionary *job = std::get<PlistValue>(value).asDictionary();
-    ASSERT_NE(job, nullptr);
-    EXPECT_EQ(*job->value(u"Label"_s)->asString(), setup.label);
-    EXPECT_EQ(*job->value(u"ProgramArguments"_s)->asArray(), PlistArray{PlistValue(setup.agentProgram)});
-    EXPECT_EQ(job->value(u"RunAtLoad"_s)->asBoolean(), true);
+    EXPECT_EQ(plist.readAll(), QByteArray(agentPlist));
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot), (QStringList{u".config"_s, u"bin"_s}));
 
     QFile entry(item.entryPath());
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
@@ -98,7 +111,7 @@ TEST_F(LoginItemFixture, bootstrapAnswersDecideTheOutcome)
 
 TEST(AutostartLoginItem, pathsWithReservedCharactersStayOneLineAndOneArgument)
 {
-    const AutostartLoginItem::Setup setup{u"agent"_s, u"/a"_s, u"/b"_s, u"/c"_s, u"/opt/launch ctl"_s, 7};
+    const AutostartLoginItem::Setup setup{u"agent"_s, u"/a"_s, u"agent.plist"_s, u"/b"_s, u"/opt/launch ctl"_s, 7};
     const QString text = QString::fromUtf8(AutostartLoginItem::desktopEntry(setup, u"/home/x/100% \"$HOME`\nName=evil"_s));
     EXPECT_EQ(text.count(u'\n'), 6);
     EXPECT_THAT(text.toStdString(),

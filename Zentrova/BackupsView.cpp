@@ -1,0 +1,210 @@
+#include "BackupsView.h"
+
+#include "Zentrova/AppModel.h"
+#include "Zentrova/ElidedLabel.h"
+#include "Zentrova/PaneHeader.h"
+#include "Zentrova/Symbols.h"
+#include "Zentrova/TextStyle.h"
+#include "Zentrova/Tints.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+static const int backupsPaneWidth = 900;
+static const int backupsPartSpacing = 16;
+static const int backupsRowSpacing = 8;
+static const int backupsItemSpacing = 12;
+static const int backupsRowPadding = 10;
+static const double backupsRowRadius = 10;
+static const double backupsRowOpacity = 0.04;
+static const int backupsEmptyHeight = 220;
+static const int backupsEmptySymbolSize = 40;
+
+namespace {
+
+// One backup's line: its items on the primary colour, faintly, in a rounded box.
+class BackupRowBox final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath box;
+        box.addRoundedRect(QRectF(rect()), backupsRowRadius, backupsRowRadius);
+        painter.fillPath(box, Tints::faded(Tints::primary(palette()), backupsRowOpacity));
+    }
+};
+
+ElidedLabel *backupsSecondaryLabel(const QString &name, const QString &text, QWidget *parent = nullptr)
+{
+    auto *label = new ElidedLabel(text, parent);
+    label->setObjectName(name);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Tints::secondary(palette));
+    label->setPalette(palette);
+    return label;
+}
+
+QLabel *backupsSymbolLabel(const QString &name, const QString &symbol, int size, const QColor &tint)
+{
+    auto *label = new QLabel;
+    label->setObjectName(name);
+    label->setPixmap(Tints::symbolPixmap(symbol, size, tint, label->devicePixelRatioF()));
+    label->setProperty(Symbols::property, symbol);
+    label->setFixedSize(size, size);
+    return label;
+}
+
+} // namespace
+
+QString BackupsView::subtitle()
+{
+    return u"Every delete and every edit saves a copy of the old plist here. Restore puts it back in "
+           u"~/Library/LaunchAgents and loads it."_s;
+}
+
+bool BackupsView::labelInUse(const Backup &backup, const ZentrovaPaths &paths)
+{
+    const QFileInfo plist(paths.plistURL(backup.label));
+    return plist.exists() || plist.isSymLink();
+}
+
+QString BackupsView::savedText(const Backup &backup, bool inUse, const QLocale &locale, const QTimeZone &zone)
+{
+    const QDateTime when = backup.saved.toTimeZone(zone);
+    // Qt has no skeleton formats: take the day's place from the locale's own short date.
+    const QString shortDate = locale.dateFormat(QLocale::ShortFormat);
+    const bool dayFirst = shortDate.indexOf(u'd') < shortDate.indexOf(u'M');
+    const QString date = locale.toString(when.date(), dayFirst ? u"d MMM yyyy"_s : u"MMM d, yyyy"_s);
+    QString text = u"Saved "_s + date + u", "_s + locale.toString(when.time(), QLocale::ShortFormat);
+    if (inUse)
+        text += u" · a job with this label exists now"_s;
+    return text;
+}
+
+BackupsView::BackupsView(AppModel &model, QWidget *parent)
+    : QWidget(parent), m_model(model), m_rows(new QWidget(this))
+{
+    setObjectName(u"backupsView"_s);
+    setMaximumWidth(backupsPaneWidth);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(backupsPartSpacing);
+    auto *header = new PaneHeader(u"Deleted (Backups)"_s, subtitle(), this);
+    header->setObjectName(u"backupsHeader"_s);
+    column->addWidget(header);
+
+    m_rows->setObjectName(u"backupRows"_s);
+    auto *rows = new QVBoxLayout(m_rows);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(backupsRowSpacing);
+    column->addWidget(m_rows);
+    column->addStretch(1);
+
+    connect(&m_model, &AppModel::snapshotChanged, this, &BackupsView::updateRows);
+    connect(&m_model, &AppModel::serviceChanged, this, &BackupsView::updateRows);
+    updateRows();
+}
+
+void BackupsView::updateRows()
+{
+    QLayout *rows = m_rows->layout();
+    // Taken out of the tree at once, deleted later: a Restore button may be running its click.
+    while (QLayoutItem *item = rows->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+
+    const QList<Backup> &backups = m_model.snapshot().backups;
+    if (backups.isEmpty()) {
+        auto *empty = new QWidget;
+        empty->setObjectName(u"noBackups"_s);
+        empty->setMinimumHeight(backupsEmptyHeight);
+        auto *stack = new QVBoxLayout(empty);
+        stack->addStretch(1);
+        stack->addWidget(backupsSymbolLabel(u"noBackupsSymbol"_s, u"arrow.uturn.backward.circle"_s,
+                                            backupsEmptySymbolSize, Tints::secondary(palette())),
+                         0, Qt::AlignHCenter);
+        auto *title = new ElidedLabel(u"No backups"_s);
+        title->setObjectName(u"noBackupsTitle"_s);
+        title->setFont(TextStyles::font(TextStyle::Title2, font(), QFont::Bold));
+        title->setAlignment(Qt::AlignHCenter);
+        stack->addWidget(title);
+        ElidedLabel *description
+            = backupsSecondaryLabel(u"noBackupsDescription"_s, u"Deleted and edited tasks show up here."_s);
+        description->setAlignment(Qt::AlignHCenter);
+        stack->addWidget(description);
+        stack->addStretch(1);
+        rows->addWidget(empty);
+        return;
+    }
+
+    const ZentrovaPaths &paths = m_model.service()->paths();
+    const AppServices &services = m_model.services();
+    for (const Backup &backup : backups) {
+        const bool inUse = labelInUse(backup, paths);
+        auto *row = new BackupRowBox;
+        row->setObjectName(u"backupRow"_s);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(backupsRowPadding, backupsRowPadding, backupsRowPadding, backupsRowPadding);
+        line->setSpacing(backupsItemSpacing);
+        const int symbolSize = fontMetrics().height();
+        line->addWidget(
+            backupsSymbolLabel(u"backupSymbol"_s, u"doc.badge.clock"_s, symbolSize, Tints::secondary(palette())), 0,
+            Qt::AlignVCenter);
+
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *label = new ElidedLabel(backup.label);
+        label->setObjectName(u"backupLabel"_s);
+        QFont medium = label->font();
+        medium.setWeight(QFont::Medium);
+        label->setFont(medium);
+        texts->addWidget(label);
+        ElidedLabel *saved
+            = backupsSecondaryLabel(u"backupSaved"_s, savedText(backup, inUse, services.locale, services.timeZone));
+        saved->setFont(TextStyles::font(TextStyle::Caption, saved->font()));
+        texts->addWidget(saved);
+        line->addLayout(texts, 1);
+
+        auto *reveal = new QToolButton;
+        reveal->setObjectName(u"showBackup"_s);
+        reveal->setAutoRaise(true);
+        Symbols::apply(reveal, u"arrow.up.forward.square"_s);
+        reveal->setToolTip(u"Show in Finder"_s);
+        reveal->setAccessibleName(u"Show "_s + backup.label + u" backup in Finder"_s);
+        connect(reveal, &QToolButton::clicked, this,
+                [this, path = backup.path] { m_model.services().workspace->reveal(path); });
+        line->addWidget(reveal, 0, Qt::AlignVCenter);
+
+        auto *restore = new QPushButton(u"Restore"_s);
+        restore->setObjectName(u"restoreBackup"_s);
+        restore->setEnabled(!inUse);
+        connect(restore, &QPushButton::clicked, this, [this, backup] { m_model.restoreBackup(backup); });
+        line->addWidget(restore, 0, Qt::AlignVCenter);
+        rows->addWidget(row);
+    }
+}
+
+void BackupsView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A job may have taken a backup's label since the last reload.
+    updateRows();
+}
