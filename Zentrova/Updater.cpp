@@ -4,7 +4,7 @@
 #include "Zentrova/BundleInfo.h"
 #include "Zentrova/Panels.h"
 #include "menu_baseline/Localization.h"
-#include "platform/release_feed/HttpExchange.h"
+#include "platform/http/HttpExchange.h"
 #include "updates/AppWindows.h"
 #include "updates/UpdateBanner.h"
 #include "updates/UpdateBannerController.h"
@@ -95,7 +95,8 @@ void Updater::checkNow()
 
 QFuture<FeedProbe> Updater::probeFeed(const QUrl &address, std::chrono::milliseconds timeout)
 {
-    return HttpExchange::send({address, "HEAD", timeout}).then([](const HttpExchange::Result &result) {
+    const HttpExchange::Request request{.url = address, .method = "HEAD", .timeout = timeout, .resourceTimeout = timeout};
+    return HttpExchange::send(request).then([](const HttpExchange::Result &result) {
         const auto *response = std::get_if<HttpExchange::Response>(&result);
         if (!response)
             return FeedProbe::Failed;

@@ -1,7 +1,7 @@
 #include "MoreAppsList.h"
 
 #include "FeedFixtures.h"
-#include "LocalFeedServer.h"
+#include "LocalHttpServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,7 +57,7 @@ protected:
         loader.cacheDirectory = cacheFolder();
         loader.bundled = [this] { return resourceCopy; };
         loader.now = [] { return QDateTime::currentDateTimeUtc(); };
-        loader.transport = MoreAppsNetwork::transport(LocalFeedServer::authority());
+        loader.transport = MoreAppsNetwork::transport(LocalHttpServer::authority());
         loader.hosts = FeedFixtures::hosts();
         return loader;
     }
@@ -145,8 +145,8 @@ TEST_F(ListTest, laterListsReadTheMemoNotTheFiles)
 TEST_F(ListTest, refreshShowsADownloadAndMakesItTheCachedFeed)
 {
     const MoreAppsFeed downloaded = FeedFixtures::feed(3);
-    LocalFeedServer server([&](const LocalFeedServer::Request &) {
-        LocalFeedServer::Reply reply;
+    LocalHttpServer server(LocalHttpServer::Scheme::Https, [&](const LocalHttpServer::Request &) {
+        LocalHttpServer::Reply reply;
         reply.body = downloaded.toJson();
         return reply;
     });
@@ -177,7 +177,7 @@ TEST_F(ListTest, refreshShowsADownloadAndMakesItTheCachedFeed)
 
 TEST_F(ListTest, noNetworkNoDownload)
 {
-    LocalFeedServer server([](const LocalFeedServer::Request &) { return LocalFeedServer::Reply{}; });
+    LocalHttpServer server(LocalHttpServer::Scheme::Https, [](const LocalHttpServer::Request &) { return LocalHttpServer::Reply{}; });
     ASSERT_TRUE(server.start());
     MoreAppsConfig offline = directConfig();
     offline.allowsNetwork = false;

@@ -1,7 +1,7 @@
 #include "MoreAppsListView.h"
 
 #include "FeedFixtures.h"
-#include "LocalFeedServer.h"
+#include "LocalHttpServer.h"
 #include "MoreAppsLinkButton.h"
 #include "MoreAppsRow.h"
 #include "MoreAppsWorkspace.h"
@@ -72,7 +72,7 @@ protected:
         loader.cacheDirectory = home.path() + u"/MoreApps"_s;
         loader.bundled = [] { return std::optional<QByteArray>(listFeed().toJson()); };
         loader.now = [] { return QDateTime::currentDateTimeUtc(); };
-        loader.transport = MoreAppsNetwork::transport(LocalFeedServer::authority());
+        loader.transport = MoreAppsNetwork::transport(LocalHttpServer::authority());
         loader.hosts = FeedFixtures::hosts();
         return new MoreAppsList(config, loader, false, memo);
     }
@@ -207,8 +207,8 @@ TEST_F(ListViewTest, unusableSourceAndAddressesLeaveLinksPlainOrOut)
 TEST_F(ListViewTest, showingTheViewRefreshesIt)
 {
     const MoreAppsFeed downloaded = FeedFixtures::feed(2);
-    LocalFeedServer server([&](const LocalFeedServer::Request &) {
-        LocalFeedServer::Reply reply;
+    LocalHttpServer server(LocalHttpServer::Scheme::Https, [&](const LocalHttpServer::Request &) {
+        LocalHttpServer::Reply reply;
         reply.body = downloaded.toJson();
         return reply;
     });

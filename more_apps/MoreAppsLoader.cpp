@@ -99,7 +99,7 @@ std::optional<CheckStart> startCheck(const MoreAppsLoader &loader)
 }
 
 void storeDownload(const MoreAppsLoader &loader, const MoreAppsFeedSource &feed, MoreAppsLoader::Meta meta,
-                   const MoreAppsResponse &response)
+                   const HttpExchange::Response &response)
 {
     if (!QDir().mkpath(loader.cacheDirectory))
         return;
@@ -259,8 +259,11 @@ QFuture<std::optional<MoreAppsFeed>> MoreAppsLoader::refreshIfStale() const
 QFuture<MoreAppsLoader::FetchResult> MoreAppsLoader::fetch(const MoreAppsFeedSource &feed, const Meta &meta,
                                                            bool conditional) const
 {
-    MoreAppsRequest request{feed.url, {{"Accept", "application/json"}}, requestTimeout, resourceTimeout,
-                            MoreAppsValidator::sizeLimit};
+    HttpExchange::Request request{.url = feed.url,
+                                  .headers = {{"Accept", "application/json"}},
+                                  .timeout = requestTimeout,
+                                  .resourceTimeout = resourceTimeout,
+                                  .maxBodyBytes = MoreAppsValidator::sizeLimit};
     if (conditional) {
         if (meta.etag)
             request.headers.append({"If-None-Match", meta.etag->toLatin1()});
@@ -269,10 +272,11 @@ QFuture<MoreAppsLoader::FetchResult> MoreAppsLoader::fetch(const MoreAppsFeedSou
     }
     const MoreAppsHosts feedHosts = hosts;
     return transport(request).then(
-        QtFuture::Launch::Async, [feed, conditional, feedHosts](const MoreAppsTransportResult &result) -> FetchResult {
+        QtFuture::Launch::Async, [feed, conditional, feedHosts](const HttpExchange::Result &result) -> FetchResult {
             const FetchResult failed;
-            const auto *response = std::get_if<MoreAppsResponse>(&result);
-            if (!response || !response->status)
+            // A transport failure, and an answer that is not HTTP, come back as a failure.
+            const auto *response = std::get_if<HttpExchange::Response>(&result);
+            if (!response)
                 return failed;
             // A redirect may not leave HTTPS or the feed's host (compared without case; two
             // absent hosts are the same host).
@@ -282,9 +286,9 @@ QFuture<MoreAppsLoader::FetchResult> MoreAppsLoader::fetch(const MoreAppsFeedSou
                 if (response->url.host().toLower() != feed.url.host().toLower())
                     return failed;
             }
-            if (*response->status == 304)
+            if (response->status == 304)
                 return conditional ? FetchResult{FetchResult::Outcome::NotModified, {}, {}} : failed;
-            if (*response->status != 200)
+            if (response->status != 200)
                 return failed;
             auto decodedBody = MoreAppsValidator::decode(response->body, feed.maxApps, feedHosts);
             auto *accepted = std::get_if<MoreAppsFeed>(&decodedBody);

@@ -49,8 +49,8 @@ struct MoreAppsLoader {
     struct FetchResult {
         enum class Outcome { NotModified, Fetched, Failed };
         Outcome outcome = Outcome::Failed;
-        MoreAppsFeed feed;          ///< Fetched only
-        MoreAppsResponse response;  ///< Fetched only: the body and headers as they came
+        MoreAppsFeed feed;               ///< Fetched only
+        HttpExchange::Response response; ///< Fetched only: the body and headers as they came
         bool operator==(const FetchResult &) const = default;
     };
 

@@ -1,7 +1,7 @@
 #include "MoreAppsLoader.h"
 
 #include "FeedFixtures.h"
-#include "LocalFeedServer.h"
+#include "LocalHttpServer.h"
 #include "MoreAppsValidator.h"
 
 #include <QDir>
@@ -12,8 +12,9 @@
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
-using Reply = LocalFeedServer::Reply;
-using Request = LocalFeedServer::Request;
+using Reply = LocalHttpServer::Reply;
+using Request = LocalHttpServer::Request;
+constexpr LocalHttpServer::Scheme https = LocalHttpServer::Scheme::Https;
 using FeedFixtures::awaited;
 
 namespace {
@@ -66,14 +67,14 @@ protected:
 
     QString cacheFolder() const { return home.path() + u"/Caches/com.orbex42.Zentrova/MoreApps"_s; }
 
-    MoreAppsLoader loaderFor(const LocalFeedServer &server) const
+    MoreAppsLoader loaderFor(const LocalHttpServer &server) const
     {
         MoreAppsLoader loader;
         loader.feeds = {{server.url(QString::fromLatin1(primaryPath)), 200}, {server.url(QString::fromLatin1(fallbackPath)), 60}};
         loader.cacheDirectory = cacheFolder();
         loader.bundled = [] { return std::nullopt; };
         loader.now = [this] { return clock; };
-        loader.transport = MoreAppsNetwork::transport(LocalFeedServer::authority());
+        loader.transport = MoreAppsNetwork::transport(LocalHttpServer::authority());
         loader.hosts = FeedFixtures::hosts();
         return loader;
     }
@@ -105,7 +106,7 @@ protected:
 
 TEST_F(LoaderTest, downloadsStoresAndThenWaitsADay)
 {
-    LocalFeedServer server([&](const Request &) {
+    LocalHttpServer server(https, [&](const Request &) {
         return feedReply(newFeed, {{"ETag", "\"v7\""}, {"Last-Modified", "Sun, 01 Mar 2026 08:00:00 GMT"}, {"Set-Cookie", "seen=1"}});
     });
     ASSERT_TRUE(server.start());
@@ -164,7 +165,7 @@ TEST_F(LoaderTest, whenACheckIsDue)
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(c.meta);
         }
-        LocalFeedServer server([](const Request &) { return status(404); });
+        LocalHttpServer server(https, [](const Request &) { return status(404); });
         ASSERT_TRUE(server.start());
         const MoreAppsLoader loader = loaderFor(server);
         EXPECT_EQ(loader.isStale(), c.due);
@@ -179,7 +180,7 @@ TEST_F(LoaderTest, whenACheckIsDue)
 
 TEST_F(LoaderTest, notModifiedKeepsTheCacheAndAsksNoFurther)
 {
-    LocalFeedServer server([](const Request &request) { return request.path == primaryPath ? status(304) : status(500); });
+    LocalHttpServer server(https, [](const Request &request) { return request.path == primaryPath ? status(304) : status(500); });
     ASSERT_TRUE(server.start());
     const QString primary = server.url(QString::fromLatin1(primaryPath)).toString();
     storeCache(cachedFeed.toJson(), {u"\"v1\""_s, u"Sat, 28 Feb 2026 10:00:00 GMT"_s, dayBefore(), primary});
@@ -211,7 +212,7 @@ TEST_F(LoaderTest, conditionalHeadersOnlyForTheFeedTheCacheCameFrom)
         SCOPED_TRACE(c.name);
         QDir(cacheFolder()).removeRecursively();
         // The primary's 304 to an unconditional request counts as failed, so the fallback is asked.
-        LocalFeedServer server([&](const Request &request) {
+        LocalHttpServer server(https, [&](const Request &request) {
             if (request.path == primaryPath)
                 return status(304);
             return c.fallbackConditional ? status(304) : feedReply(newFeed);
@@ -254,7 +255,7 @@ TEST_F(LoaderTest, failedFeedsFallBackInOrder)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QDir(cacheFolder()).removeRecursively();
-        LocalFeedServer server([&](const Request &request) { return request.path == primaryPath ? c.primary : c.fallback; });
+        LocalHttpServer server(https, [&](const Request &request) { return request.path == primaryPath ? c.primary : c.fallback; });
         ASSERT_TRUE(server.start());
         EXPECT_EQ(awaited(loaderFor(server).refreshIfStale()), std::optional<std::optional<MoreAppsFeed>>(c.result));
         EXPECT_EQ(server.requests().size(), c.requests);
@@ -287,7 +288,7 @@ TEST_F(LoaderTest, responseHeadersAreStoredOnlyWhenClean)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QDir(cacheFolder()).removeRecursively();
-        LocalFeedServer server([&](const Request &) { return feedReply(newFeed, c.headers); });
+        LocalHttpServer server(https, [&](const Request &) { return feedReply(newFeed, c.headers); });
         ASSERT_TRUE(server.start());
         storeCache(QByteArray(), {u"\"old\""_s, u"Sat, 28 Feb 2026 10:00:00 GMT"_s, dayBefore(), std::nullopt});
         EXPECT_EQ(awaited(loaderFor(server).refreshIfStale()), brought(newFeed));
@@ -314,7 +315,7 @@ TEST_F(LoaderTest, redirectsMayNotLeaveTheHostOrHTTPS)
         SCOPED_TRACE(c.name);
         QDir(cacheFolder()).removeRecursively();
         quint16 port = 0;
-        LocalFeedServer server([&](const Request &request) {
+        LocalHttpServer server(https, [&](const Request &request) {
             if (request.path == primaryPath) {
                 Reply moved = status(302);
                 moved.headers = {{"Location", QByteArray(c.location).replace("%1", QByteArray::number(port))}};
@@ -367,7 +368,7 @@ TEST_F(LoaderTest, bodiesOverTheLimitAreCutOff)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QDir(cacheFolder()).removeRecursively();
-        LocalFeedServer server([&](const Request &request) { return request.path == primaryPath ? c.reply : status(404); });
+        LocalHttpServer server(https, [&](const Request &request) { return request.path == primaryPath ? c.reply : status(404); });
         ASSERT_TRUE(server.start());
         MoreAppsLoader loader = loaderFor(server);
         loader.requestTimeout = 120s;
@@ -397,7 +398,7 @@ TEST_F(LoaderTest, slowServersHitTheTimeOuts)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QDir(cacheFolder()).removeRecursively();
-        LocalFeedServer server([&](const Request &) {
+        LocalHttpServer server(https, [&](const Request &) {
             Reply slow = feedReply(newFeed);
             slow.pace = c.pace;
             return slow;
@@ -421,7 +422,7 @@ TEST_F(LoaderTest, aDownloadThatCannotBeStoredIsStillReturned)
     QFile blocker(home.path() + u"/Caches"_s);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    LocalFeedServer server([&](const Request &) { return feedReply(newFeed); });
+    LocalHttpServer server(https, [&](const Request &) { return feedReply(newFeed); });
     ASSERT_TRUE(server.start());
     const MoreAppsLoader loader = loaderFor(server);
     EXPECT_EQ(awaited(loader.refreshIfStale()), brought(newFeed));

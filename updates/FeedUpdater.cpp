@@ -1,7 +1,7 @@
 #include "updates/FeedUpdater.h"
 
 #include "menu_baseline/Localization.h"
-#include "platform/release_feed/HttpExchange.h"
+#include "platform/http/HttpExchange.h"
 #include "platform/release_feed/ReleaseFeed.h"
 #include "updates/StandardUpdateDriver.h"
 
@@ -137,7 +137,8 @@ void FeedUpdater::beginCheck(bool userInitiated)
         return;
     }
     const quint64 token = m_token;
-    HttpExchange::send({*feed, "GET", m_setup.timeout}).then(this, [this, token](const HttpExchange::Result &result) {
+    const HttpExchange::Request request{.url = *feed, .timeout = m_setup.timeout, .resourceTimeout = m_setup.timeout};
+    HttpExchange::send(request).then(this, [this, token](const HttpExchange::Result &result) {
         if (token != m_token || m_session != Session::Checking)
             return; // cancelled, or taken over by a newer session
         if (const auto *failure = std::get_if<HttpExchange::Failure>(&result)) {

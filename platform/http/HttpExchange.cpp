@@ -1,4 +1,4 @@
-#include "platform/release_feed/HttpExchange.h"
+#include "platform/http/HttpExchange.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -6,28 +6,50 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QPromise>
+#include <QSslConfiguration>
 #include <QTimer>
 #include <memory>
 
 using namespace Qt::StringLiterals;
 
+std::optional<QByteArray> HttpExchange::Response::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return std::nullopt;
+}
+
 namespace {
 
-// The process's one manager. It belongs to the application object, so it goes with it.
+// The process's one manager, made on first use on the application's thread. A post routine
+// deletes it while the application object still exists: its connection thread, as it ends,
+// deletes what requests cut off at the last moment left behind (deferred deletions), and Qt
+// delivers no event, deletions included, once the application object is gone: deleted with the
+// application's children, it would leave those objects behind at exit.
+QPointer<QNetworkAccessManager> sharedManager;
+
 QNetworkAccessManager *manager()
 {
-    static QPointer<QNetworkAccessManager> shared;
-    if (!shared)
-        shared = new QNetworkAccessManager(QCoreApplication::instance());
-    return shared;
+    if (!sharedManager) {
+        sharedManager = new QNetworkAccessManager;
+        qAddPostRoutine([] { delete sharedManager; });
+    }
+    return sharedManager;
 }
 
 // A feed moves once or twice; a longer chain is a loop.
 constexpr int maximumRedirects = 10;
+// The reply stops reading from the socket until what it holds has been taken, so a body over the
+// limit is never read far past it.
+constexpr qint64 readBufferBytes = 64 * 1024;
 
 QNetworkRequest networkRequest(const HttpExchange::Request &request)
 {
     QNetworkRequest network(request.url);
+    for (const auto &[name, value] : request.headers)
+        network.setRawHeader(name, value);
     network.setTransferTimeout(int(request.timeout.count()));
     network.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     network.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
@@ -35,14 +57,19 @@ QNetworkRequest networkRequest(const HttpExchange::Request &request)
     network.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     network.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     network.setMaximumRedirectsAllowed(maximumRedirects);
+    if (!request.alsoTrusted.isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(request.alsoTrusted);
+        network.setSslConfiguration(tls);
+    }
     return network;
 }
 
 using Promise = QPromise<HttpExchange::Result>;
 
 // Errors that only say which HTTP status came back: the answer itself is the result. Every other
-// error (no connection, a time-out, a refused or endless redirect, a broken answer) is a failure,
-// even when a status had already arrived.
+// error (no connection, a time-out, a refused certificate or redirect, a broken answer) is a
+// failure, even when a status had already arrived.
 bool isStatusError(QNetworkReply::NetworkError error)
 {
     return error == QNetworkReply::NoError
@@ -56,25 +83,15 @@ void finish(Promise &promise, HttpExchange::Result result)
     promise.finish();
 }
 
-} // namespace
-
-QFuture<HttpExchange::Result> HttpExchange::send(const Request &request)
+// Runs on the application's thread.
+void exchange(const std::shared_ptr<Promise> &promise, const HttpExchange::Request &request)
 {
-    const auto promise = std::make_shared<Promise>();
-    QFuture<Result> future = promise->future();
-    promise->start();
-
-    const QString scheme = request.url.scheme().toLower();
-    if (!request.url.isValid() || (scheme != u"http" && scheme != u"https")) {
-        finish(*promise, Failure{u"Only http and https addresses can be fetched: "_s + request.url.toDisplayString()});
-        return future;
-    }
-
     const QNetworkRequest network = networkRequest(request);
     const bool isHead = request.method == "HEAD";
     QNetworkReply *reply = isHead                    ? manager()->head(network)
         : request.method == "GET"                    ? manager()->get(network)
                                                      : manager()->sendCustomRequest(network, request.method);
+    reply->setReadBufferSize(readBufferBytes);
     struct State {
         QByteArray body;
         QString cutOff; // why the exchange was stopped, when it was
@@ -107,20 +124,46 @@ QFuture<HttpExchange::Result> HttpExchange::send(const Request &request)
     auto *whole = new QTimer(reply);
     whole->setSingleShot(true);
     QObject::connect(whole, &QTimer::timeout, reply, [stop, timedOut] { stop(timedOut); });
-    whole->start(request.timeout);
+    whole->start(request.resourceTimeout);
 
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, state, promise, take, timedOut] {
         take();
         reply->deleteLater();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!state->cutOff.isEmpty())
-            finish(*promise, Failure{state->cutOff});
-        else if (reply->error() == QNetworkReply::OperationCanceledError)
-            finish(*promise, Failure{timedOut}); // the transfer time-out: nothing else cancels
-        else if (!isStatusError(reply->error()) || !status.isValid())
-            finish(*promise, Failure{reply->errorString()});
-        else
-            finish(*promise, Response{status.toInt(), reply->url(), state->body});
+        if (!state->cutOff.isEmpty()) {
+            finish(*promise, HttpExchange::Failure{state->cutOff});
+        } else if (reply->error() == QNetworkReply::OperationCanceledError) {
+            finish(*promise, HttpExchange::Failure{timedOut}); // the transfer time-out: nothing else cancels
+        } else if (!isStatusError(reply->error()) || !status.isValid()) {
+            finish(*promise, HttpExchange::Failure{reply->errorString()});
+        } else {
+            HttpExchange::Response response{status.toInt(), reply->url(), state->body, {}};
+            for (const QNetworkReply::RawHeaderPair &header : reply->rawHeaderPairs())
+                response.headers.append({header.first, header.second});
+            finish(*promise, std::move(response));
+        }
     });
+}
+
+} // namespace
+
+QFuture<HttpExchange::Result> HttpExchange::send(const Request &request)
+{
+    const auto promise = std::make_shared<Promise>();
+    QFuture<Result> future = promise->future();
+    promise->start();
+
+    const QString scheme = request.url.scheme().toLower();
+    if (!request.url.isValid() || (scheme != u"http" && scheme != u"https")) {
+        finish(*promise, Failure{u"Only http and https addresses can be fetched: "_s + request.url.toDisplayString()});
+        return future;
+    }
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application) {
+        finish(*promise, Failure{u"No application object exists to send the request."_s});
+        return future;
+    }
+    // On the application's thread this runs at once; from another thread it is handed over.
+    QMetaObject::invokeMethod(application, [promise, request] { exchange(promise, request); }, Qt::AutoConnection);
     return future;
 }
