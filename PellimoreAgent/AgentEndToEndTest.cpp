@@ -3,6 +3,8 @@
 
 #include "PellimoreAgent/Agent.h"
 
+#include "ScopedVariable.h"
+
 #include "PellimoreAgent/AgentInfo.h"
 #include "PellimoreAgent/FakeAgentServices.h"
 #include "PellimoreAgent/VirtualClock.h"
@@ -25,29 +27,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// Sets an environment variable for the life of the object and then puts back what was there.
-class ScopedVariable final {
-public:
-    ScopedVariable(const char *name, const QByteArray &value) : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedVariable()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-    ScopedVariable(const ScopedVariable &) = delete;
-    ScopedVariable &operator=(const ScopedVariable &) = delete;
-
-private:
-    const char *m_name;
-    QByteArray m_old;
-    bool m_had;
-};
 
 TEST(AgentEndToEnd, aWakeRuleRunsTheSavedTaskThroughLaunchctlAndTheWrapper)
 {

@@ -3,6 +3,8 @@
 // stand-in keeping its state in a temporary folder, and the agent program really started by it.
 #include "AgentView.h"
 
+#include "ScopedVariable.h"
+
 #include "Zentrova/AppModel.h"
 #include "Zentrova/BundleInfo.h"
 #include "Zentrova/ElidedLabel.h"
@@ -10,7 +12,6 @@
 #include "Zentrova/SystemLoginItemService.h"
 #include "Zentrova/testing/FakeServices.h"
 #include "Zentrova/testing/ModelBench.h"
-#include "Zentrova/testing/ScopedVariable.h"
 #include "launchd/LaunchctlParse.h"
 #include "launchd/SystemLaunchctl.h"
 

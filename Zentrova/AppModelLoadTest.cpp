@@ -3,10 +3,11 @@
 // launchctl answers, and once end to end with the launchctl stand-in.
 #include "AppModel.h"
 
+#include "ScopedVariable.h"
+
 #include "Zentrova/testing/FakeServices.h"
 #include "Zentrova/testing/JobFixtures.h"
 #include "Zentrova/testing/ModelBench.h"
-#include "Zentrova/testing/ScopedVariable.h"
 #include "launchd/BinaryPlistFixture.h"
 #include "launchd/PlistBuilder.h"
 #include "launchd/SystemLaunchctl.h"

@@ -4,9 +4,10 @@
 // turned off and on, deleted and restored, exported and imported on a second home.
 #include "AppModel.h"
 
+#include "ScopedVariable.h"
+
 #include "Zentrova/testing/JobFixtures.h"
 #include "Zentrova/testing/ModelBench.h"
-#include "Zentrova/testing/ScopedVariable.h"
 #include "launchd/SystemLaunchctl.h"
 #include "tasks/HistoryStore.h"
 
