@@ -1,6 +1,7 @@
 #include "DescribeScheduleBox.h"
 
 #include "Zentrova/AppModel.h"
+#include "Zentrova/EditorParts.h"
 #include "Zentrova/ScheduleDescriber.h"
 #include "Zentrova/Symbols.h"
 
@@ -22,7 +23,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QColor orange(0xD8, 0x72, 0x00);
+using EditorParts::buttonFor;
+using EditorParts::caption;
+using EditorParts::callout;
+using EditorParts::paintText;
+using EditorParts::scaled;
+using EditorParts::secondary;
+using EditorParts::textLabel;
 
 // Return proposes; the event stops here so that it does not also press the editor's default
 // button (Save) behind the field.
@@ -58,47 +65,6 @@ protected:
         painter.drawRoundedRect(rect(), 8, 8);
     }
 };
-
-QFont scaled(const QFont &base, qreal factor, bool bold = false)
-{
-    QFont font = base;
-    font.setPointSizeF(base.pointSizeF() * factor);
-    font.setBold(bold);
-    return font;
-}
-
-QFont callout(const QWidget *widget) { return scaled(widget->font(), 0.92); }
-QFont caption(const QWidget *widget) { return scaled(widget->font(), 0.85); }
-
-void paintText(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
-}
-
-QColor secondary(const QWidget *widget)
-{
-    return widget->palette().color(QPalette::PlaceholderText);
-}
-
-QLabel *textLabel(const QString &name, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
-QToolButton *buttonFor(QAction *action, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(action->objectName() + u"Button"_s);
-    button->setDefaultAction(action);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return button;
-}
 
 // Only spaces and tabs: a sentence that is empty once line breaks go too still enables Propose,
 // and propose then does nothing.
@@ -169,11 +135,11 @@ DescribeScheduleBox::DescribeScheduleBox(AppModel &model, ScheduleDescriber &des
     auto *cardColumn = new QVBoxLayout(m_card);
     cardColumn->setContentsMargins(10, 10, 10, 10);
     cardColumn->setSpacing(6);
-    m_summary = textLabel(u"proposalSummary"_s, m_card);
+    m_summary = textLabel(u"proposalSummary"_s, QString(), m_card);
     m_summary->setFont(scaled(font(), 1.0, /*bold=*/true));
-    m_missing = textLabel(u"proposalMissing"_s, m_card);
+    m_missing = textLabel(u"proposalMissing"_s, QString(), m_card);
     m_missing->setFont(callout(this));
-    m_nextRuns = textLabel(u"proposalNextRuns"_s, m_card);
+    m_nextRuns = textLabel(u"proposalNextRuns"_s, QString(), m_card);
     m_nextRuns->setFont(callout(this));
     paintText(m_nextRuns, secondary(this));
     m_notes = new QWidget(m_card);
@@ -182,7 +148,7 @@ DescribeScheduleBox::DescribeScheduleBox(AppModel &model, ScheduleDescriber &des
     m_notesLayout->setContentsMargins(0, 0, 0, 0);
     m_notesLayout->setSpacing(6);
     auto *actionRow = new QHBoxLayout;
-    m_caption = textLabel(u"proposalCaption"_s, m_card);
+    m_caption = textLabel(u"proposalCaption"_s, QString(), m_card);
     m_caption->setWordWrap(false);
     m_caption->setFont(caption(this));
     paintText(m_caption, secondary(this));
@@ -196,7 +162,7 @@ DescribeScheduleBox::DescribeScheduleBox(AppModel &model, ScheduleDescriber &des
     actionRow->addStretch(1);
     actionRow->addWidget(buttonFor(m_dismissAction, m_card));
     actionRow->addWidget(useButton);
-    auto *footer = textLabel(u"proposalFooter"_s, m_card);
+    auto *footer = textLabel(u"proposalFooter"_s, QString(), m_card);
     footer->setFont(caption(this));
     paintText(footer, secondary(this));
     footer->setText(u"Fills in When below. Nothing is saved until you press "_s
@@ -209,16 +175,16 @@ DescribeScheduleBox::DescribeScheduleBox(AppModel &model, ScheduleDescriber &des
     cardColumn->addWidget(footer);
     column->addWidget(m_card);
 
-    m_problem = textLabel(u"describeProblem"_s, this);
+    m_problem = textLabel(u"describeProblem"_s, QString(), this);
     m_problem->setFont(callout(this));
-    paintText(m_problem, orange);
+    paintText(m_problem, EditorParts::orange());
     column->addWidget(m_problem);
 
     m_banner = new QWidget(this);
     m_banner->setObjectName(u"putBackBanner"_s);
     auto *bannerRow = new QHBoxLayout(m_banner);
     bannerRow->setContentsMargins(0, 0, 0, 0);
-    m_bannerText = textLabel(u"putBackText"_s, m_banner);
+    m_bannerText = textLabel(u"putBackText"_s, QString(), m_banner);
     m_bannerText->setFont(callout(this));
     paintText(m_bannerText, secondary(this));
     auto *putBackButton = buttonFor(m_putBackAction, m_banner);
@@ -335,9 +301,9 @@ void DescribeScheduleBox::showProposal()
         rowLayout->setSpacing(6);
         auto *symbol = new QLabel(row);
         Symbols::apply(symbol, u"exclamationmark.triangle"_s, 14);
-        auto *text = textLabel(u"proposalNoteText"_s, row);
+        auto *text = textLabel(u"proposalNoteText"_s, QString(), row);
         text->setFont(callout(this));
-        paintText(text, orange);
+        paintText(text, EditorParts::orange());
         text->setText(note);
         rowLayout->addWidget(symbol, 0, Qt::AlignTop);
         rowLayout->addWidget(text, 1);

@@ -2,6 +2,7 @@
 
 #include "Zentrova/AppModel.h"
 #include "Zentrova/DescribeScheduleBox.h"
+#include "Zentrova/EditorParts.h"
 #include "Zentrova/ScheduleDescriber.h"
 #include "Zentrova/Stepper.h"
 #include "Zentrova/Symbols.h"
@@ -40,48 +41,22 @@ using ActionKind = TaskAction::Kind;
 
 namespace {
 
-const QColor orange(0xD8, 0x72, 0x00);
+using EditorParts::buttonFor;
+using EditorParts::caption;
+using EditorParts::callout;
+using EditorParts::paintText;
+using EditorParts::scaled;
+using EditorParts::secondary;
+using EditorParts::textLabel;
 
 // The weekday chips' order: Monday first, Sunday last.
 constexpr qint64 chipDays[] = {1, 2, 3, 4, 5, 6, 0};
-
-QFont scaled(const QFont &base, qreal factor, bool bold = false)
-{
-    QFont font = base;
-    font.setPointSizeF(base.pointSizeF() * factor);
-    font.setBold(bold);
-    return font;
-}
-
-QFont callout(const QWidget *widget) { return scaled(widget->font(), 0.92); }
-QFont caption(const QWidget *widget) { return scaled(widget->font(), 0.85); }
 
 QFont monospaced(const QWidget *widget)
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSizeF(widget->font().pointSizeF());
     return font;
-}
-
-QColor secondary(const QWidget *widget)
-{
-    return widget->palette().color(QPalette::PlaceholderText);
-}
-
-void paintText(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
-}
-
-QLabel *textLabel(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
 }
 
 // A note: a line of secondary text, in the caption font unless it is a callout.
@@ -105,15 +80,6 @@ QLineEdit *lineEdit(const QString &name, const QString &placeholder, QWidget *pa
     field->setObjectName(name);
     field->setPlaceholderText(placeholder);
     return field;
-}
-
-QToolButton *buttonFor(QAction *action, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(action->objectName() + u"Button"_s);
-    button->setDefaultAction(action);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return button;
 }
 
 // A text field and the button beside it, as one row of a form.
@@ -537,7 +503,7 @@ void TaskEditor::buildDoSection(QFormLayout *form)
     Symbols::apply(warningSymbol, u"exclamationmark.triangle"_s, 14);
     warningText->setText(u"This file isn't executable yet; the task's checks offer Make Executable."_s);
     warningText->setFont(caption(this));
-    paintText(warningText, orange);
+    paintText(warningText, EditorParts::orange());
     form->addRow(m_executableWarning);
 
     m_command = new QPlainTextEdit(box);
@@ -780,7 +746,7 @@ void TaskEditor::showFields()
     m_agentHintText->setText(agentOn ? Brand::agentName() + u" starts this task; it's on."_s
                                      : u"launchd can't do this by itself: "_s + Brand::agentName()
                                            + u" (Agent & Settings) starts the task. Turn it on after saving."_s);
-    paintText(m_agentHintText, agentOn ? secondary(this) : orange);
+    paintText(m_agentHintText, agentOn ? secondary(this) : EditorParts::orange());
 
     const bool calendar = kind == Kind::Daily || kind == Kind::Weekly || kind == Kind::Monthly;
     m_whenForm->setRowVisible(m_weekdayRow, kind == Kind::Weekly);
