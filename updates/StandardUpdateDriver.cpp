@@ -26,6 +26,16 @@ static const int notesHeight = 180;
 // The progress bar counts in thousandths.
 static const int progressSteps = 1000;
 
+// The framework's texts, and an error's, are shown as written: plain text, wrapped.
+static QLabel *textLabel(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
 StandardUpdateDriver::StandardUpdateDriver(QString language, QObject *parent)
     : QObject(parent)
     , m_language(std::move(language))
@@ -256,22 +266,14 @@ void StandardUpdateDriver::show(Screen screen)
 
     auto *column = new QVBoxLayout;
     column->setSpacing(10);
-    auto *heading = new QLabel(screen.heading, content);
-    heading->setObjectName(u"heading"_s);
-    heading->setTextFormat(Qt::PlainText);
-    heading->setWordWrap(true);
+    QLabel *heading = textLabel(u"heading"_s, screen.heading, content);
     QFont bold = heading->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.15);
     heading->setFont(bold);
     column->addWidget(heading);
-    if (!screen.message.isEmpty()) {
-        auto *message = new QLabel(screen.message, content);
-        message->setObjectName(u"message"_s);
-        message->setTextFormat(Qt::PlainText);
-        message->setWordWrap(true);
-        column->addWidget(message);
-    }
+    if (!screen.message.isEmpty())
+        column->addWidget(textLabel(u"message"_s, screen.message, content));
     m_notes = nullptr;
     if (screen.notes) {
         m_notes = new QPlainTextEdit(content);
