@@ -28,23 +28,37 @@ using namespace std::chrono_literals;
 
 namespace {
 
-TEST(AgentEndToEnd, aWakeRuleRunsTheSavedTaskThroughLaunchctlAndTheWrapper)
+// A temporary home with the task service over the real launchctl stand-in, whose state lives
+// beside the home.
+class AgentEndToEnd : public testing::Test
 {
+protected:
+    void SetUp() override { ASSERT_TRUE(root.isValid()); }
+
+    // A task that runs `command` on `trigger`.
+    static TaskDefinition commandTask(const QString &label, const QString &name, Trigger trigger, const QString &command)
+    {
+        TaskDefinition task;
+        task.label = label;
+        task.name = name;
+        task.trigger = std::move(trigger);
+        task.action = TaskAction::command(command);
+        return task;
+    }
+
     QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
     const QString home = root.filePath(u"home"_qs);
     // The wrapper's login shell and the stand-in read the home and state folders of the test.
-    const ScopedVariable homeVariable("HOME", QFile::encodeName(home));
-    const ScopedVariable stateVariable("PELLIMORE_LAUNCHCTL_STATE", QFile::encodeName(root.filePath(u"launchd"_qs)));
-
-    const ZentrovaPaths paths(home);
+    const ScopedVariable homeVariable{"HOME", QFile::encodeName(home)};
+    const ScopedVariable stateVariable{"PELLIMORE_LAUNCHCTL_STATE", QFile::encodeName(root.filePath(u"launchd"_qs))};
+    const ZentrovaPaths paths{home};
     SystemLaunchctl launchctl;
-    TaskService service(paths, launchctl, ::getuid());
-    TaskDefinition task;
-    task.label = u"local.pellimore.on-wake"_qs;
-    task.name = u"On wake"_qs;
-    task.trigger = Trigger::onWake();
-    task.action = TaskAction::command(u"echo woke up"_qs);
+    TaskService service{paths, launchctl, ::getuid()};
+};
+
+TEST_F(AgentEndToEnd, aWakeRuleRunsTheSavedTaskThroughLaunchctlAndTheWrapper)
+{
+    const TaskDefinition task = commandTask(u"local.pellimore.on-wake"_qs, u"On wake"_qs, Trigger::onWake(), u"echo woke up"_qs);
     const QString plist = service.save(task, std::nullopt, /*load=*/true);
     ASSERT_TRUE(LaunchctlParse::list(launchctl.run({u"list"_qs}).output).contains(task.label));
     ASSERT_EQ(service.rules().labels(AgentEvent::Wake), QStringList{task.label});
@@ -84,22 +98,9 @@ TEST(AgentEndToEnd, aWakeRuleRunsTheSavedTaskThroughLaunchctlAndTheWrapper)
     launchctl.run({u"bootout"_qs, service.serviceTarget(task.label)});
 }
 
-TEST(AgentEndToEnd, aRunOnceTaskTurnsItselfOffThroughTheSameLaunchctl)
+TEST_F(AgentEndToEnd, aRunOnceTaskTurnsItselfOffThroughTheSameLaunchctl)
 {
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    const QString home = root.filePath(u"home"_qs);
-    const ScopedVariable homeVariable("HOME", QFile::encodeName(home));
-    const ScopedVariable stateVariable("PELLIMORE_LAUNCHCTL_STATE", QFile::encodeName(root.filePath(u"launchd"_qs)));
-
-    const ZentrovaPaths paths(home);
-    SystemLaunchctl launchctl;
-    TaskService service(paths, launchctl, ::getuid());
-    TaskDefinition task;
-    task.label = u"local.pellimore.once"_qs;
-    task.name = u"Once"_qs;
-    task.trigger = Trigger::once(3, 1, 12, 0);
-    task.action = TaskAction::command(u"echo once"_qs);
+    const TaskDefinition task = commandTask(u"local.pellimore.once"_qs, u"Once"_qs, Trigger::once(3, 1, 12, 0), u"echo once"_qs);
     service.save(task, std::nullopt, /*load=*/true);
 
     // No daemon fires the calendar here; a kickstart stands in for the date coming round.

@@ -94,10 +94,11 @@ void AppModel::store(T &member, T value, void (AppModel::*changed)())
     emit(this->*changed)();
 }
 
-void AppModel::setService(std::shared_ptr<TaskService> service)
+template <typename T>
+void AppModel::replace(T &member, T value, void (AppModel::*changed)())
 {
-    m_service = std::move(service);
-    emit serviceChanged();
+    member = std::move(value);
+    emit(this->*changed)();
 }
 
 void AppModel::setSources(QList<JobSource> sources) { store(m_sources, std::move(sources), &AppModel::sourcesChanged); }
@@ -111,35 +112,12 @@ void AppModel::setLoading(bool loading) { store(m_loading, loading, &AppModel::l
 void AppModel::setAgentState(AgentState state) { store(m_agentState, state, &AppModel::agentStateChanged); }
 void AppModel::setAiStatus(AIAvailability status) { store(m_aiStatus, std::move(status), &AppModel::aiStatusChanged); }
 
-void AppModel::setSnapshot(Snapshot snapshot)
-{
-    m_snapshot = std::move(snapshot);
-    emit snapshotChanged();
-}
-
-void AppModel::setDetail(std::optional<Detail> detail)
-{
-    m_detail = std::move(detail);
-    emit detailChanged();
-}
-
-void AppModel::setEditor(std::optional<EditorRequest> editor)
-{
-    m_editor = std::move(editor);
-    emit editorChanged();
-}
-
-void AppModel::setImportRequest(std::optional<ImportRequest> request)
-{
-    m_importRequest = std::move(request);
-    emit importRequestChanged();
-}
-
-void AppModel::setPendingDelete(std::optional<JobRow> row)
-{
-    m_pendingDelete = std::move(row);
-    emit pendingDeleteChanged();
-}
+void AppModel::setService(std::shared_ptr<TaskService> service) { replace(m_service, std::move(service), &AppModel::serviceChanged); }
+void AppModel::setSnapshot(Snapshot snapshot) { replace(m_snapshot, std::move(snapshot), &AppModel::snapshotChanged); }
+void AppModel::setDetail(std::optional<Detail> detail) { replace(m_detail, std::move(detail), &AppModel::detailChanged); }
+void AppModel::setEditor(std::optional<EditorRequest> editor) { replace(m_editor, std::move(editor), &AppModel::editorChanged); }
+void AppModel::setImportRequest(std::optional<ImportRequest> request) { replace(m_importRequest, std::move(request), &AppModel::importRequestChanged); }
+void AppModel::setPendingDelete(std::optional<JobRow> row) { replace(m_pendingDelete, std::move(row), &AppModel::pendingDeleteChanged); }
 
 void AppModel::setDescribeAI(bool on)
 {

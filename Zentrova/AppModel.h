@@ -314,6 +314,9 @@ private:
     // Stores `value` and emits `changed` only when it differs from `member`.
     template <typename T>
     void store(T &member, T value, void (AppModel::*changed)());
+    // Stores `value` and emits `changed`, equal or not.
+    template <typename T>
+    void replace(T &member, T value, void (AppModel::*changed)());
 
     // Every operation's background work runs here, so the destructor can wait for exactly that.
     QThreadPool m_background;

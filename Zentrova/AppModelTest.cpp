@@ -8,6 +8,26 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// One property's assignment and the signal that announces it.
+struct Assignment {
+    const char *name;
+    void (AppModel::*signal)();
+    std::function<void()> assign;
+};
+
+// How often the property's signal fires when the same value is assigned twice.
+qsizetype notificationsOfAssigningTwice(AppModel &model, const Assignment &assignment)
+{
+    QSignalSpy spy(&model, assignment.signal);
+    assignment.assign();
+    assignment.assign();
+    return spy.count();
+}
+
+} // namespace
+
 TEST(AppModel, startsWithTheInitialValuesAndDoesNoWork)
 {
     FakeServices fakes;
@@ -46,12 +66,7 @@ TEST(AppModel, comparablePropertiesNotifyOnlyWhenTheValueChanges)
 {
     FakeServices fakes;
     AppModel model(fakes.services());
-    struct Case {
-        const char *name;
-        void (AppModel::*signal)();
-        std::function<void()> assign;
-    };
-    const Case cases[] = {
+    const Assignment cases[] = {
         {"sources", &AppModel::sourcesChanged, [&] { model.setSources({}); }},
         {"pane", &AppModel::paneChanged, [&] { model.setPane(Pane::Failing); }},
         {"selection", &AppModel::selectionChanged, [&] { model.setSelection(u"/a.plist"_s); }},
@@ -65,12 +80,9 @@ TEST(AppModel, comparablePropertiesNotifyOnlyWhenTheValueChanges)
         {"aiStatus", &AppModel::aiStatusChanged, [&] { model.setAiStatus(AIAvailability::available()); }},
         {"minePrefixesText", &AppModel::minePrefixesTextChanged, [&] { model.setMinePrefixesText(u"com.me."_s); }},
     };
-    for (const Case &c : cases) {
+    for (const Assignment &c : cases) {
         SCOPED_TRACE(c.name);
-        QSignalSpy spy(&model, c.signal);
-        c.assign();
-        c.assign();
-        EXPECT_EQ(spy.count(), 1);
+        EXPECT_EQ(notificationsOfAssigningTwice(model, c), 1);
     }
 
     // A notice differing only in its flag is a different notice; two absent values are equal.
@@ -90,12 +102,7 @@ TEST(AppModel, requestAndLoadedValuesAlwaysNotify)
 {
     FakeServices fakes;
     AppModel model(fakes.services());
-    struct Case {
-        const char *name;
-        void (AppModel::*signal)();
-        std::function<void()> assign;
-    };
-    const Case cases[] = {
+    const Assignment cases[] = {
         {"service", &AppModel::serviceChanged, [&] { model.setService(model.service()); }},
         {"snapshot", &AppModel::snapshotChanged, [&] { model.setSnapshot(Snapshot()); }},
         {"detail", &AppModel::detailChanged, [&] { model.setDetail(std::nullopt); }},
@@ -103,12 +110,9 @@ TEST(AppModel, requestAndLoadedValuesAlwaysNotify)
         {"importRequest", &AppModel::importRequestChanged, [&] { model.setImportRequest(std::nullopt); }},
         {"pendingDelete", &AppModel::pendingDeleteChanged, [&] { model.setPendingDelete(std::nullopt); }},
     };
-    for (const Case &c : cases) {
+    for (const Assignment &c : cases) {
         SCOPED_TRACE(c.name);
-        QSignalSpy spy(&model, c.signal);
-        c.assign();
-        c.assign();
-        EXPECT_EQ(spy.count(), 2);
+        EXPECT_EQ(notificationsOfAssigningTwice(model, c), 2);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "DescribeScheduleBox.h"
 
 #include "Zentrova/AppModel.h"
+#include "Zentrova/EditorParts.h"
 #include "Zentrova/ScheduleDescriber.h"
 #include "Zentrova/Symbols.h"
 
@@ -21,8 +22,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QColor orange(0xD8, 0x72, 0x00);
 
 // Return proposes; the event stops here so that it does not also press the editor's default
 // button (Save) behind the field.
@@ -58,47 +57,6 @@ protected:
         painter.drawRoundedRect(rect(), 8, 8);
     }
 };
-
-QFont scaled(const QFont &base, qreal factor, bool bold = false)
-{
-    QFont font = base;
-    font.setPointSizeF(base.pointSizeF() * factor);
-    font.setBold(bold);
-    return font;
-}
-
-QFont callout(const QWidget *widget) { return scaled(widget->font(), 0.92); }
-QFont caption(const QWidget *widget) { return scaled(widget->font(), 0.85); }
-
-void paintText(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
-}
-
-QColor secondary(const QWidget *widget)
-{
-    return widget->palette().color(QPalette::PlaceholderText);
-}
-
-QLabel *textLabel(const QString &name, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
-QToolButton *buttonFor(QAction *action, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(action->objectName() + u"Button"_s);
-    button->setDefaultAction(action);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return button;
-}
 
 // Only spaces and tabs: a sentence that is empty once line breaks go too still enables Propose,
 // and propose then does nothing.
@@ -159,7 +117,7 @@ DescribeScheduleBox::DescribeScheduleBox(AppModel &model, ScheduleDescriber &des
     m_busy->setFixedSize(48, 10);
     sentenceRow->addWidget(sparkles, 0, Qt::AlignVCenter);
     sentenceRow->addWidget(m_sentence, 1, Qt::AlignVCenter);
-    sentenceRow->addWidget(buttonFor(m_proposeAction, this), 0, Qt::AlignVCenter);
+    sentenceRow->addWidget(EditorParts::buttonFor(m_proposeAction, this), 0, Qt::AlignVCenter);
     sentenceRow->addWidget(m_busy, 0, Qt::AlignVCenter);
     column->addLayout(sentenceRow);
 
@@ -169,24 +127,24 @@ DescribeScheduleBox::DescribeScheduleBox(AppModel &model, ScheduleDescriber &des
     auto *cardColumn = new QVBoxLayout(m_card);
     cardColumn->setContentsMargins(10, 10, 10, 10);
     cardColumn->setSpacing(6);
-    m_summary = textLabel(u"proposalSummary"_s, m_card);
-    m_summary->setFont(scaled(font(), 1.0, /*bold=*/true));
-    m_missing = textLabel(u"proposalMissing"_s, m_card);
-    m_missing->setFont(callout(this));
-    m_nextRuns = textLabel(u"proposalNextRuns"_s, m_card);
-    m_nextRuns->setFont(callout(this));
-    paintText(m_nextRuns, secondary(this));
+    m_summary = EditorParts::textLabel(u"proposalSummary"_s, QString(), m_card);
+    m_summary->setFont(EditorParts::scaled(font(), 1.0, /*bold=*/true));
+    m_missing = EditorParts::textLabel(u"proposalMissing"_s, QString(), m_card);
+    m_missing->setFont(EditorParts::callout(this));
+    m_nextRuns = EditorParts::textLabel(u"proposalNextRuns"_s, QString(), m_card);
+    m_nextRuns->setFont(EditorParts::callout(this));
+    EditorParts::paintText(m_nextRuns, EditorParts::secondary(this));
     m_notes = new QWidget(m_card);
     m_notes->setObjectName(u"proposalNotes"_s);
     m_notesLayout = new QVBoxLayout(m_notes);
     m_notesLayout->setContentsMargins(0, 0, 0, 0);
     m_notesLayout->setSpacing(6);
     auto *actionRow = new QHBoxLayout;
-    m_caption = textLabel(u"proposalCaption"_s, m_card);
+    m_caption = EditorParts::textLabel(u"proposalCaption"_s, QString(), m_card);
     m_caption->setWordWrap(false);
-    m_caption->setFont(caption(this));
-    paintText(m_caption, secondary(this));
-    auto *useButton = buttonFor(m_useAction, m_card);
+    m_caption->setFont(EditorParts::caption(this));
+    EditorParts::paintText(m_caption, EditorParts::secondary(this));
+    auto *useButton = EditorParts::buttonFor(m_useAction, m_card);
     // The prominent button: filled with the accent colour.
     QPalette prominent = useButton->palette();
     prominent.setColor(QPalette::Button, prominent.color(QPalette::Highlight));
@@ -194,11 +152,11 @@ DescribeScheduleBox::DescribeScheduleBox(AppModel &model, ScheduleDescriber &des
     useButton->setPalette(prominent);
     actionRow->addWidget(m_caption);
     actionRow->addStretch(1);
-    actionRow->addWidget(buttonFor(m_dismissAction, m_card));
+    actionRow->addWidget(EditorParts::buttonFor(m_dismissAction, m_card));
     actionRow->addWidget(useButton);
-    auto *footer = textLabel(u"proposalFooter"_s, m_card);
-    footer->setFont(caption(this));
-    paintText(footer, secondary(this));
+    auto *footer = EditorParts::textLabel(u"proposalFooter"_s, QString(), m_card);
+    footer->setFont(EditorParts::caption(this));
+    EditorParts::paintText(footer, EditorParts::secondary(this));
     footer->setText(u"Fills in When below. Nothing is saved until you press "_s
                     + (m_isEdit ? u"Save"_s : u"Create Task"_s) + u"."_s);
     cardColumn->addWidget(m_summary);
@@ -209,20 +167,20 @@ DescribeScheduleBox::DescribeScheduleBox(AppModel &model, ScheduleDescriber &des
     cardColumn->addWidget(footer);
     column->addWidget(m_card);
 
-    m_problem = textLabel(u"describeProblem"_s, this);
-    m_problem->setFont(callout(this));
-    paintText(m_problem, orange);
+    m_problem = EditorParts::textLabel(u"describeProblem"_s, QString(), this);
+    m_problem->setFont(EditorParts::callout(this));
+    EditorParts::paintText(m_problem, EditorParts::orange());
     column->addWidget(m_problem);
 
     m_banner = new QWidget(this);
     m_banner->setObjectName(u"putBackBanner"_s);
     auto *bannerRow = new QHBoxLayout(m_banner);
     bannerRow->setContentsMargins(0, 0, 0, 0);
-    m_bannerText = textLabel(u"putBackText"_s, m_banner);
-    m_bannerText->setFont(callout(this));
-    paintText(m_bannerText, secondary(this));
-    auto *putBackButton = buttonFor(m_putBackAction, m_banner);
-    putBackButton->setFont(callout(this));
+    m_bannerText = EditorParts::textLabel(u"putBackText"_s, QString(), m_banner);
+    m_bannerText->setFont(EditorParts::callout(this));
+    EditorParts::paintText(m_bannerText, EditorParts::secondary(this));
+    auto *putBackButton = EditorParts::buttonFor(m_putBackAction, m_banner);
+    putBackButton->setFont(EditorParts::callout(this));
     bannerRow->addWidget(m_bannerText, 1);
     bannerRow->addWidget(putBackButton);
     column->addWidget(m_banner);
@@ -335,9 +293,9 @@ void DescribeScheduleBox::showProposal()
         rowLayout->setSpacing(6);
         auto *symbol = new QLabel(row);
         Symbols::apply(symbol, u"exclamationmark.triangle"_s, 14);
-        auto *text = textLabel(u"proposalNoteText"_s, row);
-        text->setFont(callout(this));
-        paintText(text, orange);
+        auto *text = EditorParts::textLabel(u"proposalNoteText"_s, QString(), row);
+        text->setFont(EditorParts::callout(this));
+        EditorParts::paintText(text, EditorParts::orange());
         text->setText(note);
         rowLayout->addWidget(symbol, 0, Qt::AlignTop);
         rowLayout->addWidget(text, 1);

@@ -10,6 +10,7 @@
 #include "Zentrova/Symbols.h"
 #include "Zentrova/testing/FakeServices.h"
 #include "Zentrova/testing/JobFixtures.h"
+#include "Zentrova/testing/ShownMainWindow.h"
 #include "Zentrova/testing/SnapshotBuilder.h"
 
 #include <QAction>
@@ -33,18 +34,9 @@ namespace {
 
 using Launchd = SnapshotBuilder::Launchd;
 
-class MainViewTest : public testing::Test
+class MainViewTest : public ShownMainWindow
 {
 protected:
-    void SetUp() override
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        // The first refresh reads the empty temporary home; fixtures go in after it.
-        QTRY_VERIFY(!model.loading());
-    }
-
     template <typename T>
     T *find(const char *name) const
     {
@@ -54,10 +46,6 @@ protected:
     }
 
     QAction *command(const char *name) const { return find<QAction>(name); }
-
-    FakeServices fakes;
-    AppModel model{fakes.services()};
-    MainWindow window{model};
 };
 
 struct ToolBarCase {

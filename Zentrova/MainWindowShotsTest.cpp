@@ -3,6 +3,7 @@
 #include "Zentrova/AppModel.h"
 #include "Zentrova/MainWindow.h"
 #include "Zentrova/testing/FakeServices.h"
+#include "Zentrova/testing/ShownMainWindow.h"
 #include "Zentrova/testing/SnapshotBuilder.h"
 
 #include "Screenshot.h"
@@ -16,28 +17,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class MainWindowShots : public testing::Test
+class MainWindowShots : public ShownMainWindow
 {
 protected:
-    void SetUp() override
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        // The first refresh, over the empty temporary home, ends before the fixture goes in.
-        QTRY_VERIFY(!model.loading());
-    }
-
     void expectWindowKeepsItsSize(const QImage &shot)
     {
         EXPECT_EQ(shot.size() / shot.devicePixelRatio(), QSize(1180, 780));
         EXPECT_LE(window.minimumSizeHint().width(), 980);
         EXPECT_LE(window.minimumSizeHint().height(), 640);
     }
-
-    FakeServices fakes;
-    AppModel model{fakes.services()};
-    MainWindow window{model};
 };
 
 } // namespace

@@ -6,18 +6,24 @@
 
 using namespace Qt::StringLiterals;
 
+// Lists only files with one of `extensions`; every file when there are none.
+static void showOnly(QFileDialog &dialog, const QStringList &extensions)
+{
+    if (extensions.isEmpty())
+        return;
+    QStringList patterns;
+    for (const QString &extension : extensions)
+        patterns.append(u"*."_s + extension);
+    dialog.setNameFilter(patterns.join(u' '));
+}
+
 std::optional<QString> SystemPanels::save(const SavePanelRequest &request)
 {
     QFileDialog dialog(QApplication::activeWindow(), request.title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setLabelText(QFileDialog::Accept, u"Save"_s);
     dialog.selectFile(request.proposedName);
-    if (!request.allowedExtensions.isEmpty()) {
-        QStringList patterns;
-        for (const QString &extension : request.allowedExtensions)
-            patterns.append(u"*."_s + extension);
-        dialog.setNameFilter(patterns.join(u' '));
-    }
+    showOnly(dialog, request.allowedExtensions);
     // The suffix is added before the dialog confirms a replacement, so the confirmation names the
     // file that will be written.
     dialog.setDefaultSuffix(request.defaultSuffix);
@@ -38,12 +44,7 @@ QStringList SystemPanels::open(const OpenPanelRequest &request)
         dialog.setFileMode(QFileDialog::Directory);
     if (!request.directory.isEmpty())
         dialog.setDirectory(request.directory);
-    if (!request.allowedExtensions.isEmpty()) {
-        QStringList patterns;
-        for (const QString &extension : request.allowedExtensions)
-            patterns.append(u"*."_s + extension);
-        dialog.setNameFilter(patterns.join(u' '));
-    }
+    showOnly(dialog, request.allowedExtensions);
     dialog.setToolTip(request.message);
     if (dialog.exec() != QDialog::Accepted)
         return {};

@@ -2,6 +2,7 @@
 
 #include "Zentrova/AppModel.h"
 #include "Zentrova/DescribeScheduleBox.h"
+#include "Zentrova/EditorParts.h"
 #include "Zentrova/ScheduleDescriber.h"
 #include "Zentrova/Stepper.h"
 #include "Zentrova/Symbols.h"
@@ -40,21 +41,8 @@ using ActionKind = TaskAction::Kind;
 
 namespace {
 
-const QColor orange(0xD8, 0x72, 0x00);
-
 // The weekday chips' order: Monday first, Sunday last.
 constexpr qint64 chipDays[] = {1, 2, 3, 4, 5, 6, 0};
-
-QFont scaled(const QFont &base, qreal factor, bool bold = false)
-{
-    QFont font = base;
-    font.setPointSizeF(base.pointSizeF() * factor);
-    font.setBold(bold);
-    return font;
-}
-
-QFont callout(const QWidget *widget) { return scaled(widget->font(), 0.92); }
-QFont caption(const QWidget *widget) { return scaled(widget->font(), 0.85); }
 
 QFont monospaced(const QWidget *widget)
 {
@@ -63,33 +51,12 @@ QFont monospaced(const QWidget *widget)
     return font;
 }
 
-QColor secondary(const QWidget *widget)
-{
-    return widget->palette().color(QPalette::PlaceholderText);
-}
-
-void paintText(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
-}
-
-QLabel *textLabel(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
 // A note: a line of secondary text, in the caption font unless it is a callout.
 QLabel *note(const QString &name, const QString &text, QWidget *parent, bool isCallout = false)
 {
-    QLabel *label = textLabel(name, text, parent);
-    label->setFont(isCallout ? callout(parent) : caption(parent));
-    paintText(label, secondary(parent));
+    QLabel *label = EditorParts::textLabel(name, text, parent);
+    label->setFont(isCallout ? EditorParts::callout(parent) : EditorParts::caption(parent));
+    EditorParts::paintText(label, EditorParts::secondary(parent));
     return label;
 }
 
@@ -105,15 +72,6 @@ QLineEdit *lineEdit(const QString &name, const QString &placeholder, QWidget *pa
     field->setObjectName(name);
     field->setPlaceholderText(placeholder);
     return field;
-}
-
-QToolButton *buttonFor(QAction *action, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(action->objectName() + u"Button"_s);
-    button->setDefaultAction(action);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return button;
 }
 
 // A text field and the button beside it, as one row of a form.
@@ -142,7 +100,7 @@ QWidget *symbolLine(const QString &name, QLabel **symbol, QLabel **text, QWidget
     layout->setSpacing(6);
     *symbol = new QLabel(row);
     (*symbol)->setObjectName(name + u"Symbol"_s);
-    *text = textLabel(name + u"Text"_s, QString(), row);
+    *text = EditorParts::textLabel(name + u"Text"_s, QString(), row);
     layout->addWidget(*symbol, 0, Qt::AlignTop);
     layout->addWidget(*text, 1);
     return row;
@@ -278,13 +236,13 @@ QWidget *TaskEditor::buildHeader()
     auto *layout = new QVBoxLayout(header);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(2);
-    QLabel *title = textLabel(u"editorTitle"_s, isEdit() ? u"Edit Task"_s : u"New Task"_s, header);
-    title->setFont(scaled(font(), 1.4, /*bold=*/true));
-    QLabel *subtitle = textLabel(
+    QLabel *title = EditorParts::textLabel(u"editorTitle"_s, isEdit() ? u"Edit Task"_s : u"New Task"_s, header);
+    title->setFont(EditorParts::scaled(font(), 1.4, /*bold=*/true));
+    QLabel *subtitle = EditorParts::textLabel(
         u"editorSubtitle"_s, Brand::name() + u" writes a plain launchd plist in ~/Library/LaunchAgents and loads it."_s,
         header);
-    subtitle->setFont(callout(this));
-    paintText(subtitle, secondary(this));
+    subtitle->setFont(EditorParts::callout(this));
+    EditorParts::paintText(subtitle, EditorParts::secondary(this));
     layout->addWidget(title);
     layout->addWidget(subtitle);
     return header;
@@ -311,9 +269,9 @@ QWidget *TaskEditor::buildForm()
         auto *outer = new QVBoxLayout(widget);
         outer->setContentsMargins(0, 8, 0, 0);
         outer->setSpacing(4);
-        QLabel *heading = textLabel(id + u"Header"_s, title, widget);
-        heading->setFont(scaled(font(), 0.92, /*bold=*/true));
-        paintText(heading, secondary(this));
+        QLabel *heading = EditorParts::textLabel(id + u"Header"_s, title, widget);
+        heading->setFont(EditorParts::scaled(font(), 0.92, /*bold=*/true));
+        EditorParts::paintText(heading, EditorParts::secondary(this));
         auto *box = new QFrame(widget);
         box->setObjectName(id + u"Box"_s);
         box->setStyleSheet(u"#%1 { background: palette(base); border: 1px solid palette(midlight); "
@@ -400,7 +358,7 @@ void TaskEditor::buildWhenSection(QFormLayout *form)
         chip->setText(name.left(3));
         chip->setAccessibleName(name);
         chip->setCheckable(true);
-        chip->setFont(callout(this));
+        chip->setFont(EditorParts::callout(this));
         chip->setMinimumWidth(36);
         chip->setStyleSheet(u"QToolButton { border: none; border-radius: 11px; padding: 4px 8px; "
                             u"background: rgba(0, 0, 0, 18); }"
@@ -471,7 +429,7 @@ void TaskEditor::buildWhenSection(QFormLayout *form)
 
     m_folder = lineEdit(u"folder"_s, u"Choose a folder"_s, box);
     m_folder->setAccessibleName(u"Folder"_s);
-    m_folderRow = fieldRow(u"folderRow"_s, m_folder, buttonFor(m_chooseFolderAction, box), box);
+    m_folderRow = fieldRow(u"folderRow"_s, m_folder, EditorParts::buttonFor(m_chooseFolderAction, box), box);
     form->addRow(u"Folder"_s, m_folderRow);
     connect(m_folder, &QLineEdit::textEdited, this,
             [this](const QString &text) { edit([&](TaskEditorFields &fields) { fields.folder = text; }); });
@@ -499,7 +457,7 @@ void TaskEditor::buildWhenSection(QFormLayout *form)
     QLabel *hintSymbol = nullptr;
     m_agentHint = symbolLine(u"agentHint"_s, &hintSymbol, &m_agentHintText, box);
     Symbols::apply(hintSymbol, u"bolt.horizontal.circle"_s);
-    m_agentHintText->setFont(callout(this));
+    m_agentHintText->setFont(EditorParts::callout(this));
     form->addRow(m_agentHint);
 }
 
@@ -520,7 +478,7 @@ void TaskEditor::buildDoSection(QFormLayout *form)
     });
 
     m_path = lineEdit(u"path"_s, QString(), box);
-    m_pathRow = fieldRow(u"pathRow"_s, m_path, buttonFor(m_choosePathAction, box), box);
+    m_pathRow = fieldRow(u"pathRow"_s, m_path, EditorParts::buttonFor(m_choosePathAction, box), box);
     form->addRow(u"Script"_s, m_pathRow);
     connect(m_path, &QLineEdit::textEdited, this,
             [this](const QString &text) { edit([&](TaskEditorFields &fields) { fields.path = text; }); });
@@ -536,8 +494,8 @@ void TaskEditor::buildDoSection(QFormLayout *form)
     m_executableWarning = symbolLine(u"executableWarning"_s, &warningSymbol, &warningText, box);
     Symbols::apply(warningSymbol, u"exclamationmark.triangle"_s, 14);
     warningText->setText(u"This file isn't executable yet; the task's checks offer Make Executable."_s);
-    warningText->setFont(caption(this));
-    paintText(warningText, orange);
+    warningText->setFont(EditorParts::caption(this));
+    EditorParts::paintText(warningText, EditorParts::orange());
     form->addRow(m_executableWarning);
 
     m_command = new QPlainTextEdit(box);
@@ -662,7 +620,7 @@ void TaskEditor::buildAdvancedSection(QFormLayout *form)
     m_workingDirectory = lineEdit(u"workingDirectory"_s, u"Optional"_s, box);
     m_workingDirectory->setAccessibleName(u"Working folder"_s);
     form->addRow(u"Working folder"_s,
-                 fieldRow(u"workingDirectoryRow"_s, m_workingDirectory, buttonFor(m_chooseWorkingDirectoryAction, box),
+                 fieldRow(u"workingDirectoryRow"_s, m_workingDirectory, EditorParts::buttonFor(m_chooseWorkingDirectoryAction, box),
                           box));
     connect(m_workingDirectory, &QLineEdit::textEdited, this,
             [this](const QString &text) { edit([&](TaskEditorFields &fields) { fields.workingDirectory = text; }); });
@@ -688,7 +646,7 @@ QWidget *TaskEditor::buildFooter()
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(8);
     QWidget *validation = symbolLine(u"validation"_s, &m_validationSymbol, &m_validationText, footer);
-    paintText(m_validationText, secondary(this));
+    EditorParts::paintText(m_validationText, EditorParts::secondary(this));
     m_validationText->setMaximumHeight(2 * m_validationText->fontMetrics().lineSpacing() + 2);
     row->addWidget(validation, 1);
 
@@ -780,7 +738,7 @@ void TaskEditor::showFields()
     m_agentHintText->setText(agentOn ? Brand::agentName() + u" starts this task; it's on."_s
                                      : u"launchd can't do this by itself: "_s + Brand::agentName()
                                            + u" (Agent & Settings) starts the task. Turn it on after saving."_s);
-    paintText(m_agentHintText, agentOn ? secondary(this) : orange);
+    EditorParts::paintText(m_agentHintText, agentOn ? EditorParts::secondary(this) : EditorParts::orange());
 
     const bool calendar = kind == Kind::Daily || kind == Kind::Weekly || kind == Kind::Monthly;
     m_whenForm->setRowVisible(m_weekdayRow, kind == Kind::Weekly);

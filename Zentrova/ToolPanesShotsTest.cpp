@@ -6,6 +6,7 @@
 #include "Zentrova/MainWindow.h"
 #include "Zentrova/testing/FakeServices.h"
 #include "Zentrova/testing/JobFixtures.h"
+#include "Zentrova/testing/ShownMainWindow.h"
 #include "Zentrova/testing/SnapshotBuilder.h"
 
 #include "Screenshot.h"
@@ -21,17 +22,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class ToolPanesShots : public testing::Test
+class ToolPanesShots : public ShownMainWindow
 {
 protected:
     void SetUp() override
     {
-        QStandardPaths::setTestModeEnabled(true);
         fakes.ai = AIAvailability::available();
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        // The first refresh reads the empty temporary home; the fixture goes in after it.
-        QTRY_VERIFY(!model.loading());
+        ShownMainWindow::SetUp();
     }
 
     // The realistic browser, with the agent running and starting three tasks.
@@ -48,10 +45,6 @@ protected:
         snapshot.state.user.insert(u"com.orbex42.Zentrova.agent"_s, LoadedJob{812, std::nullopt});
         return snapshot;
     }
-
-    FakeServices fakes;
-    AppModel model{fakes.services()};
-    MainWindow window{model};
 };
 
 } // namespace

@@ -73,16 +73,23 @@ bool AppWindows::canBecomeMain(const QWidget *window)
     return window->windowType() == Qt::Window && !qobject_cast<const QDialog *>(window);
 }
 
-bool AppWindows::isNormalLevel(const QWidget *window)
+// Popups, tool tips and splash screens float over the windows with no frame of their own.
+static bool isTransient(const QWidget *window)
 {
     switch (window->windowType()) {
     case Qt::Popup:
     case Qt::ToolTip:
     case Qt::SplashScreen:
-        return false;
+        return true;
     default:
-        return !(window->windowFlags() & (Qt::WindowStaysOnTopHint | Qt::WindowStaysOnBottomHint));
+        return false;
     }
+}
+
+bool AppWindows::isNormalLevel(const QWidget *window)
+{
+    return !isTransient(window)
+        && !(window->windowFlags() & (Qt::WindowStaysOnTopHint | Qt::WindowStaysOnBottomHint));
 }
 
 bool AppWindows::isSheet(const QWidget *window)
@@ -107,14 +114,7 @@ bool AppWindows::isPanel(const QWidget *window)
 
 bool AppWindows::hasTitleBar(const QWidget *window)
 {
-    switch (window->windowType()) {
-    case Qt::Popup:
-    case Qt::ToolTip:
-    case Qt::SplashScreen:
-        return false;
-    default:
-        return !(window->windowFlags() & Qt::FramelessWindowHint);
-    }
+    return !isTransient(window) && !(window->windowFlags() & Qt::FramelessWindowHint);
 }
 
 void AppWindows::bringToFront(QWidget *window)

@@ -26,6 +26,16 @@ static const int notesHeight = 180;
 // The progress bar counts in thousandths.
 static const int progressSteps = 1000;
 
+// The framework's texts, and an error's, are shown as written: plain text, wrapped.
+static QLabel *textLabel(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
 StandardUpdateDriver::StandardUpdateDriver(QString language, QObject *parent)
     : QObject(parent)
     , m_language(std::move(language))
@@ -91,12 +101,7 @@ void StandardUpdateDriver::permissionRequest(const UpdatePermissionRequest &requ
 
 void StandardUpdateDriver::userCheckStarted(UpdateCallback cancellation)
 {
-    Screen screen;
-    screen.heading = text(u"Checking for updates…"_s);
-    screen.showsProgress = true;
-    screen.buttons.append({u"cancel"_s, text(u"Cancel"_s), cancellation});
-    screen.onClose = cancellation;
-    show(std::move(screen));
+    showCancellable(text(u"Checking for updates…"_s), std::move(cancellation));
 }
 
 void StandardUpdateDriver::releaseNotesDownloaded(const QByteArray &data)
@@ -113,34 +118,19 @@ void StandardUpdateDriver::releaseNotesFailed(const QString &error)
 
 void StandardUpdateDriver::noUpdateFound(const QString &error, UpdateCallback acknowledgement)
 {
-    Screen screen;
-    screen.heading = text(u"You’re up to date!"_s);
-    screen.message = error;
-    screen.buttons.append({u"ok"_s, text(u"OK"_s), acknowledgement, true, true});
-    screen.onClose = acknowledgement;
-    show(std::move(screen));
+    showAcknowledged(text(u"You’re up to date!"_s), error, std::move(acknowledgement));
 }
 
 void StandardUpdateDriver::updaterError(const QString &error, UpdateCallback acknowledgement)
 {
-    Screen screen;
-    screen.heading = text(u"Update Error"_s);
-    screen.message = error;
-    screen.buttons.append({u"ok"_s, text(u"OK"_s), acknowledgement, true, true});
-    screen.onClose = acknowledgement;
-    show(std::move(screen));
+    showAcknowledged(text(u"Update Error"_s), error, std::move(acknowledgement));
 }
 
 void StandardUpdateDriver::downloadStarted(UpdateCallback cancellation)
 {
     m_expectedLength = 0;
     m_receivedLength = 0;
-    Screen screen;
-    screen.heading = text(u"Downloading update…"_s);
-    screen.showsProgress = true;
-    screen.buttons.append({u"cancel"_s, text(u"Cancel"_s), cancellation});
-    screen.onClose = cancellation;
-    show(std::move(screen));
+    showCancellable(text(u"Downloading update…"_s), std::move(cancellation));
 }
 
 void StandardUpdateDriver::expectedDownloadLength(quint64 length)
@@ -197,18 +187,36 @@ void StandardUpdateDriver::installing(bool applicationTerminated, UpdateCallback
 
 void StandardUpdateDriver::installedAndRelaunched(bool relaunched, UpdateCallback acknowledgement)
 {
-    Screen screen;
-    screen.heading = text(u"Update installed"_s);
-    screen.message = relaunched ? text(u"%@ was updated and restarted."_s, {UpdateBanner::appName()})
-                                : text(u"%@ was updated. The new version starts next time."_s, {UpdateBanner::appName()});
-    screen.buttons.append({u"ok"_s, text(u"OK"_s), acknowledgement, true, true});
-    screen.onClose = acknowledgement;
-    show(std::move(screen));
+    showAcknowledged(text(u"Update installed"_s),
+                     relaunched ? text(u"%@ was updated and restarted."_s, {UpdateBanner::appName()})
+                                : text(u"%@ was updated. The new version starts next time."_s, {UpdateBanner::appName()}),
+                     std::move(acknowledgement));
 }
 
 QDialog *StandardUpdateDriver::window() const
 {
     return m_window;
+}
+
+void StandardUpdateDriver::showCancellable(const QString &heading, UpdateCallback cancellation)
+{
+    Screen screen;
+    screen.heading = heading;
+    screen.showsProgress = true;
+    screen.buttons.append({u"cancel"_s, text(u"Cancel"_s), cancellation});
+    screen.onClose = std::move(cancellation);
+    show(std::move(screen));
+}
+
+void StandardUpdateDriver::showAcknowledged(const QString &heading, const QString &message,
+                                            UpdateCallback acknowledgement)
+{
+    Screen screen;
+    screen.heading = heading;
+    screen.message = message;
+    screen.buttons.append({u"ok"_s, text(u"OK"_s), acknowledgement, /*closes=*/true, /*isDefault=*/true});
+    screen.onClose = std::move(acknowledgement);
+    show(std::move(screen));
 }
 
 void StandardUpdateDriver::show(Screen screen)
@@ -258,22 +266,14 @@ void StandardUpdateDriver::show(Screen screen)
 
     auto *column = new QVBoxLayout;
     column->setSpacing(10);
-    auto *heading = new QLabel(screen.heading, content);
-    heading->setObjectName(u"heading"_s);
-    heading->setTextFormat(Qt::PlainText);
-    heading->setWordWrap(true);
+    QLabel *heading = textLabel(u"heading"_s, screen.heading, content);
     QFont bold = heading->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.15);
     heading->setFont(bold);
     column->addWidget(heading);
-    if (!screen.message.isEmpty()) {
-        auto *message = new QLabel(screen.message, content);
-        message->setObjectName(u"message"_s);
-        message->setTextFormat(Qt::PlainText);
-        message->setWordWrap(true);
-        column->addWidget(message);
-    }
+    if (!screen.message.isEmpty())
+        column->addWidget(textLabel(u"message"_s, screen.message, content));
     m_notes = nullptr;
     if (screen.notes) {
         m_notes = new QPlainTextEdit(content);

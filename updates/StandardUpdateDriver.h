@@ -85,6 +85,10 @@ private:
     };
 
     void show(Screen screen);
+    /// A busy screen whose Cancel (or closing) calls `cancellation`.
+    void showCancellable(const QString &heading, UpdateCallback cancellation);
+    /// A message whose default OK (or closing) calls `acknowledgement`.
+    void showAcknowledged(const QString &heading, const QString &message, UpdateCallback acknowledgement);
     void close();
     void setProgress(double fraction);
     QString text(const QString &key, const QStringList &arguments = {}) const;

@@ -23,6 +23,18 @@ std::unique_ptr<QMainWindow> mainWindow(QRect geometry = {100, 100, 900, 600})
     return window;
 }
 
+// Fills `window` with a label, edge to edge, and shows it 600 × 400 at the front; gives the label.
+QLabel *showWithContent(QWidget &window)
+{
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *content = new QLabel(u"content"_s);
+    layout->addWidget(content);
+    window.resize(600, 400);
+    showAndActivate(&window);
+    return content;
+}
+
 // Two eligible windows, the bar on the front one.
 struct TwoWindows : testing::Test {
     void SetUp() override
@@ -183,12 +195,7 @@ TEST(UpdateBannerHost, aWindowWithoutTitleBarGetsTheBarOverItsContent)
 {
     TestBanner test;
     QWidget window(nullptr, Qt::FramelessWindowHint);
-    auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *content = new QLabel(u"content"_s);
-    layout->addWidget(content);
-    window.resize(600, 400);
-    showAndActivate(&window);
+    QLabel *content = showWithContent(window);
     test.banner.present(testOffer(), nullptr);
 
     UpdateBannerView *bar = test.banner.host().view();
@@ -209,12 +216,7 @@ TEST(UpdateBannerHost, anotherWindowWithATitleBarReservesAStripAboveItsContent)
 {
     TestBanner test;
     QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *content = new QLabel(u"content"_s);
-    layout->addWidget(content);
-    window.resize(600, 400);
-    showAndActivate(&window);
+    QLabel *content = showWithContent(window);
     test.banner.present(testOffer(), nullptr);
 
     UpdateBannerView *bar = test.banner.host().view();

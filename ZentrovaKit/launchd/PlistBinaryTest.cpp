@@ -1,6 +1,7 @@
 #include "launchd/PlistBinary.h"
 
 #include "launchd/BinaryPlistFixture.h"
+#include "launchd/KeepingReadCheck.h"
 #include "launchd/Plist.h"
 
 #include <gtest/gtest.h>
@@ -85,16 +86,6 @@ TEST(PlistBinary, textHoldingAZeroCharacterIsReadWholeOrNotAtAll)
 
 } // namespace
 
-namespace {
-
-// Keeps the value of "Keep" only.
-bool keepsKeep(const QString &key)
-{
-    return key == u"Keep";
-}
-
-} // namespace
-
 TEST(PlistBinary, readKeepingSkipsOnlyWhatItHasChecked)
 {
     // The top dictionary {"Keep": [true], "Skip": <the object below>}; object 5 is what "Skip" holds.
@@ -117,18 +108,7 @@ TEST(PlistBinary, readKeepingSkipsOnlyWhatItHasChecked)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const QByteArray bytes = document(c.skipped);
-        const auto whole = Plist::read(bytes);
-        const auto kept = Plist::readKeeping(bytes, keepsKeep);
-        ASSERT_EQ(std::holds_alternative<PlistValue>(whole), c.readable);
-        ASSERT_EQ(std::holds_alternative<PlistValue>(kept), c.readable);
-        if (!c.readable) {
-            EXPECT_EQ(std::get<PlistError>(kept), std::get<PlistError>(whole));
-            continue;
-        }
-        const PlistDictionary &root = *std::get<PlistValue>(kept).asDictionary();
-        EXPECT_EQ(root.keys(), (QStringList{QStringLiteral("Keep"), QStringLiteral("Skip")}));
-        EXPECT_EQ(*root.value(QStringLiteral("Keep")), PlistValue(PlistArray{PlistValue::boolean(true)}));
+        ASSERT_NO_FATAL_FAILURE(expectKeepingReadsAsWhole(document(c.skipped), c.readable));
     }
     // What is not a dictionary reads whole.
     const QByteArray array = binaryPlist({"a1 01", "51 61"});

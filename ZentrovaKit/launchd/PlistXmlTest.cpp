@@ -1,5 +1,7 @@
 #include "launchd/PlistXml.h"
 
+#include "launchd/KeepingReadCheck.h"
+
 #include <QFile>
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -105,7 +107,6 @@ TEST(PlistXml, quickReaderLeavesAnythingElseToTheFullReader)
 
 TEST(PlistXml, readKeepingChecksTheValuesItSkips)
 {
-    const auto keepsKeep = [](const QString &key) { return key == u"Keep"; };
     const auto document = [](const QByteArray &skipped) {
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n\t<key>Keep</key>\n"
                "\t<array><true/></array>\n\t<key>Skip</key>\n\t"
@@ -131,17 +132,6 @@ TEST(PlistXml, readKeepingChecksTheValuesItSkips)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const QByteArray bytes = document(c.skipped);
-        const auto whole = Plist::read(bytes);
-        const auto kept = Plist::readKeeping(bytes, keepsKeep);
-        ASSERT_EQ(std::holds_alternative<PlistValue>(whole), c.readable);
-        ASSERT_EQ(std::holds_alternative<PlistValue>(kept), c.readable);
-        if (!c.readable) {
-            EXPECT_EQ(std::get<PlistError>(kept), std::get<PlistError>(whole));
-            continue;
-        }
-        const PlistDictionary &root = *std::get<PlistValue>(kept).asDictionary();
-        EXPECT_EQ(root.keys(), (QStringList{QStringLiteral("Keep"), QStringLiteral("Skip")}));
-        EXPECT_EQ(*root.value(QStringLiteral("Keep")), PlistValue(PlistArray{PlistValue::boolean(true)}));
+        ASSERT_NO_FATAL_FAILURE(expectKeepingReadsAsWhole(document(c.skipped), c.readable));
     }
 }

@@ -43,30 +43,39 @@ private:
     int m_fd;
 };
 
+// Reads once from each of the two pipes that poll found ready into its sink; a pipe at its end
+// (or failing) is taken out of `fds`, so poll skips it from now on. Gives how many were taken out.
+int readReady(pollfd fds[2], QByteArray *const sinks[2])
+{
+    char buffer[65536];
+    int ended = 0;
+    for (int i = 0; i < 2; ++i) {
+        if (fds[i].fd < 0 || fds[i].revents == 0)
+            continue;
+        const ssize_t count = ::read(fds[i].fd, buffer, sizeof buffer);
+        if (count > 0) {
+            sinks[i]->append(buffer, count);
+        } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+            fds[i].fd = -1;
+            ++ended;
+        }
+    }
+    return ended;
+}
+
 // Both pipes to their end at once, so a child that fills one while the other is open never blocks.
 void drain(int outFd, int errFd, QByteArray &out, QByteArray &err)
 {
     pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
     QByteArray *sinks[2] = {&out, &err};
     int open = 2;
-    char buffer[65536];
     while (open > 0) {
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
             return;
         }
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || fds[i].revents == 0)
-                continue;
-            const ssize_t count = ::read(fds[i].fd, buffer, sizeof buffer);
-            if (count > 0) {
-                sinks[i]->append(buffer, count);
-            } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
-                fds[i].fd = -1; // poll skips it from now on
-                --open;
-            }
-        }
+        open -= readReady(fds, sinks);
     }
 }
 
@@ -135,7 +144,6 @@ std::optional<int> drainWithin(pid_t pid, std::chrono::nanoseconds limit, int ou
     bool ended = false;
     std::optional<int> signalSent;
     Clock::time_point next = Clock::now() + limit;
-    char buffer[65536];
     while (true) {
         ended = ended || hasEnded(pid);
         if (open == 0 && ended)
@@ -161,17 +169,7 @@ std::optional<int> drainWithin(pid_t pid, std::chrono::nanoseconds limit, int ou
                 continue;
             break;
         }
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || fds[i].revents == 0)
-                continue;
-            const ssize_t count = ::read(fds[i].fd, buffer, sizeof buffer);
-            if (count > 0) {
-                sinks[i]->append(buffer, count);
-            } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
-                fds[i].fd = -1;
-                --open;
-            }
-        }
+        open -= readReady(fds, sinks);
     }
     return signalSent;
 }

@@ -370,7 +370,11 @@ Reply bootout(const QStringList &arguments, const Context &context)
     return reply;
 }
 
-Reply setOverride(const QStringList &arguments, const Context &context, bool disabled)
+// The service target of a command that changes one of the user's own services (enable, disable,
+// kickstart), or launchctl's refusal: the usage for a wrong count, an unrecognized target for
+// a domain target, `notPrivileged` for the system domain, no such domain for another user's.
+std::variant<Target, Reply> userServiceTarget(const QStringList &arguments, const Context &context,
+                                              const QString &notPrivileged)
 {
     if (arguments.size() != 2)
         return usage(arguments[0]);
@@ -378,33 +382,37 @@ Reply setOverride(const QStringList &arguments, const Context &context, bool dis
     if (!target || !target->label)
         return unrecognizedTarget(arguments[0]);
     if (target->domain == Target::Domain::System)
-        return failure(1, QStringLiteral("Not privileged to set domain overrides."));
+        return failure(1, notPrivileged);
     if (target->domain == Target::Domain::Other)
         return noSuchDomain({}, *target);
+    return *target;
+}
+
+Reply setOverride(const QStringList &arguments, const Context &context, bool disabled)
+{
+    const auto parsed = userServiceTarget(arguments, context, QStringLiteral("Not privileged to set domain overrides."));
+    if (const auto *refused = std::get_if<Reply>(&parsed))
+        return *refused;
+    const Target &target = std::get<Target>(parsed);
     LockedState locked(context.stateFolder);
     if (const auto failed = stateFailure(locked))
         return *failed;
-    locked.state().disabled.insert(*target->label, disabled);
+    locked.state().disabled.insert(*target.label, disabled);
     return saved(locked);
 }
 
 Reply kickstart(const QStringList &arguments, const Context &context)
 {
-    if (arguments.size() != 2)
-        return usage(arguments[0]);
-    const auto target = parseTarget(arguments[1], context.uid);
-    if (!target || !target->label)
-        return unrecognizedTarget(arguments[0]);
-    if (target->domain == Target::Domain::System)
-        return failure(1, QStringLiteral("Not privileged to signal service."));
-    if (target->domain == Target::Domain::Other)
-        return noSuchDomain({}, *target);
+    const auto parsed = userServiceTarget(arguments, context, QStringLiteral("Not privileged to signal service."));
+    if (const auto *refused = std::get_if<Reply>(&parsed))
+        return *refused;
+    const Target &target = std::get<Target>(parsed);
     LockedState locked(context.stateFolder);
     if (const auto failed = stateFailure(locked))
         return *failed;
-    auto found = locked.state().services.find(*target->label);
+    auto found = locked.state().services.find(*target.label);
     if (found == locked.state().services.end())
-        return noSuchService(*target, context);
+        return noSuchService(target, context);
     // Like launchctl without -k: a job that runs already is left running.
     if (found->isRunning())
         return {};
