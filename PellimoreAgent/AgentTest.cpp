@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -175,6 +174,22 @@ TEST_F(AgentTest, theTickPicksUpARuleSavedAfterStart)
     EXPECT_TRUE(calls.isEmpty());
     clock.advance(1ms);
     EXPECT_EQ(startedLabels(), QStringList{u"late"_qs});
+}
+
+TEST_F(AgentTest, wakeAndNetworkRunsReadRulesSavedAfterStart)
+{
+    agent().start();
+    network.report(true); // the first report, which only describes the state
+    writeRules({rule("woken", "wake"), rule("joined", "network")});
+    power.send(PowerMessage::systemHasPoweredOn);
+    clock.advance(8s);
+    EXPECT_EQ(startedLabels(), QStringList{u"woken"_qs});
+
+    writeRules({rule("woken", "wake"), rule("joined", "network"), rule("rejoined", "network")},
+               startTime.addSecs(60));
+    network.report(true);
+    clock.advance(5500ms);
+    EXPECT_EQ(startedLabels(), (QStringList{u"woken"_qs, u"joined"_qs, u"rejoined"_qs}));
 }
 
 TEST_F(AgentTest, networkReportsAreDebounced)

@@ -73,17 +73,10 @@ TEST(HttpExchange, followsARedirectToTheFinalAnswer)
         << "an endless redirect fails";
 }
 
-TEST(HttpExchange, refusedSilentAndOversizedExchangesFail)
+TEST(HttpExchange, refusedAndOversizedExchangesFail)
 {
     EXPECT_THAT(failureOf(exchange({LocalHttpServer::refusingUrl(u"/feed.xml"_s)})).toStdString(),
                 testing::HasSubstr("refused"));
-
-    LocalHttpServer silent([](const LocalHttpServer::Request &) { return LocalHttpServer::silence(); });
-    ASSERT_TRUE(silent.start());
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_EQ(failureOf(exchange({.url = silent.url(u"/feed.xml"_s), .method = "HEAD", .timeout = 300ms, .resourceTimeout = 300ms})), u"The request timed out."_s);
-    EXPECT_GE(clock.elapsed(), 270) << "Qt's timers may fire up to 5% early, no more";
 
     LocalHttpServer large([](const LocalHttpServer::Request &) { return LocalHttpServer::answer(200, QByteArray(2049, 'x')); });
     ASSERT_TRUE(large.start());
@@ -131,10 +124,12 @@ TEST(HttpExchange, eachTimeLimitEndsTheExchangeItBounds)
         std::chrono::milliseconds timeout;
         std::chrono::milliseconds resourceTimeout;
         qint64 earliestMs;
+        QByteArray method = "GET";
     };
     const Case cases[] = {
         {"silence: the wait for the next bytes", LocalHttpServer::Reply::Pace::Silent, 300ms, 60s, 285},
         {"a byte every 50 ms: the limit on the whole exchange", LocalHttpServer::Reply::Pace::Trickle, 60s, 500ms, 475},
+        {"silence after a HEAD request: both limits at once", LocalHttpServer::Reply::Pace::Silent, 300ms, 300ms, 270, "HEAD"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,7 +141,7 @@ TEST(HttpExchange, eachTimeLimitEndsTheExchangeItBounds)
         ASSERT_TRUE(server.start());
         QElapsedTimer clock;
         clock.start();
-        const HttpExchange::Request request{.url = server.url(u"/slow"_s), .timeout = c.timeout, .resourceTimeout = c.resourceTimeout};
+        const HttpExchange::Request request{.url = server.url(u"/slow"_s), .method = c.method, .timeout = c.timeout, .resourceTimeout = c.resourceTimeout};
         EXPECT_EQ(failureOf(exchange(request)), u"The request timed out."_s);
         EXPECT_GE(clock.elapsed(), c.earliestMs) << "Qt's timers may fire up to 5% early, no more";
         EXPECT_LT(clock.elapsed(), 5000);

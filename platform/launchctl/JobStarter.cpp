@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QMap>
 #include <QProcessEnvironment>
 
 #include <cerrno>

@@ -63,10 +63,13 @@ QByteArray AutostartLoginItem::desktopEntry(const Setup &setup, const QString &p
     QStringList quoted;
     for (const QString &argument : exec)
         quoted.append(execArgument(oneLine(argument)));
+    // The Exec value is also a string value, read with the string escapes before the quoting:
+    // every backslash of the quoting is written twice.
+    const QString execValue = quoted.join(u' ').replace(u'\\', u"\\\\"_s);
     const QString text = u"[Desktop Entry]\n"
                          u"Type=Application\n"
                          u"Name="_s + oneLine(setup.label) + u"\n"
-                         u"Exec="_s + quoted.join(u' ') + u"\n"
+                         u"Exec="_s + execValue + u"\n"
                          u"NoDisplay=true\n"
                          u"X-GNOME-Autostart-enabled=true\n"_s;
     return text.toUtf8();

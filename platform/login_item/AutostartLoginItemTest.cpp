@@ -112,8 +112,9 @@ TEST_F(LoginItemFixture, bootstrapAnswersDecideTheOutcome)
 TEST(AutostartLoginItem, pathsWithReservedCharactersStayOneLineAndOneArgument)
 {
     const AutostartLoginItem::Setup setup{u"agent"_s, u"/a"_s, u"agent.plist"_s, u"/b"_s, u"/opt/launch ctl"_s, 7};
-    const QString text = QString::fromUtf8(AutostartLoginItem::desktopEntry(setup, u"/home/x/100% \"$HOME`\nName=evil"_s));
+    const QString text = QString::fromUtf8(AutostartLoginItem::desktopEntry(setup, u"/home/x/100% \"$HOME`\\\nName=evil"_s));
     EXPECT_EQ(text.count(u'\n'), 6);
+    // Quoted for the command line, then each backslash doubled for the string value around it.
     EXPECT_THAT(text.toStdString(),
-                testing::HasSubstr(R"(Exec="/opt/launch ctl" "bootstrap" "gui/7" "/home/x/100%% \"\$HOME\` Name=evil")"));
+                testing::HasSubstr(R"(Exec="/opt/launch ctl" "bootstrap" "gui/7" "/home/x/100%% \\"\\$HOME\\`\\\\ Name=evil")"));
 }

@@ -63,8 +63,9 @@ struct ParseError {
 
 /// The releases of an RSS 2.0 document, in document order. Items without a version are left out;
 /// unknown elements are skipped; addresses other than http and https are dropped (an empty
-/// element counts as absent). Broken XML, or a document whose root is not `rss` or that has no
-/// `channel`, gives a ParseError naming the place ("line 3, column 7: ...").
+/// element counts as absent). Broken XML, or a document whose root is not `rss`, gives a
+/// ParseError naming the place ("line 3, column 7: ..."); one without a `channel` gives
+/// "The feed has no channel.".
 [[nodiscard]] std::variant<QList<Release>, ParseError> parse(const QByteArray &xml);
 
 /// Compares two version texts: negative when `a` is older than `b`, 0 when they are the same,
