@@ -9,6 +9,7 @@
 
 #include <QHashFunctions>
 #include <QTimeZone>
+#include <QVarLengthArray>
 #include <QtEndian>
 #include <cstdlib>
 #include <cstring>
@@ -415,15 +416,14 @@ private:
         if (key.kind == 0x5 || key.contentLength == 0)
             return qHashBits(content, size_t(key.contentLength));
         const quint64 length = key.contentLength / 2;
-        bool ascii = length <= 256;
-        for (quint64 i = 0; ascii && i < length; ++i)
-            ascii = unitOf(key, i) < 0x80;
-        if (!ascii)
-            return qHashBits(content, size_t(key.contentLength), 1);
-        char narrow[256];
-        for (quint64 i = 0; i < length; ++i)
-            narrow[i] = char(unitOf(key, i));
-        return qHashBits(narrow, size_t(length));
+        QVarLengthArray<char, 256> narrow(static_cast<qsizetype>(length));
+        for (quint64 i = 0; i < length; ++i) {
+            const char16_t unit = unitOf(key, i);
+            if (unit >= 0x80)
+                return qHashBits(content, size_t(key.contentLength), 1);
+            narrow[qsizetype(i)] = char(unit);
+        }
+        return qHashBits(narrow.constData(), size_t(length));
     }
 
     // Whether a dictionary's keys are distinct texts, whichever of the two encodings each uses:
