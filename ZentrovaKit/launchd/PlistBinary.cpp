@@ -296,6 +296,10 @@ private:
         return false;
     }
 
+    // A UTF-16 unit that libplist converts plainly: no surrogate, byte-order mark or either of the
+    // two noncharacters.
+    static bool isPlainUnit(char16_t c) { return !QChar::isSurrogate(c) && c != 0xFEFF && c != 0xFFFE && c != 0xFFFF; }
+
     // A string object's text: ASCII, or non-empty UTF-16 without surrogates, byte-order marks or
     // the two noncharacters, where libplist's conversions are plain (it refuses an empty UTF-16
     // string). Anything else it leaves to libplist. A zero character is read as part of the text,
@@ -316,7 +320,7 @@ private:
         char16_t *out = reinterpret_cast<char16_t *>(text.data());
         for (quint64 i = 0; i < info.contentLength / 2; ++i) {
             const char16_t c = qFromBigEndian<char16_t>(content + 2 * i);
-            if (QChar::isSurrogate(c) || c == 0xFEFF || c == 0xFFFE || c == 0xFFFF)
+            if (!isPlainUnit(c))
                 return std::nullopt;
             out[i] = c;
         }
@@ -483,8 +487,7 @@ private:
             if (info.contentLength == 0)
                 return false;
             for (quint64 i = 0, length = unitCount(info); i < length; ++i) {
-                const char16_t c = unitOf(info, i);
-                if (QChar::isSurrogate(c) || c == 0xFEFF || c == 0xFFFE || c == 0xFFFF)
+                if (!isPlainUnit(unitOf(info, i)))
                     return false;
             }
             return true;
