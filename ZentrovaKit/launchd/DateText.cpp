@@ -15,11 +15,16 @@ QString DateText::abbreviatedWithShortTime(const QDateTime &moment, const QLocal
     const QByteArray localeName =
         (locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale).name().toLatin1();
 
+    // Should ICU fail, Qt's numeric short style still shows the right moment.
+    const auto qtShortFormat = [&] {
+        return locale.toString(moment.toTimeZone(zone.isValid() ? zone : QTimeZone::utc()), QLocale::ShortFormat);
+    };
+
     UErrorCode status = U_ZERO_ERROR;
     const std::unique_ptr<UDateFormat, decltype(&udat_close)> format(
         udat_open(UDAT_SHORT, UDAT_MEDIUM, localeName.constData(), u"UTC", -1, nullptr, 0, &status), &udat_close);
     if (U_FAILURE(status))
-        return locale.toString(moment.toTimeZone(zone.isValid() ? zone : QTimeZone::utc()), QLocale::ShortFormat);
+        return qtShortFormat();
 
     QString text(64, Qt::Uninitialized);
     int32_t length = udat_format(format.get(), wallClock, reinterpret_cast<UChar *>(text.data()), int32_t(text.size()),
@@ -31,7 +36,7 @@ QString DateText::abbreviatedWithShortTime(const QDateTime &moment, const QLocal
                              nullptr, &status);
     }
     if (U_FAILURE(status))
-        return locale.toString(moment.toTimeZone(zone.isValid() ? zone : QTimeZone::utc()), QLocale::ShortFormat);
+        return qtShortFormat();
     text.resize(length);
     return text;
 }

@@ -104,7 +104,6 @@ LaunchJob::LaunchJob(QString label, std::optional<QString> program, QStringList 
 {
 }
 
-
 std::variant<LaunchJob, LaunchJob::ParseError> LaunchJob::parse(const QByteArray &data)
 {
     const auto read = Plist::readKeeping(data, isModelledKey);

@@ -9,6 +9,7 @@
 
 #include <QHashFunctions>
 #include <QTimeZone>
+#include <QVarLengthArray>
 #include <QtEndian>
 #include <cstdlib>
 #include <cstring>
@@ -295,6 +296,10 @@ private:
         return false;
     }
 
+    // A UTF-16 unit that libplist converts plainly: no surrogate, byte-order mark or either of the
+    // two noncharacters.
+    static bool isPlainUnit(char16_t c) { return !QChar::isSurrogate(c) && c != 0xFEFF && c != 0xFFFE && c != 0xFFFF; }
+
     // A string object's text: ASCII, or non-empty UTF-16 without surrogates, byte-order marks or
     // the two noncharacters, where libplist's conversions are plain (it refuses an empty UTF-16
     // string). Anything else it leaves to libplist. A zero character is read as part of the text,
@@ -315,7 +320,7 @@ private:
         char16_t *out = reinterpret_cast<char16_t *>(text.data());
         for (quint64 i = 0; i < info.contentLength / 2; ++i) {
             const char16_t c = qFromBigEndian<char16_t>(content + 2 * i);
-            if (QChar::isSurrogate(c) || c == 0xFEFF || c == 0xFFFE || c == 0xFFFF)
+            if (!isPlainUnit(c))
                 return std::nullopt;
             out[i] = c;
         }
@@ -415,15 +420,14 @@ private:
         if (key.kind == 0x5 || key.contentLength == 0)
             return qHashBits(content, size_t(key.contentLength));
         const quint64 length = key.contentLength / 2;
-        bool ascii = length <= 256;
-        for (quint64 i = 0; ascii && i < length; ++i)
-            ascii = unitOf(key, i) < 0x80;
-        if (!ascii)
-            return qHashBits(content, size_t(key.contentLength), 1);
-        char narrow[256];
-        for (quint64 i = 0; i < length; ++i)
-            narrow[i] = char(unitOf(key, i));
-        return qHashBits(narrow, size_t(length));
+        QVarLengthArray<char, 256> narrow(static_cast<qsizetype>(length));
+        for (quint64 i = 0; i < length; ++i) {
+            const char16_t unit = unitOf(key, i);
+            if (unit >= 0x80)
+                return qHashBits(content, size_t(key.contentLength), 1);
+            narrow[qsizetype(i)] = char(unit);
+        }
+        return qHashBits(narrow.constData(), size_t(length));
     }
 
     // Whether a dictionary's keys are distinct texts, whichever of the two encodings each uses:
@@ -483,8 +487,7 @@ private:
             if (info.contentLength == 0)
                 return false;
             for (quint64 i = 0, length = unitCount(info); i < length; ++i) {
-                const char16_t c = unitOf(info, i);
-                if (QChar::isSurrogate(c) || c == 0xFEFF || c == 0xFFFE || c == 0xFFFF)
+                if (!isPlainUnit(unitOf(info, i)))
                     return false;
             }
             return true;

@@ -34,6 +34,15 @@ TEST(PlistBinary, quickDecoderReadsTheCommonObjectsAsLibplistDoes)
 
 }
 
+// The hex of a key of `count` times "k", in ASCII or in UTF-16.
+QByteArray longKey(int count, bool utf16)
+{
+    QByteArray hex = (utf16 ? "6f 11 " : "5f 11 ") + QByteArray::number(0x10000 | count, 16).sliced(1).insert(2, ' ');
+    for (int i = 0; i < count; ++i)
+        hex += utf16 ? " 00 6b" : " 6b";
+    return hex;
+}
+
 TEST(PlistBinary, quickDecoderLeavesAnythingElseToLibplist)
 {
     struct Case
@@ -51,6 +60,8 @@ TEST(PlistBinary, quickDecoderLeavesAnythingElseToLibplist)
         {{"60"}, false},                                                   // empty UTF-16, which libplist refuses
         {{"d2 01 01 02 02", "51 41", "09"}, true},                         // a repeated key
         {{"d2 01 02 03 03", "51 41", "61 00 41", "09"}, true},             // one key in ASCII and in UTF-16
+        {{"d2 01 02 03 03", longKey(256, false), longKey(256, true), "09"}, true}, // the same, 256 characters long
+        {{"d2 01 02 03 03", longKey(257, false), longKey(257, true), "09"}, true}, // and one past that
         {{"a1 05"}, false},                                                // a reference out of bounds
         {{"a1 00"}, false},                                                // an array holding itself
     };

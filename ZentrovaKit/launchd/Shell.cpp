@@ -79,11 +79,6 @@ void drain(int outFd, int errFd, QByteArray &out, QByteArray &err)
     }
 }
 
-} // namespace
-
-
-namespace {
-
 using Clock = std::chrono::steady_clock;
 
 // How long a child gets between the polite request to stop and the kill.

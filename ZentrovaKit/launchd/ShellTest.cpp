@@ -1,9 +1,10 @@
 #include "launchd/Shell.h"
 #include "launchd/SystemLaunchctl.h"
 
+#include "ScopedVariable.h"
+
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtConcurrent>
 #include <gtest/gtest.h>
@@ -137,10 +138,9 @@ TEST(SystemLaunchctl, runsTheLaunchctlOfThisBuild)
         GTEST_SKIP() << "this build runs the system's launchctl";
     QTemporaryDir state;
     ASSERT_TRUE(state.isValid());
-    qputenv("PELLIMORE_LAUNCHCTL_STATE", QFile::encodeName(state.path()));
+    const ScopedVariable stateVariable("PELLIMORE_LAUNCHCTL_STATE", QFile::encodeName(state.path()));
     EXPECT_EQ(SystemLaunchctl().run({u"list"_qs}), (CommandResult{0, u"PID\tStatus\tLabel\n"_qs}));
     const CommandResult unknown = SystemLaunchctl().run({u"frobnicate"_qs});
     EXPECT_NE(unknown.status, 0);
     EXPECT_TRUE(unknown.output.startsWith(u"Unrecognized subcommand: frobnicate\n"_qs)) << unknown.output.toStdString();
-    qunsetenv("PELLIMORE_LAUNCHCTL_STATE");
 }
