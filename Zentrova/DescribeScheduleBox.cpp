@@ -4,6 +4,7 @@
 #include "Zentrova/EditorParts.h"
 #include "Zentrova/ScheduleDescriber.h"
 #include "Zentrova/Symbols.h"
+#include "text/Text.h"
 
 #include <QAction>
 #include <QFrame>
@@ -62,7 +63,7 @@ protected:
 // and propose then does nothing.
 bool isBlank(const QString &text)
 {
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == u' ' || c == u'\t'; });
+    return Text::trimmedSpacesAndTabs(text).isEmpty();
 }
 
 // Use This Schedule needs every value but the days and the folder, which the editor's own
