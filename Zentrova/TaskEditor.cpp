@@ -9,6 +9,7 @@
 #include "launchd/Brand.h"
 #include "launchd/Shell.h"
 #include "launchd/Words.h"
+#include "text/Text.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -125,15 +126,6 @@ QTime clockOf(const QDateTime &date, const QTimeZone &zone)
     return QTime(time.hour(), time.minute());
 }
 
-// Code point order: QString's own comparison orders UTF-16 units, which puts characters beyond
-// the basic plane before U+E000..U+FFFF.
-bool codePointLess(const QString &a, const QString &b)
-{
-    const QList<uint> left = a.toUcs4();
-    const QList<uint> right = b.toUcs4();
-    return std::lexicographical_compare(left.cbegin(), left.cend(), right.cbegin(), right.cend());
-}
-
 // A menu item's text shows "&" as itself rather than as a mnemonic.
 QString menuText(QString name)
 {
@@ -225,7 +217,8 @@ QStringList TaskEditor::shortcutNames(const CommandResult &result)
     if (result.status != 0)
         return {};
     QStringList names = result.output.split(u'\n', Qt::SkipEmptyParts);
-    std::stable_sort(names.begin(), names.end(), codePointLess);
+    std::stable_sort(names.begin(), names.end(),
+                     [](const QString &a, const QString &b) { return Text::codePointLess(a, b); });
     return names;
 }
 
