@@ -2,10 +2,13 @@
 
 #include "Zentrova/AppModel.h"
 #include "Zentrova/DescribeScheduleBox.h"
+#include "Zentrova/DetailParts.h"
 #include "Zentrova/EditorParts.h"
 #include "Zentrova/ScheduleDescriber.h"
 #include "Zentrova/Stepper.h"
 #include "Zentrova/Symbols.h"
+#include "Zentrova/TextStyle.h"
+#include "Zentrova/Tints.h"
 #include "launchd/Brand.h"
 #include "launchd/Shell.h"
 #include "launchd/Words.h"
@@ -15,7 +18,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QFontDatabase>
 #include <QFormLayout>
 #include <QFrame>
 #include <QFutureWatcher>
@@ -45,19 +47,12 @@ namespace {
 // The weekday chips' order: Monday first, Sunday last.
 constexpr qint64 chipDays[] = {1, 2, 3, 4, 5, 6, 0};
 
-QFont monospaced(const QWidget *widget)
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(widget->font().pointSizeF());
-    return font;
-}
-
 // A note: a line of secondary text, in the caption font unless it is a callout.
 QLabel *note(const QString &name, const QString &text, QWidget *parent, bool isCallout = false)
 {
     QLabel *label = EditorParts::textLabel(name, text, parent);
-    label->setFont(isCallout ? EditorParts::callout(parent) : EditorParts::caption(parent));
-    EditorParts::paintText(label, EditorParts::secondary(parent));
+    label->setFont(isCallout ? TextStyles::font(TextStyle::Callout, parent->font()) : TextStyles::font(TextStyle::Caption, parent->font()));
+    EditorParts::paintText(label, Tints::secondary(parent->palette()));
     return label;
 }
 
@@ -150,16 +145,11 @@ TaskEditor::TaskEditor(AppModel &model, EditorRequest request, QWidget *parent)
 
     m_describer = new ScheduleDescriber(services, this);
 
-    m_saveAction = new QAction(isEdit() ? u"Save"_s : u"Create Task"_s, this);
-    m_saveAction->setObjectName(u"saveTask"_s);
-    m_cancelAction = new QAction(u"Cancel"_s, this);
-    m_cancelAction->setObjectName(u"cancelEditor"_s);
-    m_chooseFolderAction = new QAction(u"Choose…"_s, this);
-    m_chooseFolderAction->setObjectName(u"chooseFolder"_s);
-    m_choosePathAction = new QAction(u"Choose…"_s, this);
-    m_choosePathAction->setObjectName(u"choosePath"_s);
-    m_chooseWorkingDirectoryAction = new QAction(u"Choose…"_s, this);
-    m_chooseWorkingDirectoryAction->setObjectName(u"chooseWorkingDirectory"_s);
+    m_saveAction = DetailParts::action(u"saveTask"_s, isEdit() ? u"Save"_s : u"Create Task"_s, std::nullopt, this);
+    m_cancelAction = DetailParts::action(u"cancelEditor"_s, u"Cancel"_s, std::nullopt, this);
+    m_chooseFolderAction = DetailParts::action(u"chooseFolder"_s, u"Choose…"_s, std::nullopt, this);
+    m_choosePathAction = DetailParts::action(u"choosePath"_s, u"Choose…"_s, std::nullopt, this);
+    m_chooseWorkingDirectoryAction = DetailParts::action(u"chooseWorkingDirectory"_s, u"Choose…"_s, std::nullopt, this);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -230,12 +220,12 @@ QWidget *TaskEditor::buildHeader()
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(2);
     QLabel *title = EditorParts::textLabel(u"editorTitle"_s, isEdit() ? u"Edit Task"_s : u"New Task"_s, header);
-    title->setFont(EditorParts::scaled(font(), 1.4, /*bold=*/true));
+    title->setFont(TextStyles::font(TextStyle::Title2, font(), QFont::Bold));
     QLabel *subtitle = EditorParts::textLabel(
         u"editorSubtitle"_s, Brand::name() + u" writes a plain launchd plist in ~/Library/LaunchAgents and loads it."_s,
         header);
-    subtitle->setFont(EditorParts::callout(this));
-    EditorParts::paintText(subtitle, EditorParts::secondary(this));
+    subtitle->setFont(TextStyles::font(TextStyle::Callout, font()));
+    EditorParts::paintText(subtitle, Tints::secondary(palette()));
     layout->addWidget(title);
     layout->addWidget(subtitle);
     return header;
@@ -263,8 +253,8 @@ QWidget *TaskEditor::buildForm()
         outer->setContentsMargins(0, 8, 0, 0);
         outer->setSpacing(4);
         QLabel *heading = EditorParts::textLabel(id + u"Header"_s, title, widget);
-        heading->setFont(EditorParts::scaled(font(), 0.92, /*bold=*/true));
-        EditorParts::paintText(heading, EditorParts::secondary(this));
+        heading->setFont(TextStyles::font(TextStyle::Callout, font(), QFont::Bold));
+        EditorParts::paintText(heading, Tints::secondary(palette()));
         auto *box = new QFrame(widget);
         box->setObjectName(id + u"Box"_s);
         box->setStyleSheet(u"#%1 { background: palette(base); border: 1px solid palette(midlight); "
@@ -351,7 +341,7 @@ void TaskEditor::buildWhenSection(QFormLayout *form)
         chip->setText(name.left(3));
         chip->setAccessibleName(name);
         chip->setCheckable(true);
-        chip->setFont(EditorParts::callout(this));
+        chip->setFont(TextStyles::font(TextStyle::Callout, font()));
         chip->setMinimumWidth(36);
         chip->setStyleSheet(u"QToolButton { border: none; border-radius: 11px; padding: 4px 8px; "
                             u"background: rgba(0, 0, 0, 18); }"
@@ -422,7 +412,7 @@ void TaskEditor::buildWhenSection(QFormLayout *form)
 
     m_folder = lineEdit(u"folder"_s, u"Choose a folder"_s, box);
     m_folder->setAccessibleName(u"Folder"_s);
-    m_folderRow = fieldRow(u"folderRow"_s, m_folder, EditorParts::buttonFor(m_chooseFolderAction, box), box);
+    m_folderRow = fieldRow(u"folderRow"_s, m_folder, DetailParts::button(m_chooseFolderAction, box), box);
     form->addRow(u"Folder"_s, m_folderRow);
     connect(m_folder, &QLineEdit::textEdited, this,
             [this](const QString &text) { edit([&](TaskEditorFields &fields) { fields.folder = text; }); });
@@ -450,7 +440,7 @@ void TaskEditor::buildWhenSection(QFormLayout *form)
     QLabel *hintSymbol = nullptr;
     m_agentHint = symbolLine(u"agentHint"_s, &hintSymbol, &m_agentHintText, box);
     Symbols::apply(hintSymbol, u"bolt.horizontal.circle"_s);
-    m_agentHintText->setFont(EditorParts::callout(this));
+    m_agentHintText->setFont(TextStyles::font(TextStyle::Callout, font()));
     form->addRow(m_agentHint);
 }
 
@@ -471,7 +461,7 @@ void TaskEditor::buildDoSection(QFormLayout *form)
     });
 
     m_path = lineEdit(u"path"_s, QString(), box);
-    m_pathRow = fieldRow(u"pathRow"_s, m_path, EditorParts::buttonFor(m_choosePathAction, box), box);
+    m_pathRow = fieldRow(u"pathRow"_s, m_path, DetailParts::button(m_choosePathAction, box), box);
     form->addRow(u"Script"_s, m_pathRow);
     connect(m_path, &QLineEdit::textEdited, this,
             [this](const QString &text) { edit([&](TaskEditorFields &fields) { fields.path = text; }); });
@@ -487,15 +477,15 @@ void TaskEditor::buildDoSection(QFormLayout *form)
     m_executableWarning = symbolLine(u"executableWarning"_s, &warningSymbol, &warningText, box);
     Symbols::apply(warningSymbol, u"exclamationmark.triangle"_s, 14);
     warningText->setText(u"This file isn't executable yet; the task's checks offer Make Executable."_s);
-    warningText->setFont(EditorParts::caption(this));
-    EditorParts::paintText(warningText, EditorParts::orange());
+    warningText->setFont(TextStyles::font(TextStyle::Caption, font()));
+    EditorParts::paintText(warningText, Tints::orange());
     form->addRow(m_executableWarning);
 
     m_command = new QPlainTextEdit(box);
     m_command->setObjectName(u"command"_s);
     m_command->setAccessibleName(u"Command"_s);
     m_command->setPlaceholderText(u"e.g. say \"Stand up and stretch\""_s);
-    m_command->setFont(monospaced(this));
+    m_command->setFont(DetailParts::monospaced(TextStyle::Body, font()));
     m_command->setTabChangesFocus(true);
     form->addRow(u"Command"_s, m_command);
     connect(m_command, &QPlainTextEdit::textChanged, this, [this] {
@@ -613,14 +603,14 @@ void TaskEditor::buildAdvancedSection(QFormLayout *form)
     m_workingDirectory = lineEdit(u"workingDirectory"_s, u"Optional"_s, box);
     m_workingDirectory->setAccessibleName(u"Working folder"_s);
     form->addRow(u"Working folder"_s,
-                 fieldRow(u"workingDirectoryRow"_s, m_workingDirectory, EditorParts::buttonFor(m_chooseWorkingDirectoryAction, box),
+                 fieldRow(u"workingDirectoryRow"_s, m_workingDirectory, DetailParts::button(m_chooseWorkingDirectoryAction, box),
                           box));
     connect(m_workingDirectory, &QLineEdit::textEdited, this,
             [this](const QString &text) { edit([&](TaskEditorFields &fields) { fields.workingDirectory = text; }); });
 
     m_label = lineEdit(u"label"_s, QString(), box);
     m_label->setAccessibleName(u"Label"_s);
-    m_label->setFont(monospaced(this));
+    m_label->setFont(DetailParts::monospaced(TextStyle::Body, font()));
     form->addRow(u"Label"_s, m_label);
     connect(m_label, &QLineEdit::textEdited, this, [this](const QString &text) {
         edit([&](TaskEditorFields &fields) {
@@ -639,7 +629,7 @@ QWidget *TaskEditor::buildFooter()
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(8);
     QWidget *validation = symbolLine(u"validation"_s, &m_validationSymbol, &m_validationText, footer);
-    EditorParts::paintText(m_validationText, EditorParts::secondary(this));
+    EditorParts::paintText(m_validationText, Tints::secondary(palette()));
     m_validationText->setMaximumHeight(2 * m_validationText->fontMetrics().lineSpacing() + 2);
     row->addWidget(validation, 1);
 
@@ -731,7 +721,7 @@ void TaskEditor::showFields()
     m_agentHintText->setText(agentOn ? Brand::agentName() + u" starts this task; it's on."_s
                                      : u"launchd can't do this by itself: "_s + Brand::agentName()
                                            + u" (Agent & Settings) starts the task. Turn it on after saving."_s);
-    EditorParts::paintText(m_agentHintText, agentOn ? EditorParts::secondary(this) : EditorParts::orange());
+    EditorParts::paintText(m_agentHintText, agentOn ? Tints::secondary(palette()) : Tints::orange());
 
     const bool calendar = kind == Kind::Daily || kind == Kind::Weekly || kind == Kind::Monthly;
     m_whenForm->setRowVisible(m_weekdayRow, kind == Kind::Weekly);
