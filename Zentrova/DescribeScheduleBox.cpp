@@ -286,19 +286,13 @@ void DescribeScheduleBox::showProposal()
     m_nextRuns->setText(u"Next runs: "_s + runs.join(u" · "_s));
 
     for (const QString &note : proposal->notes) {
-        auto *row = new QWidget(m_notes);
-        row->setObjectName(u"proposalNote"_s);
-        auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        rowLayout->setSpacing(6);
-        auto *symbol = new QLabel(row);
+        QLabel *symbol = nullptr;
+        QLabel *text = nullptr;
+        QWidget *row = EditorParts::symbolLine(u"proposalNote"_s, &symbol, &text, m_notes);
         Symbols::apply(symbol, u"exclamationmark.triangle"_s, 14);
-        auto *text = EditorParts::textLabel(u"proposalNoteText"_s, QString(), row);
         text->setFont(TextStyles::font(TextStyle::Callout, font()));
         EditorParts::paintText(text, Tints::orange());
         text->setText(note);
-        rowLayout->addWidget(symbol, 0, Qt::AlignTop);
-        rowLayout->addWidget(text, 1);
         m_notesLayout->addWidget(row);
     }
     m_notes->setVisible(!proposal->notes.isEmpty());

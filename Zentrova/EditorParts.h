@@ -1,6 +1,7 @@
 #pragma once
 /// The small pieces the task editor and its describe-schedule box share, so the two read as one
-/// form: text painted in a colour and a wrapping plain-text label. Fonts and colours come from
+/// form: text painted in a colour, a wrapping plain-text label, and a line of text with a symbol
+/// in front. Fonts and colours come from
 /// TextStyles and Tints, buttons for named commands from DetailParts, as on every other pane.
 ///
 /// Example:
@@ -21,5 +22,9 @@ void paintText(QWidget *widget, const QColor &color);
 
 /// A wrapping label named `name` showing `text` as plain text.
 QLabel *textLabel(const QString &name, const QString &text, QWidget *parent);
+
+/// A row named `name` of a symbol label (`name` + "Symbol", top-aligned) and a wrapping text
+/// label (`name` + "Text"), both empty and handed back through `symbol` and `text`.
+QWidget *symbolLine(const QString &name, QLabel **symbol, QLabel **text, QWidget *parent);
 
 } // namespace EditorParts

@@ -85,23 +85,6 @@ QWidget *fieldRow(const QString &name, QWidget *field, QWidget *button, QWidget 
     return row;
 }
 
-// A label with a symbol in front, for the agent hint, the executable warning and the validation
-// line; the text label carries the name + "Text".
-QWidget *symbolLine(const QString &name, QLabel **symbol, QLabel **text, QWidget *parent)
-{
-    auto *row = new QWidget(parent);
-    row->setObjectName(name);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    *symbol = new QLabel(row);
-    (*symbol)->setObjectName(name + u"Symbol"_s);
-    *text = EditorParts::textLabel(name + u"Text"_s, QString(), row);
-    layout->addWidget(*symbol, 0, Qt::AlignTop);
-    layout->addWidget(*text, 1);
-    return row;
-}
-
 QTimeEdit *timeEdit(const QString &name, const QLocale &locale, QWidget *parent)
 {
     auto *edit = new QTimeEdit(parent);
@@ -438,7 +421,7 @@ void TaskEditor::buildWhenSection(QFormLayout *form)
     form->addRow(m_manualNote);
 
     QLabel *hintSymbol = nullptr;
-    m_agentHint = symbolLine(u"agentHint"_s, &hintSymbol, &m_agentHintText, box);
+    m_agentHint = EditorParts::symbolLine(u"agentHint"_s, &hintSymbol, &m_agentHintText, box);
     Symbols::apply(hintSymbol, u"bolt.horizontal.circle"_s);
     m_agentHintText->setFont(TextStyles::font(TextStyle::Callout, font()));
     form->addRow(m_agentHint);
@@ -474,7 +457,7 @@ void TaskEditor::buildDoSection(QFormLayout *form)
 
     QLabel *warningSymbol = nullptr;
     QLabel *warningText = nullptr;
-    m_executableWarning = symbolLine(u"executableWarning"_s, &warningSymbol, &warningText, box);
+    m_executableWarning = EditorParts::symbolLine(u"executableWarning"_s, &warningSymbol, &warningText, box);
     Symbols::apply(warningSymbol, u"exclamationmark.triangle"_s, 14);
     warningText->setText(u"This file isn't executable yet; the task's checks offer Make Executable."_s);
     warningText->setFont(TextStyles::font(TextStyle::Caption, font()));
@@ -628,7 +611,7 @@ QWidget *TaskEditor::buildFooter()
     auto *row = new QHBoxLayout(footer);
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(8);
-    QWidget *validation = symbolLine(u"validation"_s, &m_validationSymbol, &m_validationText, footer);
+    QWidget *validation = EditorParts::symbolLine(u"validation"_s, &m_validationSymbol, &m_validationText, footer);
     EditorParts::paintText(m_validationText, Tints::secondary(palette()));
     m_validationText->setMaximumHeight(2 * m_validationText->fontMetrics().lineSpacing() + 2);
     row->addWidget(validation, 1);
