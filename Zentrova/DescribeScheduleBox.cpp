@@ -1,9 +1,13 @@
 #include "DescribeScheduleBox.h"
 
 #include "Zentrova/AppModel.h"
+#include "Zentrova/DetailParts.h"
 #include "Zentrova/EditorParts.h"
 #include "Zentrova/ScheduleDescriber.h"
 #include "Zentrova/Symbols.h"
+#include "Zentrova/TextStyle.h"
+#include "Zentrova/Tints.h"
+#include "text/Text.h"
 
 #include <QAction>
 #include <QFrame>
@@ -62,7 +66,7 @@ protected:
 // and propose then does nothing.
 bool isBlank(const QString &text)
 {
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == u' ' || c == u'\t'; });
+    return Text::trimmedSpacesAndTabs(text).isEmpty();
 }
 
 // Use This Schedule needs every value but the days and the folder, which the editor's own
@@ -85,14 +89,10 @@ DescribeScheduleBox::DescribeScheduleBox(AppModel &model, ScheduleDescriber &des
 {
     setObjectName(u"describeScheduleBox"_s);
 
-    m_proposeAction = new QAction(u"Propose"_s, this);
-    m_proposeAction->setObjectName(u"propose"_s);
-    m_dismissAction = new QAction(u"Dismiss"_s, this);
-    m_dismissAction->setObjectName(u"dismissProposal"_s);
-    m_useAction = new QAction(u"Use This Schedule"_s, this);
-    m_useAction->setObjectName(u"useSchedule"_s);
-    m_putBackAction = new QAction(u"Put Back"_s, this);
-    m_putBackAction->setObjectName(u"putBack"_s);
+    m_proposeAction = DetailParts::action(u"propose"_s, u"Propose"_s, std::nullopt, this);
+    m_dismissAction = DetailParts::action(u"dismissProposal"_s, u"Dismiss"_s, std::nullopt, this);
+    m_useAction = DetailParts::action(u"useSchedule"_s, u"Use This Schedule"_s, std::nullopt, this);
+    m_putBackAction = DetailParts::action(u"putBack"_s, u"Put Back"_s, std::nullopt, this);
     m_putBackAction->setToolTip(u"The When fields as they were before"_s);
 
     auto *column = new QVBoxLayout(this);
@@ -117,7 +117,7 @@ DescribeScheduleBox::DescribeScheduleBox(AppModel &model, ScheduleDescriber &des
     m_busy->setFixedSize(48, 10);
     sentenceRow->addWidget(sparkles, 0, Qt::AlignVCenter);
     sentenceRow->addWidget(m_sentence, 1, Qt::AlignVCenter);
-    sentenceRow->addWidget(EditorParts::buttonFor(m_proposeAction, this), 0, Qt::AlignVCenter);
+    sentenceRow->addWidget(DetailParts::button(m_proposeAction, this), 0, Qt::AlignVCenter);
     sentenceRow->addWidget(m_busy, 0, Qt::AlignVCenter);
     column->addLayout(sentenceRow);
 
@@ -128,12 +128,12 @@ DescribeScheduleBox::DescribeScheduleBox(AppModel &model, ScheduleDescriber &des
     cardColumn->setContentsMargins(10, 10, 10, 10);
     cardColumn->setSpacing(6);
     m_summary = EditorParts::textLabel(u"proposalSummary"_s, QString(), m_card);
-    m_summary->setFont(EditorParts::scaled(font(), 1.0, /*bold=*/true));
+    m_summary->setFont(TextStyles::font(TextStyle::Headline, font()));
     m_missing = EditorParts::textLabel(u"proposalMissing"_s, QString(), m_card);
-    m_missing->setFont(EditorParts::callout(this));
+    m_missing->setFont(TextStyles::font(TextStyle::Callout, font()));
     m_nextRuns = EditorParts::textLabel(u"proposalNextRuns"_s, QString(), m_card);
-    m_nextRuns->setFont(EditorParts::callout(this));
-    EditorParts::paintText(m_nextRuns, EditorParts::secondary(this));
+    m_nextRuns->setFont(TextStyles::font(TextStyle::Callout, font()));
+    EditorParts::paintText(m_nextRuns, Tints::secondary(palette()));
     m_notes = new QWidget(m_card);
     m_notes->setObjectName(u"proposalNotes"_s);
     m_notesLayout = new QVBoxLayout(m_notes);
@@ -142,9 +142,9 @@ DescribeScheduleBox::DescribeScheduleBox(AppModel &model, ScheduleDescriber &des
     auto *actionRow = new QHBoxLayout;
     m_caption = EditorParts::textLabel(u"proposalCaption"_s, QString(), m_card);
     m_caption->setWordWrap(false);
-    m_caption->setFont(EditorParts::caption(this));
-    EditorParts::paintText(m_caption, EditorParts::secondary(this));
-    auto *useButton = EditorParts::buttonFor(m_useAction, m_card);
+    m_caption->setFont(TextStyles::font(TextStyle::Caption, font()));
+    EditorParts::paintText(m_caption, Tints::secondary(palette()));
+    auto *useButton = DetailParts::button(m_useAction, m_card);
     // The prominent button: filled with the accent colour.
     QPalette prominent = useButton->palette();
     prominent.setColor(QPalette::Button, prominent.color(QPalette::Highlight));
@@ -152,11 +152,11 @@ DescribeScheduleBox::DescribeScheduleBox(AppModel &model, ScheduleDescriber &des
     useButton->setPalette(prominent);
     actionRow->addWidget(m_caption);
     actionRow->addStretch(1);
-    actionRow->addWidget(EditorParts::buttonFor(m_dismissAction, m_card));
+    actionRow->addWidget(DetailParts::button(m_dismissAction, m_card));
     actionRow->addWidget(useButton);
     auto *footer = EditorParts::textLabel(u"proposalFooter"_s, QString(), m_card);
-    footer->setFont(EditorParts::caption(this));
-    EditorParts::paintText(footer, EditorParts::secondary(this));
+    footer->setFont(TextStyles::font(TextStyle::Caption, font()));
+    EditorParts::paintText(footer, Tints::secondary(palette()));
     footer->setText(u"Fills in When below. Nothing is saved until you press "_s
                     + (m_isEdit ? u"Save"_s : u"Create Task"_s) + u"."_s);
     cardColumn->addWidget(m_summary);
@@ -168,8 +168,8 @@ DescribeScheduleBox::DescribeScheduleBox(AppModel &model, ScheduleDescriber &des
     column->addWidget(m_card);
 
     m_problem = EditorParts::textLabel(u"describeProblem"_s, QString(), this);
-    m_problem->setFont(EditorParts::callout(this));
-    EditorParts::paintText(m_problem, EditorParts::orange());
+    m_problem->setFont(TextStyles::font(TextStyle::Callout, font()));
+    EditorParts::paintText(m_problem, Tints::orange());
     column->addWidget(m_problem);
 
     m_banner = new QWidget(this);
@@ -177,10 +177,10 @@ DescribeScheduleBox::DescribeScheduleBox(AppModel &model, ScheduleDescriber &des
     auto *bannerRow = new QHBoxLayout(m_banner);
     bannerRow->setContentsMargins(0, 0, 0, 0);
     m_bannerText = EditorParts::textLabel(u"putBackText"_s, QString(), m_banner);
-    m_bannerText->setFont(EditorParts::callout(this));
-    EditorParts::paintText(m_bannerText, EditorParts::secondary(this));
-    auto *putBackButton = EditorParts::buttonFor(m_putBackAction, m_banner);
-    putBackButton->setFont(EditorParts::callout(this));
+    m_bannerText->setFont(TextStyles::font(TextStyle::Callout, font()));
+    EditorParts::paintText(m_bannerText, Tints::secondary(palette()));
+    auto *putBackButton = DetailParts::button(m_putBackAction, m_banner);
+    putBackButton->setFont(TextStyles::font(TextStyle::Callout, font()));
     bannerRow->addWidget(m_bannerText, 1);
     bannerRow->addWidget(putBackButton);
     column->addWidget(m_banner);
@@ -286,19 +286,13 @@ void DescribeScheduleBox::showProposal()
     m_nextRuns->setText(u"Next runs: "_s + runs.join(u" · "_s));
 
     for (const QString &note : proposal->notes) {
-        auto *row = new QWidget(m_notes);
-        row->setObjectName(u"proposalNote"_s);
-        auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        rowLayout->setSpacing(6);
-        auto *symbol = new QLabel(row);
+        QLabel *symbol = nullptr;
+        QLabel *text = nullptr;
+        QWidget *row = EditorParts::symbolLine(u"proposalNote"_s, &symbol, &text, m_notes);
         Symbols::apply(symbol, u"exclamationmark.triangle"_s, 14);
-        auto *text = EditorParts::textLabel(u"proposalNoteText"_s, QString(), row);
-        text->setFont(EditorParts::callout(this));
-        EditorParts::paintText(text, EditorParts::orange());
+        text->setFont(TextStyles::font(TextStyle::Callout, font()));
+        EditorParts::paintText(text, Tints::orange());
         text->setText(note);
-        rowLayout->addWidget(symbol, 0, Qt::AlignTop);
-        rowLayout->addWidget(text, 1);
         m_notesLayout->addWidget(row);
     }
     m_notes->setVisible(!proposal->notes.isEmpty());

@@ -130,6 +130,8 @@ TEST_F(BoxFixture, proposeIsOfferedForASentenceAndNotWhileAReadingRuns)
     field->insert(u"  \t "_s);  // pasted: a typed tab would move the focus
     EXPECT_EQ(describer->text(), u"  \t "_s);
     EXPECT_FALSE(propose->isEnabled());
+    field->insert(u"\u00A0\u3000"_s);  // every kind of space counts
+    EXPECT_FALSE(propose->isEnabled());
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_FALSE(describer->busy());
 

@@ -1,40 +1,11 @@
 #include "EditorParts.h"
 
-#include <QAction>
-#include <QLabel>
-#include <QPalette>
-#include <QToolButton>
-#include <QWidget>
-
 using namespace Qt::StringLiterals;
 
-QColor EditorParts::orange()
-{
-    return QColor(0xD8, 0x72, 0x00);
-}
-
-QColor EditorParts::secondary(const QWidget *widget)
-{
-    return widget->palette().color(QPalette::PlaceholderText);
-}
-
-QFont EditorParts::scaled(const QFont &base, qreal factor, bool bold)
-{
-    QFont font = base;
-    font.setPointSizeF(base.pointSizeF() * factor);
-    font.setBold(bold);
-    return font;
-}
-
-QFont EditorParts::callout(const QWidget *widget)
-{
-    return scaled(widget->font(), 0.92);
-}
-
-QFont EditorParts::caption(const QWidget *widget)
-{
-    return scaled(widget->font(), 0.85);
-}
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPalette>
+#include <QWidget>
 
 void EditorParts::paintText(QWidget *widget, const QColor &color)
 {
@@ -52,11 +23,17 @@ QLabel *EditorParts::textLabel(const QString &name, const QString &text, QWidget
     return label;
 }
 
-QToolButton *EditorParts::buttonFor(QAction *action, QWidget *parent)
+QWidget *EditorParts::symbolLine(const QString &name, QLabel **symbol, QLabel **text, QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
-    button->setObjectName(action->objectName() + u"Button"_s);
-    button->setDefaultAction(action);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return button;
+    auto *row = new QWidget(parent);
+    row->setObjectName(name);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    *symbol = new QLabel(row);
+    (*symbol)->setObjectName(name + u"Symbol"_s);
+    *text = textLabel(name + u"Text"_s, QString(), row);
+    layout->addWidget(*symbol, 0, Qt::AlignTop);
+    layout->addWidget(*text, 1);
+    return row;
 }

@@ -2,6 +2,7 @@
 
 #include "schedule/ScheduleAsker.h"
 #include "schedule/ScheduleProblem.h"
+#include "text/Text.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -9,11 +10,10 @@
 
 namespace {
 
+// Spaces and tabs as everywhere else (every Unicode space separator and the tab), and line breaks.
 bool isSpaceTabOrLineBreak(QChar c)
 {
     switch (c.unicode()) {
-    case u' ':
-    case u'\t':
     case u'\n':
     case u'\v':
     case u'\f':
@@ -23,12 +23,10 @@ bool isSpaceTabOrLineBreak(QChar c)
     case 0x2029: // paragraph separator
         return true;
     default:
-        return false;
+        return Text::isSpaceOrTab(c);
     }
 }
 
-// Only spaces, tabs and line breaks go: other blanks (a no-break space, say) are part of what the
-// user typed, and the reader decides what they mean.
 QString trimmedSentence(const QString &text)
 {
     qsizetype start = 0;

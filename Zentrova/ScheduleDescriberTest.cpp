@@ -327,6 +327,7 @@ TEST(ScheduleDescriber, nothingStartsWithoutASentenceOrAUsableModel)
     const Case cases[] = {
         {"empty", u""_s, true, true, 0},
         {"spaces, tabs and line breaks", u" \t\r\n \u2028"_s, true, true, 0},
+        {"no-break and ideographic spaces", u"\u00A0\u3000\n"_s, true, true, 0},
         {"not usable", u"every weekday at 7:30"_s, false, true, 1},
         {"no model handed out", u"every weekday at 7:30"_s, true, false, 1},
     };

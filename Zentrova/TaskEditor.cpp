@@ -2,19 +2,22 @@
 
 #include "Zentrova/AppModel.h"
 #include "Zentrova/DescribeScheduleBox.h"
+#include "Zentrova/DetailParts.h"
 #include "Zentrova/EditorParts.h"
 #include "Zentrova/ScheduleDescriber.h"
 #include "Zentrova/Stepper.h"
 #include "Zentrova/Symbols.h"
+#include "Zentrova/TextStyle.h"
+#include "Zentrova/Tints.h"
 #include "launchd/Brand.h"
 #include "launchd/Shell.h"
 #include "launchd/Words.h"
+#include "text/Text.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QFontDatabase>
 #include <QFormLayout>
 #include <QFrame>
 #include <QFutureWatcher>
@@ -44,19 +47,12 @@ namespace {
 // The weekday chips' order: Monday first, Sunday last.
 constexpr qint64 chipDays[] = {1, 2, 3, 4, 5, 6, 0};
 
-QFont monospaced(const QWidget *widget)
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(widget->font().pointSizeF());
-    return font;
-}
-
 // A note: a line of secondary text, in the caption font unless it is a callout.
 QLabel *note(const QString &name, const QString &text, QWidget *parent, bool isCallout = false)
 {
     QLabel *label = EditorParts::textLabel(name, text, parent);
-    label->setFont(isCallout ? EditorParts::callout(parent) : EditorParts::caption(parent));
-    EditorParts::paintText(label, EditorParts::secondary(parent));
+    label->setFont(isCallout ? TextStyles::font(TextStyle::Callout, parent->font()) : TextStyles::font(TextStyle::Caption, parent->font()));
+    EditorParts::paintText(label, Tints::secondary(parent->palette()));
     return label;
 }
 
@@ -89,23 +85,6 @@ QWidget *fieldRow(const QString &name, QWidget *field, QWidget *button, QWidget 
     return row;
 }
 
-// A label with a symbol in front, for the agent hint, the executable warning and the validation
-// line; the text label carries the name + "Text".
-QWidget *symbolLine(const QString &name, QLabel **symbol, QLabel **text, QWidget *parent)
-{
-    auto *row = new QWidget(parent);
-    row->setObjectName(name);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    *symbol = new QLabel(row);
-    (*symbol)->setObjectName(name + u"Symbol"_s);
-    *text = EditorParts::textLabel(name + u"Text"_s, QString(), row);
-    layout->addWidget(*symbol, 0, Qt::AlignTop);
-    layout->addWidget(*text, 1);
-    return row;
-}
-
 QTimeEdit *timeEdit(const QString &name, const QLocale &locale, QWidget *parent)
 {
     auto *edit = new QTimeEdit(parent);
@@ -123,15 +102,6 @@ QTime clockOf(const QDateTime &date, const QTimeZone &zone)
         return QTime(0, 0);
     const QTime time = date.toTimeZone(zone).time();
     return QTime(time.hour(), time.minute());
-}
-
-// Code point order: QString's own comparison orders UTF-16 units, which puts characters beyond
-// the basic plane before U+E000..U+FFFF.
-bool codePointLess(const QString &a, const QString &b)
-{
-    const QList<uint> left = a.toUcs4();
-    const QList<uint> right = b.toUcs4();
-    return std::lexicographical_compare(left.cbegin(), left.cend(), right.cbegin(), right.cend());
 }
 
 // A menu item's text shows "&" as itself rather than as a mnemonic.
@@ -158,16 +128,11 @@ TaskEditor::TaskEditor(AppModel &model, EditorRequest request, QWidget *parent)
 
     m_describer = new ScheduleDescriber(services, this);
 
-    m_saveAction = new QAction(isEdit() ? u"Save"_s : u"Create Task"_s, this);
-    m_saveAction->setObjectName(u"saveTask"_s);
-    m_cancelAction = new QAction(u"Cancel"_s, this);
-    m_cancelAction->setObjectName(u"cancelEditor"_s);
-    m_chooseFolderAction = new QAction(u"Choose…"_s, this);
-    m_chooseFolderAction->setObjectName(u"chooseFolder"_s);
-    m_choosePathAction = new QAction(u"Choose…"_s, this);
-    m_choosePathAction->setObjectName(u"choosePath"_s);
-    m_chooseWorkingDirectoryAction = new QAction(u"Choose…"_s, this);
-    m_chooseWorkingDirectoryAction->setObjectName(u"chooseWorkingDirectory"_s);
+    m_saveAction = DetailParts::action(u"saveTask"_s, isEdit() ? u"Save"_s : u"Create Task"_s, std::nullopt, this);
+    m_cancelAction = DetailParts::action(u"cancelEditor"_s, u"Cancel"_s, std::nullopt, this);
+    m_chooseFolderAction = DetailParts::action(u"chooseFolder"_s, u"Choose…"_s, std::nullopt, this);
+    m_choosePathAction = DetailParts::action(u"choosePath"_s, u"Choose…"_s, std::nullopt, this);
+    m_chooseWorkingDirectoryAction = DetailParts::action(u"chooseWorkingDirectory"_s, u"Choose…"_s, std::nullopt, this);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -225,7 +190,8 @@ QStringList TaskEditor::shortcutNames(const CommandResult &result)
     if (result.status != 0)
         return {};
     QStringList names = result.output.split(u'\n', Qt::SkipEmptyParts);
-    std::stable_sort(names.begin(), names.end(), codePointLess);
+    std::stable_sort(names.begin(), names.end(),
+                     [](const QString &a, const QString &b) { return Text::codePointLess(a, b); });
     return names;
 }
 
@@ -237,12 +203,12 @@ QWidget *TaskEditor::buildHeader()
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(2);
     QLabel *title = EditorParts::textLabel(u"editorTitle"_s, isEdit() ? u"Edit Task"_s : u"New Task"_s, header);
-    title->setFont(EditorParts::scaled(font(), 1.4, /*bold=*/true));
+    title->setFont(TextStyles::font(TextStyle::Title2, font(), QFont::Bold));
     QLabel *subtitle = EditorParts::textLabel(
         u"editorSubtitle"_s, Brand::name() + u" writes a plain launchd plist in ~/Library/LaunchAgents and loads it."_s,
         header);
-    subtitle->setFont(EditorParts::callout(this));
-    EditorParts::paintText(subtitle, EditorParts::secondary(this));
+    subtitle->setFont(TextStyles::font(TextStyle::Callout, font()));
+    EditorParts::paintText(subtitle, Tints::secondary(palette()));
     layout->addWidget(title);
     layout->addWidget(subtitle);
     return header;
@@ -270,8 +236,8 @@ QWidget *TaskEditor::buildForm()
         outer->setContentsMargins(0, 8, 0, 0);
         outer->setSpacing(4);
         QLabel *heading = EditorParts::textLabel(id + u"Header"_s, title, widget);
-        heading->setFont(EditorParts::scaled(font(), 0.92, /*bold=*/true));
-        EditorParts::paintText(heading, EditorParts::secondary(this));
+        heading->setFont(TextStyles::font(TextStyle::Callout, font(), QFont::Bold));
+        EditorParts::paintText(heading, Tints::secondary(palette()));
         auto *box = new QFrame(widget);
         box->setObjectName(id + u"Box"_s);
         box->setStyleSheet(u"#%1 { background: palette(base); border: 1px solid palette(midlight); "
@@ -358,7 +324,7 @@ void TaskEditor::buildWhenSection(QFormLayout *form)
         chip->setText(name.left(3));
         chip->setAccessibleName(name);
         chip->setCheckable(true);
-        chip->setFont(EditorParts::callout(this));
+        chip->setFont(TextStyles::font(TextStyle::Callout, font()));
         chip->setMinimumWidth(36);
         chip->setStyleSheet(u"QToolButton { border: none; border-radius: 11px; padding: 4px 8px; "
                             u"background: rgba(0, 0, 0, 18); }"
@@ -429,7 +395,7 @@ void TaskEditor::buildWhenSection(QFormLayout *form)
 
     m_folder = lineEdit(u"folder"_s, u"Choose a folder"_s, box);
     m_folder->setAccessibleName(u"Folder"_s);
-    m_folderRow = fieldRow(u"folderRow"_s, m_folder, EditorParts::buttonFor(m_chooseFolderAction, box), box);
+    m_folderRow = fieldRow(u"folderRow"_s, m_folder, DetailParts::button(m_chooseFolderAction, box), box);
     form->addRow(u"Folder"_s, m_folderRow);
     connect(m_folder, &QLineEdit::textEdited, this,
             [this](const QString &text) { edit([&](TaskEditorFields &fields) { fields.folder = text; }); });
@@ -455,9 +421,9 @@ void TaskEditor::buildWhenSection(QFormLayout *form)
     form->addRow(m_manualNote);
 
     QLabel *hintSymbol = nullptr;
-    m_agentHint = symbolLine(u"agentHint"_s, &hintSymbol, &m_agentHintText, box);
+    m_agentHint = EditorParts::symbolLine(u"agentHint"_s, &hintSymbol, &m_agentHintText, box);
     Symbols::apply(hintSymbol, u"bolt.horizontal.circle"_s);
-    m_agentHintText->setFont(EditorParts::callout(this));
+    m_agentHintText->setFont(TextStyles::font(TextStyle::Callout, font()));
     form->addRow(m_agentHint);
 }
 
@@ -478,7 +444,7 @@ void TaskEditor::buildDoSection(QFormLayout *form)
     });
 
     m_path = lineEdit(u"path"_s, QString(), box);
-    m_pathRow = fieldRow(u"pathRow"_s, m_path, EditorParts::buttonFor(m_choosePathAction, box), box);
+    m_pathRow = fieldRow(u"pathRow"_s, m_path, DetailParts::button(m_choosePathAction, box), box);
     form->addRow(u"Script"_s, m_pathRow);
     connect(m_path, &QLineEdit::textEdited, this,
             [this](const QString &text) { edit([&](TaskEditorFields &fields) { fields.path = text; }); });
@@ -491,18 +457,18 @@ void TaskEditor::buildDoSection(QFormLayout *form)
 
     QLabel *warningSymbol = nullptr;
     QLabel *warningText = nullptr;
-    m_executableWarning = symbolLine(u"executableWarning"_s, &warningSymbol, &warningText, box);
+    m_executableWarning = EditorParts::symbolLine(u"executableWarning"_s, &warningSymbol, &warningText, box);
     Symbols::apply(warningSymbol, u"exclamationmark.triangle"_s, 14);
     warningText->setText(u"This file isn't executable yet; the task's checks offer Make Executable."_s);
-    warningText->setFont(EditorParts::caption(this));
-    EditorParts::paintText(warningText, EditorParts::orange());
+    warningText->setFont(TextStyles::font(TextStyle::Caption, font()));
+    EditorParts::paintText(warningText, Tints::orange());
     form->addRow(m_executableWarning);
 
     m_command = new QPlainTextEdit(box);
     m_command->setObjectName(u"command"_s);
     m_command->setAccessibleName(u"Command"_s);
     m_command->setPlaceholderText(u"e.g. say \"Stand up and stretch\""_s);
-    m_command->setFont(monospaced(this));
+    m_command->setFont(DetailParts::monospaced(TextStyle::Body, font()));
     m_command->setTabChangesFocus(true);
     form->addRow(u"Command"_s, m_command);
     connect(m_command, &QPlainTextEdit::textChanged, this, [this] {
@@ -620,14 +586,14 @@ void TaskEditor::buildAdvancedSection(QFormLayout *form)
     m_workingDirectory = lineEdit(u"workingDirectory"_s, u"Optional"_s, box);
     m_workingDirectory->setAccessibleName(u"Working folder"_s);
     form->addRow(u"Working folder"_s,
-                 fieldRow(u"workingDirectoryRow"_s, m_workingDirectory, EditorParts::buttonFor(m_chooseWorkingDirectoryAction, box),
+                 fieldRow(u"workingDirectoryRow"_s, m_workingDirectory, DetailParts::button(m_chooseWorkingDirectoryAction, box),
                           box));
     connect(m_workingDirectory, &QLineEdit::textEdited, this,
             [this](const QString &text) { edit([&](TaskEditorFields &fields) { fields.workingDirectory = text; }); });
 
     m_label = lineEdit(u"label"_s, QString(), box);
     m_label->setAccessibleName(u"Label"_s);
-    m_label->setFont(monospaced(this));
+    m_label->setFont(DetailParts::monospaced(TextStyle::Body, font()));
     form->addRow(u"Label"_s, m_label);
     connect(m_label, &QLineEdit::textEdited, this, [this](const QString &text) {
         edit([&](TaskEditorFields &fields) {
@@ -645,8 +611,8 @@ QWidget *TaskEditor::buildFooter()
     auto *row = new QHBoxLayout(footer);
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(8);
-    QWidget *validation = symbolLine(u"validation"_s, &m_validationSymbol, &m_validationText, footer);
-    EditorParts::paintText(m_validationText, EditorParts::secondary(this));
+    QWidget *validation = EditorParts::symbolLine(u"validation"_s, &m_validationSymbol, &m_validationText, footer);
+    EditorParts::paintText(m_validationText, Tints::secondary(palette()));
     m_validationText->setMaximumHeight(2 * m_validationText->fontMetrics().lineSpacing() + 2);
     row->addWidget(validation, 1);
 
@@ -738,7 +704,7 @@ void TaskEditor::showFields()
     m_agentHintText->setText(agentOn ? Brand::agentName() + u" starts this task; it's on."_s
                                      : u"launchd can't do this by itself: "_s + Brand::agentName()
                                            + u" (Agent & Settings) starts the task. Turn it on after saving."_s);
-    EditorParts::paintText(m_agentHintText, agentOn ? EditorParts::secondary(this) : EditorParts::orange());
+    EditorParts::paintText(m_agentHintText, agentOn ? Tints::secondary(palette()) : Tints::orange());
 
     const bool calendar = kind == Kind::Daily || kind == Kind::Weekly || kind == Kind::Monthly;
     m_whenForm->setRowVisible(m_weekdayRow, kind == Kind::Weekly);

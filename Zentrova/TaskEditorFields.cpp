@@ -1,5 +1,7 @@
 #include "TaskEditorFields.h"
 
+#include "text/Text.h"
+
 #include <QDate>
 #include <QTime>
 
@@ -10,19 +12,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Only spaces and tabs, as the editor trims the name and the working folder.
-QString trimSpacesAndTabs(const QString &text)
-{
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && blank(text.at(start)))
-        ++start;
-    while (end > start && blank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
 
 // `hour`:`minute` today, in the user's zone.
 std::optional<QDateTime> today(const QDateTime &now, qint64 hour, qint64 minute, const QTimeZone &zone)
@@ -157,7 +146,7 @@ TaskDefinition TaskEditorFields::makeTask(const QTimeZone &zone) const
         break;
     }
 
-    const QString folderText = trimSpacesAndTabs(workingDirectory);
+    const QString folderText = Text::trimSpacesAndTabs(workingDirectory);
     if (!folderText.isEmpty())
         task.workingDirectory = folderText;
 
@@ -172,7 +161,7 @@ TaskDefinition TaskEditorFields::makeTask(const QTimeZone &zone) const
     task.retry.count = retries;
     task.retry.delaySeconds = retryMinutes * 60;
     task.label = label;
-    task.name = trimSpacesAndTabs(name);
+    task.name = Text::trimSpacesAndTabs(name);
     return task;
 }
 

@@ -137,6 +137,23 @@ TEST(TaskEditorFields, makeTaskTakesTheChosenKindsFields)
     EXPECT_EQ(fields.makeTask(berlin).trigger, Trigger::once(1, 1, 0, 30));
 }
 
+TEST(TaskEditorFields, nameAndWorkingFolderAreTrimmedAsTheTasksCheckTrimsThem)
+{
+    // Every Unicode space counts, as in the task's own check: a working folder of no-break and
+    // ideographic spaces is no folder, not a relative path that blocks the save.
+    TaskEditorFields fields = TaskEditorFields::defaults(kNow, kUtc);
+    fields.name = u"\u00A0Back up\u3000"_s;
+    fields.label = u"local.pellimore.back-up"_s;
+    fields.action = TaskAction::Kind::Command;
+    fields.command = u"true"_s;
+    fields.workingDirectory = u"\u00A0\t\u3000"_s;
+
+    const TaskDefinition task = fields.makeTask(kUtc);
+    EXPECT_EQ(task.name, u"Back up"_s);
+    EXPECT_EQ(task.workingDirectory, std::nullopt);
+    EXPECT_THAT(task.problems(), testing::IsEmpty());
+}
+
 TEST(TaskEditorFields, loadFillsTheFieldsOfTheTasksKinds)
 {
     TaskDefinition task = sample();

@@ -6,6 +6,7 @@
 #include "Zentrova/ScheduleDescriber.h"
 #include "Zentrova/Stepper.h"
 #include "Zentrova/Symbols.h"
+#include "Zentrova/Tints.h"
 #include "Zentrova/testing/FakeServices.h"
 #include "Zentrova/testing/JobFixtures.h"
 #include "launchd/PlistBuilder.h"
@@ -524,7 +525,7 @@ TEST_F(EditorFixture, agentHintFollowsTheAgentsState)
     openNew();
     pickTrigger(Kind::WhenIdle);
     EXPECT_EQ(Symbols::name(child<QLabel>(u"agentHintSymbol"_s)), u"bolt.horizontal.circle"_s);
-    const QColor orange(0xD8, 0x72, 0x00);
+    const QColor orange = Tints::orange();
     for (AgentState state : {AgentState::Off, AgentState::NeedsApproval, AgentState::NotFound}) {
         model->setAgentState(state);
         EXPECT_EQ(text(u"agentHintText"_s), u"launchd can't do this by itself: Pellimore Agent (Agent & Settings) "
