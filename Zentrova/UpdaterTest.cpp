@@ -34,18 +34,7 @@ FeedProbe probe(const QUrl &address, std::chrono::milliseconds timeout = 5s)
 
 // The application as the alerts name it: "Pellimore" 1.3.
 struct NamedApplication : testing::Test {
-    void SetUp() override
-    {
-        QGuiApplication::setApplicationDisplayName(u"Pellimore"_s);
-        QCoreApplication::setApplicationVersion(u"1.3"_s);
-    }
-    void TearDown() override
-    {
-        QGuiApplication::setApplicationDisplayName(savedName);
-        QCoreApplication::setApplicationVersion(savedVersion);
-    }
-    QString savedName = QGuiApplication::applicationDisplayName();
-    QString savedVersion = QCoreApplication::applicationVersion();
+    ScopedAppIdentity identity;
 };
 
 const QPair<QString, QString> upToDate{
@@ -59,7 +48,6 @@ const QPair<QString, QString> couldNotCheck{
 struct ManualCheck : NamedApplication {
     void SetUp() override
     {
-        NamedApplication::SetUp();
         ASSERT_TRUE(server.start());
         framework.feed = server.url(u"/appcast.xml"_s);
         updater = std::make_unique<Updater>(Updater::Services{&test.banner, framework.framework(), fakes.panels, 2s});
@@ -85,7 +73,6 @@ struct ManualCheck : NamedApplication {
 struct RealFramework : NamedApplication {
     void SetUp() override
     {
-        NamedApplication::SetUp();
         ASSERT_TRUE(server.start());
         FeedUpdater::Setup setup = Updater::feedSetup(fakes.services());
         setup.host.feedURL = server.url(u"/appcast.xml"_s);
@@ -96,12 +83,6 @@ struct RealFramework : NamedApplication {
         window.resize(1180, 780);
         showAndActivate(&window);
     }
-    void TearDown() override
-    {
-        updater.reset();
-        NamedApplication::TearDown();
-    }
-
     static QDialog *standardDialog()
     {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
