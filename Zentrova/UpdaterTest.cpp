@@ -33,19 +33,8 @@ FeedProbe probe(const QUrl &address, std::chrono::milliseconds timeout = 5s)
 }
 
 // The application as the alerts name it: "Pellimore" 1.3.
-struct NamedApplication : testing::Test {
-    void SetUp() override
-    {
-        QGuiApplication::setApplicationDisplayName(u"Pellimore"_s);
-        QCoreApplication::setApplicationVersion(u"1.3"_s);
-    }
-    void TearDown() override
-    {
-        QGuiApplication::setApplicationDisplayName(savedName);
-        QCoreApplication::setApplicationVersion(savedVersion);
-    }
-    QString savedName = QGuiApplication::applicationDisplayName();
-    QString savedVersion = QCoreApplication::applicationVersion();
+struct UpdaterNames : testing::Test {
+    ScopedAppIdentity identity;
 };
 
 const QPair<QString, QString> upToDate{
@@ -56,10 +45,9 @@ const QPair<QString, QString> couldNotCheck{
     u"Check your internet connection and try again. Pellimore also checks on its own about once a day."_s};
 
 // An updater over a fake framework whose feed is on a local server answering `status` to HEAD.
-struct ManualCheck : NamedApplication {
+struct UpdaterManualCheck : UpdaterNames {
     void SetUp() override
     {
-        NamedApplication::SetUp();
         ASSERT_TRUE(server.start());
         framework.feed = server.url(u"/appcast.xml"_s);
         updater = std::make_unique<Updater>(Updater::Services{&test.banner, framework.framework(), fakes.panels, 2s});
@@ -82,10 +70,9 @@ struct ManualCheck : NamedApplication {
 
 // A release feed with Pellimore 1.4 (build 7) on a local server, and an updater over the feed
 // stand-in with its standard dialogs, the bar on a test banner, and the main window open.
-struct RealFramework : NamedApplication {
+struct UpdaterOverFeed : UpdaterNames {
     void SetUp() override
     {
-        NamedApplication::SetUp();
         ASSERT_TRUE(server.start());
         FeedUpdater::Setup setup = Updater::feedSetup(fakes.services());
         setup.host.feedURL = server.url(u"/appcast.xml"_s);
@@ -96,12 +83,6 @@ struct RealFramework : NamedApplication {
         window.resize(1180, 780);
         showAndActivate(&window);
     }
-    void TearDown() override
-    {
-        updater.reset();
-        NamedApplication::TearDown();
-    }
-
     static QDialog *standardDialog()
     {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -207,7 +188,7 @@ TEST(FeedProbe, neverUsesAnEarlierAnswer)
     EXPECT_FALSE(server.requests().last().headers.contains("cookie"));
 }
 
-TEST_F(ManualCheck, aReachableFeedLetsTheFrameworkCheck)
+TEST_F(UpdaterManualCheck, aReachableFeedLetsTheFrameworkCheck)
 {
     for (int reachable : {200, 405, 501}) {
         SCOPED_TRACE(reachable);
@@ -220,7 +201,7 @@ TEST_F(ManualCheck, aReachableFeedLetsTheFrameworkCheck)
     EXPECT_EQ(framework.updater->starts, 1) << "creating the updater started the framework";
 }
 
-TEST_F(ManualCheck, noReleaseSaysUpToDateAndAFailureSaysSo)
+TEST_F(UpdaterManualCheck, noReleaseSaysUpToDateAndAFailureSaysSo)
 {
     struct Case {
         int status;
@@ -238,7 +219,7 @@ TEST_F(ManualCheck, noReleaseSaysUpToDateAndAFailureSaysSo)
     EXPECT_EQ(server.requests().size(), 4) << "after each alert a new check probes again";
 }
 
-TEST_F(ManualCheck, anUnreachableServerSaysItCouldNotCheck)
+TEST_F(UpdaterManualCheck, anUnreachableServerSaysItCouldNotCheck)
 {
     framework.feed = LocalHttpServer::refusingUrl(u"/appcast.xml"_s);
     Updater refused({&test.banner, framework.framework(), fakes.panels, 2s});
@@ -247,7 +228,7 @@ TEST_F(ManualCheck, anUnreachableServerSaysItCouldNotCheck)
     EXPECT_THAT(fakes.panels->alerts, ElementsAre(couldNotCheck));
 }
 
-TEST_F(ManualCheck, aSecondCheckWhileTheProbeRunsIsDropped)
+TEST_F(UpdaterManualCheck, aSecondCheckWhileTheProbeRunsIsDropped)
 {
     updater->checkNow();
     EXPECT_TRUE(updater->isChecking());
@@ -261,7 +242,7 @@ TEST_F(ManualCheck, aSecondCheckWhileTheProbeRunsIsDropped)
     EXPECT_EQ(server.requests().size(), 2) << "once the probe is over, a new check probes again";
 }
 
-TEST_F(ManualCheck, withoutAFeedTheFrameworkChecksAtOnce)
+TEST_F(UpdaterManualCheck, withoutAFeedTheFrameworkChecksAtOnce)
 {
     framework.feed.reset();
     Updater unconfigured({&test.banner, framework.framework(), fakes.panels, 2s});
@@ -272,7 +253,7 @@ TEST_F(ManualCheck, withoutAFeedTheFrameworkChecksAtOnce)
     EXPECT_TRUE(fakes.panels->alerts.isEmpty());
 }
 
-TEST_F(NamedApplication, appNameAndVersion)
+TEST_F(UpdaterNames, appNameAndVersion)
 {
     EXPECT_EQ(Updater::appName(), u"Pellimore"_s);
     EXPECT_EQ(Updater::appVersion(), u"1.3"_s);
@@ -285,7 +266,7 @@ TEST_F(NamedApplication, appNameAndVersion)
     QCoreApplication::setApplicationName(name);
 }
 
-TEST_F(RealFramework, aCheckTheUserAsksForShowsTheStandardWindow)
+TEST_F(UpdaterOverFeed, aCheckTheUserAsksForShowsTheStandardWindow)
 {
     updater->checkNow();
     ASSERT_TRUE(QTest::qWaitFor([] { return standardDialog() != nullptr; }, 5000));
@@ -304,7 +285,7 @@ TEST_F(RealFramework, aCheckTheUserAsksForShowsTheStandardWindow)
     EXPECT_TRUE(fakes.panels->alerts.isEmpty());
 }
 
-TEST_F(RealFramework, aBackgroundCheckShowsTheBarOnTheMainWindow)
+TEST_F(UpdaterOverFeed, aBackgroundCheckShowsTheBarOnTheMainWindow)
 {
     auto *feed = dynamic_cast<FeedUpdater *>(&updater->controller().updater());
     ASSERT_NE(feed, nullptr);

@@ -53,20 +53,7 @@ void press(QDialog *window, const QString &name)
 
 // The application's name and version as the dialogs show them.
 struct Driver : testing::Test {
-    void SetUp() override
-    {
-        savedName = QGuiApplication::applicationDisplayName();
-        savedVersion = QCoreApplication::applicationVersion();
-        QGuiApplication::setApplicationDisplayName(u"Pellimore"_s);
-        QCoreApplication::setApplicationVersion(u"1.3"_s);
-    }
-    void TearDown() override
-    {
-        QGuiApplication::setApplicationDisplayName(savedName);
-        QCoreApplication::setApplicationVersion(savedVersion);
-    }
-    QString savedName;
-    QString savedVersion;
+    ScopedAppIdentity identity;
     StandardUpdateDriver driver{u"en"_s};
     QList<UpdateReply> replies;
     UpdateReplyCallback reply = [this](UpdateReply value) { replies.append(value); };

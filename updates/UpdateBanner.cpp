@@ -116,11 +116,6 @@ bool UpdateBanner::badgeIsOurs() const
     return m_badgeIsOurs;
 }
 
-QString UpdateBanner::language() const
-{
-    return m_services.language;
-}
-
 void UpdateBanner::present(const Offer &offer, Handler handler)
 {
     setOffer(offer);

@@ -91,8 +91,6 @@ public:
     std::optional<QRectF> lastFrame() const;
     /// The badge now showing was set by this banner.
     bool badgeIsOurs() const;
-    /// The language of the bar's texts.
-    QString language() const;
 
     /// Shows the offer: replaces any earlier one (whose handler is dropped uncalled), sets the badge,
     /// puts the bar on the best window (or waits for one to become key) and announces it.
@@ -115,7 +113,8 @@ public:
     /// The running application's version, QCoreApplication::applicationVersion() (may be empty).
     static QString appVersion();
 
-    /// `key` looked up in the update package's table for language(), each "%@" filled in order.
+    /// `key` looked up in the update package's table in the services' language, each "%@" filled
+    /// in order.
     QString text(const QString &key, const QStringList &arguments = {}) const;
 
 signals:

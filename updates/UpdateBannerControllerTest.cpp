@@ -156,8 +156,7 @@ TEST_F(Controller, aBarThatDoesNotAttachNeedsNoWindow)
 
 TEST_F(Controller, theOfferCarriesTheItemAndItsStage)
 {
-    const QString savedVersion = QCoreApplication::applicationVersion();
-    QCoreApplication::setApplicationVersion(u"1.3"_s);
+    ScopedAppIdentity identity;
     UpdateItem item = foundItem(u"1.4.2"_s);
     UpdateBanner::Offer offer = UpdateBannerUserDriver::makeOffer(item, background);
     EXPECT_EQ(offer.appName, UpdateBanner::appName());
@@ -179,7 +178,6 @@ TEST_F(Controller, theOfferCarriesTheItemAndItsStage)
     offer = UpdateBannerUserDriver::makeOffer(item, {false, UpdateStage::Installing});
     EXPECT_EQ(offer.notesURL, std::nullopt);
     EXPECT_EQ(offer.stage, UpdateBannerStage::Installing);
-    QCoreApplication::setApplicationVersion(savedVersion);
 }
 
 TEST_F(Controller, eachChoiceInTheBarAnswersTheHeldUpdateOnce)

@@ -1,5 +1,7 @@
 #include "updates/UpdateBannerLogic.h"
 
+#include "text/Text.h"
+
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -70,23 +72,6 @@ bool UpdateBannerLogic::mayClearBadge(const std::optional<QString> &current, con
     return current && weSetIt && *current == ours;
 }
 
-// Spaces and tabs, and the other space separators, but not line breaks.
-static bool isBlank(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-static QString trimBlanks(const QString &line)
-{
-    qsizetype begin = 0;
-    qsizetype end = line.size();
-    while (begin < end && isBlank(line.at(begin)))
-        ++begin;
-    while (end > begin && isBlank(line.at(end - 1)))
-        --end;
-    return line.mid(begin, end - begin);
-}
-
 QString UpdateBannerLogic::notesText(const std::optional<QString> &description, const std::optional<QString> &format)
 {
     if (!description || description->isEmpty())
@@ -117,7 +102,7 @@ QString UpdateBannerLogic::notesText(const std::optional<QString> &description, 
 
     QStringList lines;
     for (const QString &line : text.split(u'\n')) {
-        const QString cleaned = trimBlanks(QString(line).replace(blanks, u" "_s));
+        const QString cleaned = Text::trimSpacesAndTabs(QString(line).replace(blanks, u" "_s));
         if (!cleaned.isEmpty())
             lines.append(cleaned);
     }

@@ -152,11 +152,7 @@ TEST_F(UpdateBannerModel, withoutTheDockBadgeNothingIsSetOrAnnounced)
 
 TEST_F(UpdateBannerModel, showcasePresentsAHandMadeOffer)
 {
-    const QString savedVersion = QCoreApplication::applicationVersion();
-    const QString savedName = QGuiApplication::applicationDisplayName();
-    QGuiApplication::setApplicationDisplayName(u"Pellimore"_s);
-
-    QCoreApplication::setApplicationVersion(QString());
+    ScopedAppIdentity identity(u"Pellimore"_s, QString());
     banner.showcase(u"2.0"_s, u"Notes"_s);
     UpdateBanner::Offer expected{u"Pellimore"_s, u"2.0"_s, u"1.0"_s, u"Notes"_s, std::nullopt,
                                  UpdateBannerStage::NotDownloaded};
@@ -168,9 +164,6 @@ TEST_F(UpdateBannerModel, showcasePresentsAHandMadeOffer)
     expected.currentVersion = u"1.3"_s;
     expected.notes = u""_s;
     EXPECT_EQ(banner.offer(), expected);
-
-    QCoreApplication::setApplicationVersion(savedVersion);
-    QGuiApplication::setApplicationDisplayName(savedName);
 }
 
 TEST(UpdateBanner, lastFrameIsTheFrameOfTheWindowThatHeldTheBar)
@@ -200,10 +193,10 @@ TEST(UpdateBanner, lastFrameIsTheFrameOfTheWindowThatHeldTheBar)
 
 TEST(UpdateBanner, appNameIsTheDisplayName)
 {
-    const QString saved = QGuiApplication::applicationDisplayName();
-    QGuiApplication::setApplicationDisplayName(u"Pellimore"_s);
-    EXPECT_EQ(UpdateBanner::appName(), u"Pellimore"_s);
-    QGuiApplication::setApplicationDisplayName(saved);
+    {
+        ScopedAppIdentity identity;
+        EXPECT_EQ(UpdateBanner::appName(), u"Pellimore"_s);
+    }
     EXPECT_FALSE(UpdateBanner::appName().isEmpty());
 }
 

@@ -6,6 +6,8 @@
 #include "updates/DockBadge.h"
 #include "updates/UpdateBanner.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPoint>
 #include <QRect>
 #include <QStringList>
@@ -59,6 +61,29 @@ inline UpdateBanner::Offer testOffer(const QString &version = QStringLiteral("1.
     offer.notesURL = QUrl(QStringLiteral("https://updates.example/pellimore/1.4.html"));
     return offer;
 }
+
+// Gives the application a display name and a version while it lives, then puts back what was
+// there, also when a test stops early.
+class ScopedAppIdentity {
+public:
+    explicit ScopedAppIdentity(const QString &displayName = QStringLiteral("Pellimore"),
+                               const QString &version = QStringLiteral("1.3"))
+    {
+        QGuiApplication::setApplicationDisplayName(displayName);
+        QCoreApplication::setApplicationVersion(version);
+    }
+    ~ScopedAppIdentity()
+    {
+        QGuiApplication::setApplicationDisplayName(m_savedName);
+        QCoreApplication::setApplicationVersion(m_savedVersion);
+    }
+    ScopedAppIdentity(const ScopedAppIdentity &) = delete;
+    ScopedAppIdentity &operator=(const ScopedAppIdentity &) = delete;
+
+private:
+    QString m_savedName = QGuiApplication::applicationDisplayName();
+    QString m_savedVersion = QCoreApplication::applicationVersion();
+};
 
 // Shows `window` and makes it the key window; fails the test when it does not become key.
 inline void showAndActivate(QWidget *window)
