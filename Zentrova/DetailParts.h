@@ -18,8 +18,10 @@
 #include <optional>
 
 class ElidedLabel;
+class QAbstractButton;
 class QAction;
 class QLabel;
+class QLayout;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
@@ -40,10 +42,19 @@ QFont monospaced(TextStyle style, const QFont &body);
 QLabel *symbol(const QString &name, int size, const QColor &tint, QWidget *parent);
 /// A button showing `action` (its text, and its icon when it has one); borderless when asked.
 QToolButton *button(QAction *action, QWidget *parent, bool borderless = false);
+/// Styles `button` as the platform's prominent button: filled with the accent colour, its text
+/// in the highlighted text colour; its "prominent" property is set.
+void makeProminent(QAbstractButton *button);
 /// A named action with `text` and, when given, the symbol; it is owned by `parent`.
 QAction *action(const QString &name, const QString &text, const std::optional<QString> &symbol, QWidget *parent);
 /// A widget holding a vertical stack with no margins and `spacing` between its items, filling
 /// the width it is given.
 QWidget *stack(int spacing, QWidget *parent, QVBoxLayout **layout);
+/// Takes `widget` out of view and out of the widget tree at once and deletes it when control
+/// returns to the event loop: it may be the sender of the signal being handled (a button whose
+/// click rebuilds the view holding it). Null is allowed.
+void retire(QWidget *widget);
+/// Empties `layout`, retiring every widget in it.
+void retireAll(QLayout *layout);
 
 } // namespace DetailParts
