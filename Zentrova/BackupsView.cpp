@@ -1,6 +1,7 @@
 #include "BackupsView.h"
 
 #include "Zentrova/AppModel.h"
+#include "Zentrova/DateTexts.h"
 #include "Zentrova/DetailParts.h"
 #include "Zentrova/ElidedLabel.h"
 #include "Zentrova/PaneHeader.h"
@@ -61,10 +62,8 @@ bool BackupsView::labelInUse(const Backup &backup, const ZentrovaPaths &paths)
 QString BackupsView::savedText(const Backup &backup, bool inUse, const QLocale &locale, const QTimeZone &zone)
 {
     const QDateTime when = backup.saved.toTimeZone(zone);
-    // Qt has no skeleton formats: take the day's place from the locale's own short date.
-    const QString shortDate = locale.dateFormat(QLocale::ShortFormat);
-    const bool dayFirst = shortDate.indexOf(u'd') < shortDate.indexOf(u'M');
-    const QString date = locale.toString(when.date(), dayFirst ? u"d MMM yyyy"_s : u"MMM d, yyyy"_s);
+    const QString date
+        = locale.toString(when.date(), DateTexts::writesDayFirst(locale) ? u"d MMM yyyy"_s : u"MMM d, yyyy"_s);
     QString text = u"Saved "_s + date + u", "_s + locale.toString(when.time(), QLocale::ShortFormat);
     if (inUse)
         text += u" · a job with this label exists now"_s;
