@@ -1,8 +1,9 @@
 #pragma once
-/// The small widgets the job detail's header and tabs are made of, styled alike: plain labels
-/// (ElidedLabel) and selectable text (SelectableText) in a text style and colour, monospaced
-/// fonts, a symbol drawn in a tint, a button for a named command, and a vertical stack to put
-/// them in. Every text goes in as plain text.
+/// The small widgets the job detail's header and tabs, and the tool panes, are made of, styled
+/// alike: plain labels (ElidedLabel) and selectable text (SelectableText) in a text style and
+/// colour, monospaced fonts, a symbol drawn in a tint, a button for a named command (prominent
+/// when asked), and a vertical stack to put them in; and the retiring of widgets a view rebuilds.
+/// Every text goes in as plain text.
 ///
 /// Example:
 ///     auto *note = DetailParts::label(DetailTexts::readOnlyNote(), TextStyle::Caption, parent,
