@@ -2,6 +2,7 @@
 
 #include "Zentrova/BundleInfo.h"
 #include "Zentrova/Symbols.h"
+#include "Zentrova/TextStyle.h"
 #include "Zentrova/Tints.h"
 
 #include <QApplication>
@@ -33,16 +34,6 @@ QLabel *plainLabel(const QString &text, const QString &name, QWidget *parent)
     return label;
 }
 
-// The body font scaled by `ratio`, whether it is sized in points or in pixels.
-QFont scaled(QFont font, double ratio)
-{
-    if (font.pointSizeF() > 0)
-        font.setPointSizeF(font.pointSizeF() * ratio);
-    else
-        font.setPixelSize(qMax(1, qRound(font.pixelSize() * ratio)));
-    return font;
-}
-
 QWidget *makePanel()
 {
     // Titled and closable only, like the platform's About panel.
@@ -69,21 +60,21 @@ QWidget *makePanel()
     layout->addWidget(icon);
 
     QLabel *name = plainLabel(BundleInfo::displayName(), u"aboutName"_s, panel);
-    QFont nameFont = scaled(name->font(), 14.0 / 13.0);
+    QFont nameFont = TextStyles::scaled(name->font(), 14.0 / 13.0);
     nameFont.setBold(true);
     name->setFont(nameFont);
     layout->addWidget(name);
 
     QLabel *version = plainLabel(u"Version "_s + BundleInfo::version() + u" ("_s + BundleInfo::build() + u")"_s,
                                  u"aboutVersion"_s, panel);
-    version->setFont(scaled(version->font(), 11.0 / 13.0));
+    version->setFont(TextStyles::scaled(version->font(), 11.0 / 13.0));
     layout->addWidget(version);
     layout->addSpacing(8);
 
     // The platform's small system font (11 points beside a 13-point body) in the secondary colour.
     QLabel *credits = plainLabel(AboutPanel::credits().trimmed(), u"aboutCredits"_s, panel);
     credits->setWordWrap(true);
-    credits->setFont(scaled(credits->font(), 11.0 / 13.0));
+    credits->setFont(TextStyles::scaled(credits->font(), 11.0 / 13.0));
     QPalette palette = credits->palette();
     palette.setColor(QPalette::WindowText, Tints::secondary(palette));
     credits->setPalette(palette);

@@ -3,6 +3,7 @@
 #include "Zentrova/AppModel.h"
 #include "Zentrova/Card.h"
 #include "Zentrova/Chip.h"
+#include "Zentrova/DetailParts.h"
 #include "Zentrova/ElidedLabel.h"
 #include "Zentrova/PaneHeader.h"
 #include "Zentrova/PathLine.h"
@@ -15,7 +16,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,6 +27,8 @@ using namespace Qt::StringLiterals;
 static const int agentPaneWidth = 900;
 static const int agentPartSpacing = 16;
 static const int agentRowSpacing = 10;
+// Between the parts of a card's body.
+static const int agentCardSpacing = 8;
 static const int agentStatusLines = 4;
 static const int agentNoteLines = 3;
 static const int agentPrefixTextLines = 4;
@@ -35,60 +37,19 @@ static const qint64 agentDefaultIdleMinutes = 10;
 
 namespace {
 
-ElidedLabel *agentTextLabel(const QString &name, const QString &text, int lines, QWidget *parent = nullptr)
+ElidedLabel *agentTextLabel(const QString &name, const QString &text, int lines, TextStyle style = TextStyle::Body,
+                           std::optional<QColor> color = std::nullopt)
 {
-    auto *label = new ElidedLabel(text, parent);
+    ElidedLabel *label = DetailParts::label(text, style, nullptr, color, lines);
     label->setObjectName(name);
-    label->setMaximumLines(lines);
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     return label;
 }
 
 // Caption font, secondary colour: the notes under and between a card's parts.
-ElidedLabel *agentCaptionLabel(const QString &name, const QString &text, int lines, QWidget *parent = nullptr)
+ElidedLabel *agentCaptionLabel(const QString &name, const QString &text, int lines)
 {
-    ElidedLabel *label = agentTextLabel(name, text, lines, parent);
-    label->setFont(TextStyles::font(TextStyle::Caption, label->font()));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Tints::secondary(palette));
-    label->setPalette(palette);
-    return label;
-}
-
-// A body for a card: a column of widgets, 8 pixels apart, filling the card's width.
-QWidget *agentCardBody(QVBoxLayout *&layout)
-{
-    auto *body = new QWidget;
-    body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    return body;
-}
-
-// The platform's prominent button: filled with the accent colour.
-void makeAgentButtonProminent(QPushButton *button)
-{
-    button->setProperty("prominent", true);
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::Button, palette.color(QPalette::Highlight));
-    palette.setColor(QPalette::ButtonText, palette.color(QPalette::HighlightedText));
-    button->setPalette(palette);
-}
-
-// Takes every widget out of a slot's layout. They go at once from the widget tree, so nothing
-// finds them any more, and are deleted later, so a button whose click started this survives it.
-void clearAgentSlot(QWidget *slot)
-{
-    QLayout *layout = slot->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    return agentTextLabel(name, text, lines, TextStyle::Caption, Tints::secondary(QPalette()));
 }
 
 QWidget *agentSlotWidget(const QString &name, QWidget *parent)
@@ -201,7 +162,7 @@ AgentView::AgentView(AppModel &model, QWidget *parent)
     m_column->addWidget(m_rulesSlot);
 
     QVBoxLayout *prefixesLayout = nullptr;
-    QWidget *prefixesBody = agentCardBody(prefixesLayout);
+    QWidget *prefixesBody = DetailParts::stack(agentCardSpacing, nullptr, &prefixesLayout);
     prefixesLayout->addWidget(agentTextLabel(
         u"prefixesText"_s,
         u"Hand-made jobs in ~/Library/LaunchAgents whose label starts with one of these are yours: "_s + Brand::name()
@@ -211,9 +172,7 @@ AgentView::AgentView(AppModel &model, QWidget *parent)
     m_prefixes->setObjectName(u"prefixesField"_s);
     m_prefixes->setPlaceholderText(u"Label prefixes, separated by commas"_s);
     m_prefixes->setAccessibleName(u"Label prefixes, separated by commas"_s);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(m_prefixes->font().pointSizeF());
-    m_prefixes->setFont(mono);
+    m_prefixes->setFont(DetailParts::monospaced(TextStyle::Body, m_prefixes->font()));
     m_prefixes->setText(m_model.minePrefixesText());
     prefixesLayout->addWidget(m_prefixes);
     auto *prefixesCard
@@ -222,7 +181,7 @@ AgentView::AgentView(AppModel &model, QWidget *parent)
     m_column->addWidget(prefixesCard);
 
     QVBoxLayout *aiLayout = nullptr;
-    QWidget *aiBody = agentCardBody(aiLayout);
+    QWidget *aiBody = DetailParts::stack(agentCardSpacing, nullptr, &aiLayout);
     m_describeAI->setObjectName(u"describeAISwitch"_s);
     aiLayout->addWidget(m_describeAI);
     aiLayout->addWidget(m_aiText);
@@ -267,7 +226,7 @@ QString AgentView::agentLogPath() const
 
 void AgentView::updateAgent()
 {
-    clearAgentSlot(m_agentSlot);
+    DetailParts::retireAll(m_agentSlot->layout());
     const StateLook state = look(m_model.agentState(), m_model.agentRunning());
 
     auto *stats = new QWidget;
@@ -288,7 +247,7 @@ void AgentView::updateAgent()
         statsRow->addWidget(stat, 1, Qt::AlignVCenter);
 
     QVBoxLayout *body = nullptr;
-    QWidget *content = agentCardBody(body);
+    QWidget *content = DetailParts::stack(agentCardSpacing, nullptr, &body);
     body->setSpacing(agentRowSpacing);
     body->addWidget(agentTextLabel(u"agentStatus"_s, state.status, agentStatusLines));
 
@@ -297,7 +256,7 @@ void AgentView::updateAgent()
     auto *mainButton = new QPushButton(text(state.button));
     mainButton->setObjectName(u"agentMainButton"_s);
     if (state.prominent)
-        makeAgentButtonProminent(mainButton);
+        DetailParts::makeProminent(mainButton);
     connect(mainButton, &QPushButton::clicked, this, [this, button = state.button] {
         switch (button) {
         case MainButton::TurnOn: m_model.turnAgentOn(); break;
@@ -341,14 +300,14 @@ void AgentView::updateYourTasks()
 
 void AgentView::updateRules()
 {
-    clearAgentSlot(m_rulesSlot);
+    DetailParts::retireAll(m_rulesSlot->layout());
     const QList<EventRule> &rules = m_model.snapshot().rules.rules;
     m_rulesSlot->setVisible(!rules.isEmpty());
     if (rules.isEmpty())
         return;
     const QList<JobRow> rows = m_model.rows();
     QVBoxLayout *body = nullptr;
-    QWidget *content = agentCardBody(body);
+    QWidget *content = DetailParts::stack(agentCardSpacing, nullptr, &body);
     for (const EventRule &rule : rules) {
         auto *line = new QWidget;
         line->setObjectName(u"ruleRow"_s);
@@ -381,10 +340,10 @@ void AgentView::updateSettings()
 
 void AgentView::updatePlaces()
 {
-    clearAgentSlot(m_placesSlot);
+    DetailParts::retireAll(m_placesSlot->layout());
     const ZentrovaPaths &paths = m_model.service()->paths();
     QVBoxLayout *body = nullptr;
-    QWidget *content = agentCardBody(body);
+    QWidget *content = DetailParts::stack(agentCardSpacing, nullptr, &body);
     body->addWidget(agentCaptionLabel(u"plistsCaption"_s, u"Task plists"_s, 1));
     auto *plists = new PathLine(m_model, paths.launchAgents);
     plists->setObjectName(u"launchAgentsPath"_s);

@@ -14,6 +14,7 @@
 #include "Zentrova/testing/SnapshotBuilder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFontDatabase>
@@ -273,6 +274,23 @@ TEST_F(AgentViewTest, editingThePrefixesStoresThemAndReturnRefreshes)
     // A change made elsewhere reaches the field.
     model.setMinePrefixesText(u"com.me."_s);
     EXPECT_EQ(field->text(), u"com.me."_s);
+}
+
+// A desktop that sizes its font in pixels gets the fixed-pitch prefixes at the same size.
+TEST(AgentViewFont, thePrefixesFieldKeepsAPixelSizedBodyFontsSize)
+{
+    const QFont desktop = QApplication::font();
+    QFont pixels = desktop;
+    pixels.setPixelSize(19);
+    QApplication::setFont(pixels);
+    FakeServices fakes;
+    AppModel model{fakes.services()};
+    const AgentView view{model};
+    QApplication::setFont(desktop);
+    const auto *field = view.findChild<QLineEdit *>(u"prefixesField"_s);
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    EXPECT_EQ(field->font().pixelSize(), 19);
 }
 
 struct AICase {

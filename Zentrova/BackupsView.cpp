@@ -1,8 +1,11 @@
 #include "BackupsView.h"
 
 #include "Zentrova/AppModel.h"
+#include "Zentrova/DateTexts.h"
+#include "Zentrova/DetailParts.h"
 #include "Zentrova/ElidedLabel.h"
 #include "Zentrova/PaneHeader.h"
+#include "Zentrova/RoundedBox.h"
 #include "Zentrova/Symbols.h"
 #include "Zentrova/TextStyle.h"
 #include "Zentrova/Tints.h"
@@ -10,8 +13,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -30,40 +31,17 @@ static const int backupsEmptySymbolSize = 40;
 
 namespace {
 
-// One backup's line: its items on the primary colour, faintly, in a rounded box.
-class BackupRowBox final : public QWidget
+QLabel *backupsSymbolLabel(const QString &name, const QString &symbol, int size, const QColor &tint)
 {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath box;
-        box.addRoundedRect(QRectF(rect()), backupsRowRadius, backupsRowRadius);
-        painter.fillPath(box, Tints::faded(Tints::primary(palette()), backupsRowOpacity));
-    }
-};
-
-ElidedLabel *backupsSecondaryLabel(const QString &name, const QString &text, QWidget *parent = nullptr)
-{
-    auto *label = new ElidedLabel(text, parent);
+    QLabel *label = DetailParts::symbol(symbol, size, tint, nullptr);
     label->setObjectName(name);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Tints::secondary(palette));
-    label->setPalette(palette);
     return label;
 }
 
-QLabel *backupsSymbolLabel(const QString &name, const QString &symbol, int size, const QColor &tint)
+ElidedLabel *backupsSecondaryLabel(const QString &name, const QString &text, TextStyle style, const QColor &secondary)
 {
-    auto *label = new QLabel;
+    ElidedLabel *label = DetailParts::label(text, style, nullptr, secondary);
     label->setObjectName(name);
-    label->setPixmap(Tints::symbolPixmap(symbol, size, tint, label->devicePixelRatioF()));
-    label->setProperty(Symbols::property, symbol);
-    label->setFixedSize(size, size);
     return label;
 }
 
@@ -84,10 +62,8 @@ bool BackupsView::labelInUse(const Backup &backup, const ZentrovaPaths &paths)
 QString BackupsView::savedText(const Backup &backup, bool inUse, const QLocale &locale, const QTimeZone &zone)
 {
     const QDateTime when = backup.saved.toTimeZone(zone);
-    // Qt has no skeleton formats: take the day's place from the locale's own short date.
-    const QString shortDate = locale.dateFormat(QLocale::ShortFormat);
-    const bool dayFirst = shortDate.indexOf(u'd') < shortDate.indexOf(u'M');
-    const QString date = locale.toString(when.date(), dayFirst ? u"d MMM yyyy"_s : u"MMM d, yyyy"_s);
+    const QString date
+        = locale.toString(when.date(), DateTexts::writesDayFirst(locale) ? u"d MMM yyyy"_s : u"MMM d, yyyy"_s);
     QString text = u"Saved "_s + date + u", "_s + locale.toString(when.time(), QLocale::ShortFormat);
     if (inUse)
         text += u" · a job with this label exists now"_s;
@@ -121,15 +97,8 @@ BackupsView::BackupsView(AppModel &model, QWidget *parent)
 void BackupsView::updateRows()
 {
     QLayout *rows = m_rows->layout();
-    // Taken out of the tree at once, deleted later: a Restore button may be running its click.
-    while (QLayoutItem *item = rows->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    // A Restore button may be running its click.
+    DetailParts::retireAll(rows);
 
     const QList<Backup> &backups = m_model.snapshot().backups;
     if (backups.isEmpty()) {
@@ -146,8 +115,8 @@ void BackupsView::updateRows()
         title->setFont(TextStyles::font(TextStyle::Title2, font(), QFont::Bold));
         title->setAlignment(Qt::AlignHCenter);
         stack->addWidget(title);
-        ElidedLabel *description
-            = backupsSecondaryLabel(u"noBackupsDescription"_s, u"Deleted and edited tasks show up here."_s);
+        ElidedLabel *description = backupsSecondaryLabel(
+            u"noBackupsDescription"_s, u"Deleted and edited tasks show up here."_s, TextStyle::Body, Tints::secondary(palette()));
         description->setAlignment(Qt::AlignHCenter);
         stack->addWidget(description);
         stack->addStretch(1);
@@ -159,11 +128,12 @@ void BackupsView::updateRows()
     const AppServices &services = m_model.services();
     for (const Backup &backup : backups) {
         const bool inUse = labelInUse(backup, paths);
-        auto *row = new BackupRowBox;
+        auto *row = new RoundedBox(Tints::faded(Tints::primary(palette()), backupsRowOpacity), backupsRowRadius,
+                                   backupsRowPadding);
         row->setObjectName(u"backupRow"_s);
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(backupsRowPadding, backupsRowPadding, backupsRowPadding, backupsRowPadding);
+        auto *line = new QHBoxLayout;
         line->setSpacing(backupsItemSpacing);
+        row->stack()->addLayout(line);
         const int symbolSize = fontMetrics().height();
         line->addWidget(
             backupsSymbolLabel(u"backupSymbol"_s, u"doc.badge.clock"_s, symbolSize, Tints::secondary(palette())), 0,
@@ -177,9 +147,9 @@ void BackupsView::updateRows()
         medium.setWeight(QFont::Medium);
         label->setFont(medium);
         texts->addWidget(label);
-        ElidedLabel *saved
-            = backupsSecondaryLabel(u"backupSaved"_s, savedText(backup, inUse, services.locale, services.timeZone));
-        saved->setFont(TextStyles::font(TextStyle::Caption, saved->font()));
+        ElidedLabel *saved = backupsSecondaryLabel(u"backupSaved"_s,
+                                                   savedText(backup, inUse, services.locale, services.timeZone),
+                                                   TextStyle::Caption, Tints::secondary(palette()));
         texts->addWidget(saved);
         line->addLayout(texts, 1);
 

@@ -94,9 +94,12 @@ QString DateTexts::relative(const QDateTime &date, const QDateTime &now, const Q
 QString DateTexts::monthDayTime(const QDateTime &date, const QLocale &locale, const QTimeZone &zone)
 {
     const QDateTime when = date.toTimeZone(zone);
-    // Qt has no skeleton formats: take the day's place from the locale's own short date.
-    const QString shortDate = locale.dateFormat(QLocale::ShortFormat);
-    const bool dayFirst = shortDate.indexOf(u'd') < shortDate.indexOf(u'M');
-    const QString day = locale.toString(when.date(), dayFirst ? u"d MMM"_s : u"MMM d"_s);
+    const QString day = locale.toString(when.date(), writesDayFirst(locale) ? u"d MMM"_s : u"MMM d"_s);
     return day + u", "_s + locale.toString(when.time(), QLocale::ShortFormat);
+}
+
+bool DateTexts::writesDayFirst(const QLocale &locale)
+{
+    const QString shortDate = locale.dateFormat(QLocale::ShortFormat);
+    return shortDate.indexOf(u'd') < shortDate.indexOf(u'M');
 }

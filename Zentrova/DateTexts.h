@@ -26,4 +26,8 @@ QString relative(const QDateTime &date, const QDateTime &now, const QTimeZone &z
 /// ("5 Mar, 09:30").
 QString monthDayTime(const QDateTime &date, const QLocale &locale, const QTimeZone &zone);
 
+/// Whether `locale` writes the day before the month in its short date. Qt has no skeleton
+/// formats, so formats of our own take the day's place from this.
+bool writesDayFirst(const QLocale &locale);
+
 } // namespace DateTexts

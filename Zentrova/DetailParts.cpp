@@ -68,6 +68,15 @@ QToolButton *DetailParts::button(QAction *action, QWidget *parent, bool borderle
     return button;
 }
 
+void DetailParts::makeProminent(QAbstractButton *button)
+{
+    button->setProperty("prominent", true);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::Button, Tints::accent(palette));
+    palette.setColor(QPalette::ButtonText, palette.color(QPalette::HighlightedText));
+    button->setPalette(palette);
+}
+
 QAction *DetailParts::action(const QString &name, const QString &text, const std::optional<QString> &symbol,
                              QWidget *parent)
 {
@@ -88,4 +97,21 @@ QWidget *DetailParts::stack(int spacing, QWidget *parent, QVBoxLayout **layout)
     if (layout)
         *layout = stack;
     return widget;
+}
+
+void DetailParts::retire(QWidget *widget)
+{
+    if (!widget)
+        return;
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
+void DetailParts::retireAll(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        retire(item->widget());
+        delete item;
+    }
 }

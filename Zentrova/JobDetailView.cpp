@@ -35,17 +35,6 @@ static const int tabBottomMargin = 12;
 static const double titleScale = 22.0 / 13.0;  // the title style over the body
 static const int placeholderSymbolSize = 40;
 
-// Takes a widget out of view at once and deletes it when control returns to the event loop: it
-// may be the sender of the signal being handled.
-static void retire(QWidget *widget)
-{
-    if (!widget)
-        return;
-    widget->hide();
-    widget->setParent(nullptr);
-    widget->deleteLater();
-}
-
 QString JobDetailView::ownershipSymbol(Ownership ownership)
 {
     switch (ownership.value) {
@@ -162,9 +151,9 @@ JobDetailView::JobDetailView(AppModel &model, QWidget *parent)
 void JobDetailView::rebuild()
 {
     const std::optional<JobRow> row = m_model.selectedRow();
-    retire(m_header);
+    DetailParts::retire(m_header);
     m_header = nullptr;
-    retire(m_tab);
+    DetailParts::retire(m_tab);
     m_tab = nullptr;
     if (!row) {
         m_openRuns.clear();
@@ -226,11 +215,7 @@ QWidget *JobDetailView::makeHeader(const JobRow &row)
         runNow->setEnabled(row.enabled && row.loaded.has_value());
         connect(runNow, &QAction::triggered, this, [this, row] { m_model.runNow(row); });
         QToolButton *runButton = DetailParts::button(runNow, header);
-        // The prominent button: the accent colour behind it.
-        QPalette prominent = runButton->palette();
-        prominent.setColor(QPalette::Button, Tints::accent(prominent));
-        prominent.setColor(QPalette::ButtonText, prominent.color(QPalette::HighlightedText));
-        runButton->setPalette(prominent);
+        DetailParts::makeProminent(runButton);
         line->addWidget(runButton, 0, Qt::AlignTop);
         if (AppModel::offersTaskActions(row)) {
             QAction *edit = DetailParts::action(u"detailEdit"_s, u"Edit"_s, u"pencil"_s, header);

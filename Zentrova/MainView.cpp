@@ -24,7 +24,6 @@
 
 using namespace Qt::StringLiterals;
 
-static const int mainViewSidebarIdealWidth = 210;
 static const int listMinimumHeight = 220;
 static const int listIdealHeight = 330;
 static const int detailMinimumHeight = 260;
@@ -152,7 +151,7 @@ MainView::MainView(AppModel &model, QWidget *parent)
     split->addWidget(column);
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
-    split->setSizes({mainViewSidebarIdealWidth, 1000});
+    split->setSizes({m_sidebar->sizeHint().width(), 1000});
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(split);

@@ -9,7 +9,7 @@
 using namespace Qt::StringLiterals;
 
 static const int sidebarMinimumWidth = 190;
-static const int sidebarSidebarIdealWidth = 210;
+static const int sidebarIdealWidth = 210;
 static const int rowIndentation = 8;
 
 namespace {
@@ -143,7 +143,7 @@ QString Sidebar::badge(Pane pane) const
 
 QSize Sidebar::sizeHint() const
 {
-    return QSize(sidebarSidebarIdealWidth, QTreeWidget::sizeHint().height());
+    return QSize(sidebarIdealWidth, QTreeWidget::sizeHint().height());
 }
 
 void Sidebar::selectionMoved()

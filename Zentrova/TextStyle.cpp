@@ -14,14 +14,18 @@ static double scaleOf(TextStyle style)
     return 1.0;
 }
 
+QFont TextStyles::scaled(QFont font, double ratio)
+{
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * ratio);
+    else if (font.pixelSize() > 0)
+        font.setPixelSize(qMax(1, qRound(font.pixelSize() * ratio)));
+    return font;
+}
+
 QFont TextStyles::font(TextStyle style, const QFont &body, std::optional<QFont::Weight> weight)
 {
-    QFont font = body;
-    const double scale = scaleOf(style);
-    if (body.pointSizeF() > 0)
-        font.setPointSizeF(body.pointSizeF() * scale);
-    else if (body.pixelSize() > 0)
-        font.setPixelSize(qMax(1, qRound(body.pixelSize() * scale)));
+    QFont font = scaled(body, scaleOf(style));
     font.setWeight(weight.value_or(style == TextStyle::Headline ? QFont::DemiBold : QFont::Normal));
     return font;
 }

@@ -18,4 +18,7 @@ namespace TextStyles {
 /// the headline, normal for the rest). Works for fonts sized in points or in pixels.
 QFont font(TextStyle style, const QFont &body, std::optional<QFont::Weight> weight = std::nullopt);
 
+/// `font` resized by `ratio`, whether it is sized in points or in pixels; its weight kept.
+QFont scaled(QFont font, double ratio);
+
 } // namespace TextStyles
