@@ -2,6 +2,7 @@
 
 #include "FeedFixtures.h"
 #include "LocalHttpServer.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,10 +65,7 @@ protected:
 
     void storeCache(const MoreAppsFeed &feed) const
     {
-        ASSERT_TRUE(QDir().mkpath(cacheFolder()));
-        QFile file(cacheFolder() + u"/more-apps.json"_s);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(feed.toJson());
+        TestFiles::write(cacheFolder() + u"/more-apps.json"_s, feed.toJson());
     }
 };
 
