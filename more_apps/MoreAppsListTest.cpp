@@ -211,5 +211,6 @@ TEST(MoreAppsConfig, trackingSourceDefaultsToTheHostsId)
               u"pellimore"_s);
     EXPECT_EQ(MoreAppsConfig::make(u"pellimore"_s, u"pellimore-help"_s, true, std::nullopt, true, hosts, u"orbex42"_s).utmSource,
               u"pellimore-help"_s);
-    EXPECT_FALSE(MoreAppsConfig::networkAllowedByEntitlements());
+    // Nothing is sandboxed here, so the entitlements never keep the list off the network.
+    EXPECT_TRUE(MoreAppsConfig::networkAllowedByEntitlements());
 }
