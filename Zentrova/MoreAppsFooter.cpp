@@ -2,6 +2,8 @@
 
 #include "Zentrova/BundleInfo.h"
 #include "Zentrova/MoreAppsWindow.h"
+#include "Zentrova/TextStyle.h"
+#include "Zentrova/Tints.h"
 #include "menu_baseline/Localization.h"
 
 #include <QHBoxLayout>
@@ -21,11 +23,9 @@ MoreAppsFooter::MoreAppsFooter(QWidget *parent)
     sentence->setObjectName(u"moreAppsByline"_s);
     sentence->setTextFormat(Qt::PlainText);
     sentence->setText(byline());
-    QFont caption = sentence->font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
-    sentence->setFont(caption);
+    sentence->setFont(TextStyles::font(TextStyle::Caption, sentence->font()));
     QPalette secondary = sentence->palette();
-    secondary.setColor(QPalette::WindowText, secondary.color(QPalette::PlaceholderText));
+    secondary.setColor(QPalette::WindowText, Tints::secondary(secondary));
     sentence->setPalette(secondary);
     layout->addWidget(sentence);
     layout->addStretch(1);

@@ -9,13 +9,12 @@
 using namespace Qt::StringLiterals;
 
 MoreAppsView::MoreAppsView(const MoreAppsWindowSetup &setup, QWidget *parent)
-    : QWidget(parent)
+    : QWidget(parent), m_workspace(setup.workspace)
 {
     setObjectName(u"moreAppsView"_s);
     setFixedSize(440, 400);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *list = new MoreAppsList(setup.config, setup.loader, /*useMemo=*/true, *setup.memo);
-    m_list = new MoreAppsListView(list, *setup.workspace, setup.language, this);
-    layout->addWidget(m_list);
+    layout->addWidget(new MoreAppsListView(list, *m_workspace, setup.language, this));
 }

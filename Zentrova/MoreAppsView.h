@@ -6,18 +6,19 @@
 
 #include <QWidget>
 
-class MoreAppsListView;
+#include <memory>
+
+class MoreAppsWorkspace;
 struct MoreAppsWindowSetup;
 
 class MoreAppsView final : public QWidget
 {
     Q_OBJECT
 public:
-    /// The list of `setup.config`, with its own model over `setup.loader` and `setup.memo`.
+    /// The list of `setup.config`, with its own model over `setup.loader` and `setup.memo`. The
+    /// view keeps `setup.workspace` for as long as its links can be pressed.
     explicit MoreAppsView(const MoreAppsWindowSetup &setup, QWidget *parent = nullptr);
 
-    MoreAppsListView *listView() const { return m_list; }
-
 private:
-    MoreAppsListView *m_list;
+    std::shared_ptr<MoreAppsWorkspace> m_workspace;
 };

@@ -131,6 +131,21 @@ TEST(MoreAppsWindow, windowShowsTheResourceListAndOpensLinksThroughTheWorkspace)
     }
 }
 
+TEST(MoreAppsWindow, windowKeepsTheWorkspaceOfItsSetup)
+{
+    // The program's setup is the only owner of its workspace, and the setup is gone once the
+    // window is made: the window itself must keep the workspace its links open through.
+    QTemporaryDir caches;
+    auto workspace = std::make_shared<RecordingWorkspace>();
+    const std::weak_ptr<RecordingWorkspace> watched = workspace;
+    const std::unique_ptr<QWidget> window(MoreAppsWindow::create(testSetup(caches.path(), std::move(workspace))));
+    ASSERT_FALSE(watched.expired());
+    auto *seeAll = window->findChild<MoreAppsLinkButton *>(u"seeAllMacApps"_s);
+    ASSERT_NE(seeAll, nullptr);
+    seeAll->click();
+    EXPECT_EQ(watched.lock()->opened, QList<QUrl>{seeAll->address()});
+}
+
 TEST(MoreAppsWindow, menuCommandAndFooterShareOneWindow)
 {
     // The window outlives the test; what it was made from lives as long as the setup source.

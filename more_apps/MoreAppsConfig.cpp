@@ -9,5 +9,5 @@ MoreAppsConfig MoreAppsConfig::make(const QString &thisApp, const std::optional<
 
 bool MoreAppsConfig::networkAllowedByEntitlements()
 {
-    return false;
+    return true;
 }

@@ -27,9 +27,9 @@ struct MoreAppsConfig {
                                const std::optional<QString> &bundleID, bool allowsNetwork, const MoreAppsHosts &hosts,
                                const QString &makerName);
 
-    /// Whether the process's entitlements allow the network: false when the process's code-signing
-    /// task cannot be obtained, which is always the case here (Linux signs no processes). Hosts
-    /// that know better pass their own value as `allowsNetwork`.
+    /// Whether the process's entitlements allow the network: true when the process is not
+    /// sandboxed, which is always the case here (Linux confines no application to a sandbox of
+    /// entitlements). Hosts that know better pass their own value as `allowsNetwork`.
     static bool networkAllowedByEntitlements();
 
     bool operator==(const MoreAppsConfig &) const = default;

@@ -39,24 +39,25 @@ std::optional<QUrl> MoreAppsEntry::linkURL(const QString &utmSource, const MoreA
     return link;
 }
 
+// The entry's override for exactly that language code, or nothing.
+static const MoreAppsEntry::Localized *overrideIn(const MoreAppsEntry &entry, const QString &language)
+{
+    if (!entry.localized)
+        return nullptr;
+    const auto found = entry.localized->constFind(language);
+    return found == entry.localized->cend() ? nullptr : &*found;
+}
+
 QString MoreAppsEntry::nameIn(const QString &language) const
 {
-    if (localized) {
-        const auto found = localized->constFind(language);
-        if (found != localized->cend() && found->name)
-            return *found->name;
-    }
-    return name;
+    const Localized *chosen = overrideIn(*this, language);
+    return chosen && chosen->name ? *chosen->name : name;
 }
 
 QString MoreAppsEntry::detailIn(const QString &language) const
 {
-    if (localized) {
-        const auto found = localized->constFind(language);
-        if (found != localized->cend() && found->detail)
-            return *found->detail;
-    }
-    return detail;
+    const Localized *chosen = overrideIn(*this, language);
+    return chosen && chosen->detail ? *chosen->detail : detail;
 }
 
 QJsonObject MoreAppsEntry::toJson() const

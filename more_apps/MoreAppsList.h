@@ -37,7 +37,6 @@ public:
     const QList<MoreAppsEntry> &apps() const { return m_apps; }
     MoreAppsSource source() const { return m_source; }
     const MoreAppsConfig &config() const { return m_config; }
-    const MoreAppsLoader &loader() const { return m_loader; }
 
     /// Shows the feed's entries as filtered() for this configuration, with the given source.
     void apply(const MoreAppsFeed &feed, MoreAppsSource source);

@@ -2,6 +2,7 @@
 
 #include "FeedFixtures.h"
 #include "LocalHttpServer.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,10 +65,7 @@ protected:
 
     void storeCache(const MoreAppsFeed &feed) const
     {
-        ASSERT_TRUE(QDir().mkpath(cacheFolder()));
-        QFile file(cacheFolder() + u"/more-apps.json"_s);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(feed.toJson());
+        TestFiles::write(cacheFolder() + u"/more-apps.json"_s, feed.toJson());
     }
 };
 
@@ -213,5 +211,6 @@ TEST(MoreAppsConfig, trackingSourceDefaultsToTheHostsId)
               u"pellimore"_s);
     EXPECT_EQ(MoreAppsConfig::make(u"pellimore"_s, u"pellimore-help"_s, true, std::nullopt, true, hosts, u"orbex42"_s).utmSource,
               u"pellimore-help"_s);
-    EXPECT_FALSE(MoreAppsConfig::networkAllowedByEntitlements());
+    // Nothing is sandboxed here, so the entitlements never keep the list off the network.
+    EXPECT_TRUE(MoreAppsConfig::networkAllowedByEntitlements());
 }

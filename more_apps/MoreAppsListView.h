@@ -22,7 +22,6 @@
 #include <QWidget>
 
 class MoreAppsWorkspace;
-class QLabel;
 class QVBoxLayout;
 
 class MoreAppsListView final : public QWidget

@@ -8,7 +8,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
-#include <QTimeZone>
 #include <QtConcurrent>
 #include <memory>
 

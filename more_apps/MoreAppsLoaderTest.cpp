@@ -3,6 +3,7 @@
 #include "FeedFixtures.h"
 #include "LocalHttpServer.h"
 #include "MoreAppsValidator.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,15 +82,9 @@ protected:
 
     void storeCache(const QByteArray &body, const MoreAppsLoader::Meta &meta) const
     {
-        ASSERT_TRUE(QDir().mkpath(cacheFolder()));
-        if (!body.isNull()) {
-            QFile feed(cacheFolder() + u"/more-apps.json"_s);
-            ASSERT_TRUE(feed.open(QIODevice::WriteOnly));
-            feed.write(body);
-        }
-        QFile file(cacheFolder() + u"/more-apps.meta.json"_s);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(meta.toJson());
+        if (!body.isNull())
+            TestFiles::write(cacheFolder() + u"/more-apps.json"_s, body);
+        TestFiles::write(cacheFolder() + u"/more-apps.meta.json"_s, meta.toJson());
     }
 
     std::optional<MoreAppsLoader::Meta> storedMeta() const
@@ -159,12 +154,8 @@ TEST_F(LoaderTest, whenACheckIsDue)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QDir(cacheFolder()).removeRecursively();
-        if (!c.meta.isEmpty()) {
-            ASSERT_TRUE(QDir().mkpath(cacheFolder()));
-            QFile file(cacheFolder() + u"/more-apps.meta.json"_s);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(c.meta);
-        }
+        if (!c.meta.isEmpty())
+            TestFiles::write(cacheFolder() + u"/more-apps.meta.json"_s, c.meta);
         LocalHttpServer server(https, [](const Request &) { return status(404); });
         ASSERT_TRUE(server.start());
         const MoreAppsLoader loader = loaderFor(server);
@@ -419,9 +410,7 @@ TEST_F(LoaderTest, slowServersHitTheTimeOuts)
 TEST_F(LoaderTest, aDownloadThatCannotBeStoredIsStillReturned)
 {
     // A file where the cache's parent folder should be: nothing can be created below it.
-    QFile blocker(home.path() + u"/Caches"_s);
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    TestFiles::write(home.path() + u"/Caches"_s, {});
     LocalHttpServer server(https, [&](const Request &) { return feedReply(newFeed); });
     ASSERT_TRUE(server.start());
     const MoreAppsLoader loader = loaderFor(server);

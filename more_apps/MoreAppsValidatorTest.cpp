@@ -82,6 +82,9 @@ TEST(MoreAppsValidator, entryRulesGiveTheirMessages)
         {"override keyed EN", [](MoreAppsEntry &e) { e.localized = {{{u"EN"_s, {u"Q"_s, {}}}}}; }, "language of a"},
         {"override keyed eng", [](MoreAppsEntry &e) { e.localized = {{{u"eng"_s, {}}}}; }, "language of a"},
         {"empty override keyed fr", [](MoreAppsEntry &e) { e.localized = {{{u"fr"_s, {}}}}; }, nullptr},
+        {"override keyed e", [](MoreAppsEntry &e) { e.localized = {{{u"e"_s, {}}}}; }, "language of a"},
+        {"override's name of 40 and detail of 120 characters",
+         [](MoreAppsEntry &e) { e.localized = {{{u"es"_s, {QString(40, u'n'), QString(120, u'd')}}}}; }, nullptr},
         {"override keyed fr whose name is one space",
          [](MoreAppsEntry &e) { e.localized = {{{u"fr"_s, {u" "_s, {}}}}}; }, "fr name of a"},
         {"override keyed es whose detail is too long",
@@ -139,6 +142,8 @@ TEST(MoreAppsValidator, schemaAndCount)
         {"60 entries under the fallback's limit", 60, 1, 60, std::nullopt},
         {"61 entries over the fallback's limit", 61, 1, 60, MoreAppsError::count(61)},
         {"150 entries under the primary's limit", 150, 1, 200, std::nullopt},
+        {"200 entries at the primary's limit", 200, 1, 200, std::nullopt},
+        {"201 entries over the primary's limit", 201, 1, 200, MoreAppsError::count(201)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
