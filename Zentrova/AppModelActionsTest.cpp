@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QSemaphore>
 #include <QSignalSpy>
-#include <QThreadPool>
 
 #include <gmock/gmock.h>
 
@@ -316,8 +315,6 @@ private:
 // Two actions close together run side by side; each sets its notice when its own work ends.
 TEST(AppModelActions, overlappingActionsAreNeitherSerialisedNorCancelled)
 {
-    QThreadPool *pool = QThreadPool::globalInstance();
-    pool->setMaxThreadCount(std::max(pool->maxThreadCount(), 4));
     FakeServices fakes;
     AppServices services = fakes.services();
     const auto gated = std::make_shared<GatedLaunchctl>(fakes.launchctl);

@@ -20,7 +20,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThreadPool>
 
 #include <gmock/gmock.h>
 
@@ -90,9 +89,6 @@ class Tree : public testing::Test
 protected:
     void SetUp() override
     {
-        // Two background loads are held at once in some tests, and a third must still run.
-        QThreadPool *pool = QThreadPool::globalInstance();
-        pool->setMaxThreadCount(std::max(pool->maxThreadCount(), 4));
         AppServices services = fakes.services();
         services.launchctl = launchctl;
         model = std::make_unique<AppModel>(services);
