@@ -8,6 +8,7 @@
 #include "Zentrova/testing/FakeServices.h"
 #include "Zentrova/testing/JobFixtures.h"
 #include "Zentrova/testing/ModelBench.h"
+#include "Zentrova/testing/ScriptedLaunchctl.h"
 #include "launchd/BinaryPlistFixture.h"
 #include "launchd/PlistBuilder.h"
 #include "launchd/SystemLaunchctl.h"
@@ -15,8 +16,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMutex>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,58 +28,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// launchctl for the tests that need more than one answer per subcommand or that must hold a call:
-// every call goes through a FakeLaunchctl (its answers and call log), answers for whole argument
-// lists take precedence, and a call with the held arguments waits until the test lets it go.
-class ScriptedLaunchctl final : public Launchctl
-{
-public:
-    std::shared_ptr<FakeLaunchctl> fake = std::make_shared<FakeLaunchctl>();
-
-    CommandResult run(const QStringList &arguments) override
-    {
-        bool wait = false;
-        {
-            QMutexLocker lock(&m_lock);
-            if (!m_hold.isEmpty() && arguments == m_hold) {
-                m_hold.clear();
-                ++m_held;
-                wait = true;
-            }
-        }
-        if (wait)
-            m_gate.acquire();
-        const CommandResult result = fake->run(arguments);
-        QMutexLocker lock(&m_lock);
-        return m_exact.value(arguments.join(u'\n'), result);
-    }
-
-    void answerExactly(const QStringList &arguments, const CommandResult &result)
-    {
-        QMutexLocker lock(&m_lock);
-        m_exact.insert(arguments.join(u'\n'), result);
-    }
-    /// The next call with exactly these arguments waits for release().
-    void hold(const QStringList &arguments)
-    {
-        QMutexLocker lock(&m_lock);
-        m_hold = arguments;
-    }
-    int held() const
-    {
-        QMutexLocker lock(&m_lock);
-        return m_held;
-    }
-    void release() { m_gate.release(); }
-
-private:
-    mutable QMutex m_lock;
-    QHash<QString, CommandResult> m_exact;
-    QStringList m_hold;
-    int m_held = 0;
-    QSemaphore m_gate;
-};
 
 // A temporary home with the five launchd folders (the four outside the home also under it), and
 // a model over it with the user id 501.
