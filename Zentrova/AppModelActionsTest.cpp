@@ -301,10 +301,9 @@ TEST(AppModelActions, overlappingActionsAreNeitherSerialisedNorCancelled)
     ASSERT_TRUE(JobFixtures::writeFile(fakes.paths().plistURL(taskLabel),
                                        PlistBuilder::data(ModelBench::task(taskLabel, taskName), model.service()->wrapperPath())));
     ASSERT_TRUE(finished(model.refresh()));
-    JobRow row;
-    for (const JobRow &candidate : model.rows())
-        row = candidate;
-    ASSERT_EQ(row.entry.label, taskLabel);
+    const std::optional<JobRow> found = rowOf(model, taskLabel);
+    ASSERT_TRUE(found);
+    const JobRow row = *found;
 
     launchctl->hold({u"kickstart"_s, u"gui/501/"_s + taskLabel});
     const QFuture<void> start = model.runNow(row);

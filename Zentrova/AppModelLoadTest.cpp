@@ -111,15 +111,6 @@ protected:
         return labels;
     }
 
-    std::optional<JobRow> rowOf(const QString &label) const
-    {
-        for (const JobRow &row : model->rows()) {
-            if (row.entry.label == label)
-                return row;
-        }
-        return std::nullopt;
-    }
-
     FakeServices fakes;
     std::shared_ptr<ScriptedLaunchctl> launchctl = std::make_shared<ScriptedLaunchctl>();
     std::unique_ptr<AppModel> model;
@@ -170,23 +161,23 @@ TEST_F(Tree, refreshLoadsEveryPartInOrderOffTheGuiThread)
                                                             {u"print-disabled"_s, u"system"_s}}));
 
     // Rows on the pinned clock (Monday 6 May 2024, 9:00 UTC).
-    const std::optional<JobRow> mine = rowOf(u"local.mine"_s);
+    const std::optional<JobRow> mine = rowOf(*model, u"local.mine"_s);
     ASSERT_TRUE(mine);
     EXPECT_EQ(mine->status, RowStatus::Running);
     EXPECT_EQ(mine->lastRun, QDateTime(QDate(2024, 5, 6), QTime(7, 0), QTimeZone::utc()));
     EXPECT_EQ(mine->resultText(), u"Finished OK"_s);
     EXPECT_EQ(mine->schedule, u"At login"_s);
-    const std::optional<JobRow> daemon = rowOf(u"com.vendor.daemon"_s);
+    const std::optional<JobRow> daemon = rowOf(*model, u"com.vendor.daemon"_s);
     ASSERT_TRUE(daemon);
     EXPECT_EQ(daemon->nextRun, QDateTime(QDate(2024, 5, 6), QTime(10, 0), QTimeZone::utc()));
     EXPECT_EQ(daemon->resultText(), u"—"_s);
-    const std::optional<JobRow> task = rowOf(u"local.pellimore.backup"_s);
+    const std::optional<JobRow> task = rowOf(*model, u"local.pellimore.backup"_s);
     ASSERT_TRUE(task);
     EXPECT_EQ(task->name, u"Back up documents"_s);
     EXPECT_EQ(task->status, RowStatus::Off);
     EXPECT_EQ(task->nextRun, std::nullopt);
     fakes.now = QDateTime(QDate(2024, 5, 6), QTime(10, 30), QTimeZone::utc());
-    EXPECT_EQ(rowOf(u"com.vendor.daemon"_s)->nextRun, QDateTime(QDate(2024, 5, 7), QTime(10, 0), QTimeZone::utc()));
+    EXPECT_EQ(rowOf(*model, u"com.vendor.daemon"_s)->nextRun, QDateTime(QDate(2024, 5, 7), QTime(10, 0), QTimeZone::utc()));
 }
 
 TEST_F(Tree, panesFilterByOwnershipAndStatusInTheDefaultOrder)
@@ -606,12 +597,10 @@ TEST(AppModelEndToEnd, refreshAndDetailReadWhatLaunchctlKeeps)
     ASSERT_TRUE(finished(model.refresh()));
 
     const auto row = [&model](const QString &label) {
-        for (const JobRow &row : model.rows()) {
-            if (row.entry.label == label)
-                return row;
-        }
-        ADD_FAILURE() << "no row for " << label.toStdString();
-        return JobRow();
+        const std::optional<JobRow> found = rowOf(model, label);
+        if (!found)
+            ADD_FAILURE() << "no row for " << label.toStdString();
+        return found.value_or(JobRow());
     };
     EXPECT_EQ(row(task.label).status, RowStatus::Ready);
     ASSERT_NO_THROW(service.setEnabled(row(u"local.tool"_s).entry, true));
