@@ -3,8 +3,6 @@
 ///
 /// Example: AgentStates::fromStatus(2) gives AgentState::NeedsApproval.
 
-#include <QString>
-
 enum class AgentState { Off, On, NeedsApproval, NotFound };
 
 namespace AgentStates {

@@ -19,7 +19,6 @@
 #include <QStringMatcher>
 #include <QtConcurrent>
 
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -49,10 +48,11 @@ std::optional<AppModel::DetailTab> AppModel::detailTabFromRawValue(QStringView r
     return std::nullopt;
 }
 
-std::shared_ptr<TaskService> AppModel::makeService(const AppServices &services)
+// A task service over the services' home, launchctl and user id. The service refers to its
+// launchctl; one allocation holds both so copies of the pointer handed to background work keep
+// the launchctl alive as long as the service.
+static std::shared_ptr<TaskService> makeService(const AppServices &services)
 {
-    // The service refers to its launchctl; one allocation holds both so copies of the pointer
-    // handed to background work keep the launchctl alive as long as the service.
     struct Holder {
         std::shared_ptr<Launchctl> launchctl;
         TaskService service;

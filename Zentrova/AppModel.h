@@ -82,9 +82,6 @@ public:
     /// The services the model was made with.
     const AppServices &services() const { return m_services; }
 
-    /// A task service over the services' home, launchctl and user id; it keeps the launchctl alive.
-    static std::shared_ptr<TaskService> makeService(const AppServices &services);
-
     std::shared_ptr<TaskService> service() const { return m_service; }
     void setService(std::shared_ptr<TaskService> service);
 

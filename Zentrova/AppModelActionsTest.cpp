@@ -6,13 +6,13 @@
 
 #include "Zentrova/testing/JobFixtures.h"
 #include "Zentrova/testing/ModelBench.h"
+#include "Zentrova/testing/ScriptedLaunchctl.h"
 #include "launchd/PlistBuilder.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSemaphore>
+#include <QScopeGuard>
 #include <QSignalSpy>
-#include <QThreadPool>
 
 #include <gmock/gmock.h>
 
@@ -287,59 +287,33 @@ TEST(AppModelActions, clearHistoryRefusesALabelThatIsNotOneFolderName)
     EXPECT_EQ(b.model().notice(), (Notice{u"Cleared the history of “a..b”."_s, false}));
 }
 
-namespace {
-
-// A launchctl whose "kickstart" waits until the test lets it go; everything else as FakeLaunchctl.
-class GatedLaunchctl final : public Launchctl
-{
-public:
-    explicit GatedLaunchctl(std::shared_ptr<FakeLaunchctl> fake) : m_fake(std::move(fake)) {}
-    CommandResult run(const QStringList &arguments) override
-    {
-        if (arguments.value(0) == u"kickstart"_s) {
-            m_waiting.release();
-            m_gate.acquire();
-        }
-        return m_fake->run(arguments);
-    }
-    bool waitForKickstart() { return QTest::qWaitFor([this] { return m_waiting.tryAcquire(); }, 20000); }
-    void open() { m_gate.release(); }
-
-private:
-    std::shared_ptr<FakeLaunchctl> m_fake;
-    QSemaphore m_waiting;
-    QSemaphore m_gate;
-};
-
-} // namespace
-
 // Two actions close together run side by side; each sets its notice when its own work ends.
 TEST(AppModelActions, overlappingActionsAreNeitherSerialisedNorCancelled)
 {
-    QThreadPool *pool = QThreadPool::globalInstance();
-    pool->setMaxThreadCount(std::max(pool->maxThreadCount(), 4));
     FakeServices fakes;
     AppServices services = fakes.services();
-    const auto gated = std::make_shared<GatedLaunchctl>(fakes.launchctl);
-    services.launchctl = gated;
+    const auto launchctl = std::make_shared<ScriptedLaunchctl>();
+    services.launchctl = launchctl;
     AppModel model(services);
+    // The held call goes on whatever the test asserted, before the model waits for its work.
+    const auto releaseHeld = qScopeGuard([&launchctl] { launchctl->release(); });
     model.setSources({JobFixtures::userAgents(fakes.home())});
     ASSERT_TRUE(JobFixtures::writeFile(fakes.paths().plistURL(taskLabel),
                                        PlistBuilder::data(ModelBench::task(taskLabel, taskName), model.service()->wrapperPath())));
     ASSERT_TRUE(finished(model.refresh()));
-    JobRow row;
-    for (const JobRow &candidate : model.rows())
-        row = candidate;
-    ASSERT_EQ(row.entry.label, taskLabel);
+    const std::optional<JobRow> found = rowOf(model, taskLabel);
+    ASSERT_TRUE(found);
+    const JobRow row = *found;
 
+    launchctl->hold({u"kickstart"_s, u"gui/501/"_s + taskLabel});
     const QFuture<void> start = model.runNow(row);
-    ASSERT_TRUE(gated->waitForKickstart());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return launchctl->held() == 1; }, 20000));
     const QFuture<void> off = model.setEnabled(row, false);
     ASSERT_TRUE(finished(off));
     EXPECT_EQ(model.notice(), (Notice{u"Turned “Back up” off; it stays off after login."_s, false}));
     EXPECT_FALSE(start.isFinished());
 
-    gated->open();
+    launchctl->release();
     ASSERT_TRUE(finished(start));
     EXPECT_EQ(model.notice(), (Notice{u"Started “Back up”."_s, false}));
 }

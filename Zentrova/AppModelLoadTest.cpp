@@ -8,6 +8,7 @@
 #include "Zentrova/testing/FakeServices.h"
 #include "Zentrova/testing/JobFixtures.h"
 #include "Zentrova/testing/ModelBench.h"
+#include "Zentrova/testing/ScriptedLaunchctl.h"
 #include "launchd/BinaryPlistFixture.h"
 #include "launchd/PlistBuilder.h"
 #include "launchd/SystemLaunchctl.h"
@@ -15,12 +16,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMutex>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThreadPool>
 
 #include <gmock/gmock.h>
 
@@ -31,58 +29,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// launchctl for the tests that need more than one answer per subcommand or that must hold a call:
-// every call goes through a FakeLaunchctl (its answers and call log), answers for whole argument
-// lists take precedence, and a call with the held arguments waits until the test lets it go.
-class ScriptedLaunchctl final : public Launchctl
-{
-public:
-    std::shared_ptr<FakeLaunchctl> fake = std::make_shared<FakeLaunchctl>();
-
-    CommandResult run(const QStringList &arguments) override
-    {
-        bool wait = false;
-        {
-            QMutexLocker lock(&m_lock);
-            if (!m_hold.isEmpty() && arguments == m_hold) {
-                m_hold.clear();
-                ++m_held;
-                wait = true;
-            }
-        }
-        if (wait)
-            m_gate.acquire();
-        const CommandResult result = fake->run(arguments);
-        QMutexLocker lock(&m_lock);
-        return m_exact.value(arguments.join(u'\n'), result);
-    }
-
-    void answerExactly(const QStringList &arguments, const CommandResult &result)
-    {
-        QMutexLocker lock(&m_lock);
-        m_exact.insert(arguments.join(u'\n'), result);
-    }
-    /// The next call with exactly these arguments waits for release().
-    void hold(const QStringList &arguments)
-    {
-        QMutexLocker lock(&m_lock);
-        m_hold = arguments;
-    }
-    int held() const
-    {
-        QMutexLocker lock(&m_lock);
-        return m_held;
-    }
-    void release() { m_gate.release(); }
-
-private:
-    mutable QMutex m_lock;
-    QHash<QString, CommandResult> m_exact;
-    QStringList m_hold;
-    int m_held = 0;
-    QSemaphore m_gate;
-};
-
 // A temporary home with the five launchd folders (the four outside the home also under it), and
 // a model over it with the user id 501.
 class Tree : public testing::Test
@@ -90,9 +36,6 @@ class Tree : public testing::Test
 protected:
     void SetUp() override
     {
-        // Two background loads are held at once in some tests, and a third must still run.
-        QThreadPool *pool = QThreadPool::globalInstance();
-        pool->setMaxThreadCount(std::max(pool->maxThreadCount(), 4));
         AppServices services = fakes.services();
         services.launchctl = launchctl;
         model = std::make_unique<AppModel>(services);
@@ -168,15 +111,6 @@ protected:
         return labels;
     }
 
-    std::optional<JobRow> rowOf(const QString &label) const
-    {
-        for (const JobRow &row : model->rows()) {
-            if (row.entry.label == label)
-                return row;
-        }
-        return std::nullopt;
-    }
-
     FakeServices fakes;
     std::shared_ptr<ScriptedLaunchctl> launchctl = std::make_shared<ScriptedLaunchctl>();
     std::unique_ptr<AppModel> model;
@@ -227,23 +161,23 @@ TEST_F(Tree, refreshLoadsEveryPartInOrderOffTheGuiThread)
                                                             {u"print-disabled"_s, u"system"_s}}));
 
     // Rows on the pinned clock (Monday 6 May 2024, 9:00 UTC).
-    const std::optional<JobRow> mine = rowOf(u"local.mine"_s);
+    const std::optional<JobRow> mine = rowOf(*model, u"local.mine"_s);
     ASSERT_TRUE(mine);
     EXPECT_EQ(mine->status, RowStatus::Running);
     EXPECT_EQ(mine->lastRun, QDateTime(QDate(2024, 5, 6), QTime(7, 0), QTimeZone::utc()));
     EXPECT_EQ(mine->resultText(), u"Finished OK"_s);
     EXPECT_EQ(mine->schedule, u"At login"_s);
-    const std::optional<JobRow> daemon = rowOf(u"com.vendor.daemon"_s);
+    const std::optional<JobRow> daemon = rowOf(*model, u"com.vendor.daemon"_s);
     ASSERT_TRUE(daemon);
     EXPECT_EQ(daemon->nextRun, QDateTime(QDate(2024, 5, 6), QTime(10, 0), QTimeZone::utc()));
     EXPECT_EQ(daemon->resultText(), u"—"_s);
-    const std::optional<JobRow> task = rowOf(u"local.pellimore.backup"_s);
+    const std::optional<JobRow> task = rowOf(*model, u"local.pellimore.backup"_s);
     ASSERT_TRUE(task);
     EXPECT_EQ(task->name, u"Back up documents"_s);
     EXPECT_EQ(task->status, RowStatus::Off);
     EXPECT_EQ(task->nextRun, std::nullopt);
     fakes.now = QDateTime(QDate(2024, 5, 6), QTime(10, 30), QTimeZone::utc());
-    EXPECT_EQ(rowOf(u"com.vendor.daemon"_s)->nextRun, QDateTime(QDate(2024, 5, 7), QTime(10, 0), QTimeZone::utc()));
+    EXPECT_EQ(rowOf(*model, u"com.vendor.daemon"_s)->nextRun, QDateTime(QDate(2024, 5, 7), QTime(10, 0), QTimeZone::utc()));
 }
 
 TEST_F(Tree, panesFilterByOwnershipAndStatusInTheDefaultOrder)
@@ -663,12 +597,10 @@ TEST(AppModelEndToEnd, refreshAndDetailReadWhatLaunchctlKeeps)
     ASSERT_TRUE(finished(model.refresh()));
 
     const auto row = [&model](const QString &label) {
-        for (const JobRow &row : model.rows()) {
-            if (row.entry.label == label)
-                return row;
-        }
-        ADD_FAILURE() << "no row for " << label.toStdString();
-        return JobRow();
+        const std::optional<JobRow> found = rowOf(model, label);
+        if (!found)
+            ADD_FAILURE() << "no row for " << label.toStdString();
+        return found.value_or(JobRow());
     };
     EXPECT_EQ(row(task.label).status, RowStatus::Ready);
     ASSERT_NO_THROW(service.setEnabled(row(u"local.tool"_s).entry, true));

@@ -45,14 +45,7 @@ public:
     Home(const Home &) = delete;
     Home &operator=(const Home &) = delete;
 
-    std::optional<JobRow> row(const QString &label) const
-    {
-        for (const JobRow &row : model->rows()) {
-            if (row.entry.label == label)
-                return row;
-        }
-        return std::nullopt;
-    }
+    std::optional<JobRow> row(const QString &label) const { return rowOf(*model, label); }
 
     // Saves the task through the model; true when it was saved.
     [[nodiscard]] bool saved(const TaskDefinition &task)

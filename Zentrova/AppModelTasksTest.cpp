@@ -16,10 +16,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-} // namespace
-
 TEST(AppModelTasks, newTaskOpensTheEditorOnTheDefaultTask)
 {
     ModelBench bench;

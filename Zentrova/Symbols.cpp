@@ -34,7 +34,6 @@ constexpr Row rows[] = {
     {"checkmark.circle", "emblem-ok", QStyle::SP_DialogApplyButton},
     {"checkmark.circle.fill", "emblem-ok", QStyle::SP_DialogApplyButton},
     {"checkmark.seal.fill", "security-high", QStyle::SP_DialogApplyButton},
-    {"checklist", "task-due", QStyle::SP_FileDialogListView},
     {"circle.dashed", "content-loading", QStyle::SP_BrowserReload},
     {"clock", "appointment-soon", QStyle::SP_FileDialogDetailedView},
     {"clock.arrow.circlepath", "document-open-recent", QStyle::SP_BrowserReload},

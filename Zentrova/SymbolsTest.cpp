@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 
 #include <gmock/gmock.h>
 
@@ -10,8 +11,11 @@ using namespace Qt::StringLiterals;
 
 TEST(Symbols, everyNameGivesAnIconAndIsKeptOnTheWidget)
 {
-    ASSERT_FALSE(Symbols::names().isEmpty());
-    for (const QString &name : Symbols::names()) {
+    const QStringList names = Symbols::names();
+    ASSERT_FALSE(names.isEmpty());
+    // A second row for a name would never be found: the first one wins.
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
+    for (const QString &name : names) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_FALSE(Symbols::icon(name).isNull());
     }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QTextDocument>
 
 using namespace Qt::StringLiterals;
 
@@ -55,7 +56,8 @@ void SystemPanels::alert(const QString &title, const QString &text)
 {
     QMessageBox box(QMessageBox::Information, QString(), title, QMessageBox::Ok, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
-    // The informative text has no format of its own and would take markup for rich text.
-    box.setInformativeText(text.toHtmlEscaped().replace(u'\n', u"<br>"_s));
+    // The informative text has no format of its own: the label reads it as markup only when it
+    // looks like markup. Always handing it markup shows every text as written, line breaks too.
+    box.setInformativeText(Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal));
     box.exec();
 }

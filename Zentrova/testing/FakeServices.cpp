@@ -1,12 +1,14 @@
 #include "FakeServices.h"
 
+#include "Zentrova/testing/TestClock.h"
+
 #include <QDir>
 #include <QTimeZone>
 
 using namespace Qt::StringLiterals;
 
 FakeServices::FakeServices()
-    : now(QDate(2024, 5, 6), QTime(9, 0), QTimeZone::utc())
+    : now(TestClock::kNow)
 {
     Q_ASSERT(m_home.isValid());
     files = std::make_shared<FakeFileQueries>(home());

@@ -54,7 +54,7 @@ public:
     AIAvailability ai = AIAvailability::unavailable(AIUnavailableReason::OlderMacOS);
     /// The language model handed out (a FakeModel, say); none at first, as on this machine.
     std::shared_ptr<AIModel> model;
-    /// The present moment: Monday 6 May 2024, 9:00 UTC, until a test moves it.
+    /// The present moment: TestClock::kNow (Monday 6 May 2024, 9:00 UTC) until a test moves it.
     QDateTime now;
     uint uid = 501;
 

@@ -68,11 +68,16 @@ bool ModelBench::refreshed()
     return finished(model.refresh());
 }
 
-std::optional<JobRow> ModelBench::row(const QString &label) const
+std::optional<JobRow> rowOf(const AppModel &model, const QString &label)
 {
     for (const JobRow &row : model.rows()) {
         if (row.entry.label == label)
             return row;
     }
     return std::nullopt;
+}
+
+std::optional<JobRow> ModelBench::row(const QString &label) const
+{
+    return rowOf(model, label);
 }

@@ -33,6 +33,9 @@ template <typename T>
     return QTest::qWaitFor([&] { return future.isFinished(); }, milliseconds);
 }
 
+/// The row of `label` in the model's current snapshot, if any.
+std::optional<JobRow> rowOf(const AppModel &model, const QString &label);
+
 class ModelBench final
 {
 public:
