@@ -1,6 +1,7 @@
 #include "RowSort.h"
 
 #include "Zentrova/JobRow.h"
+#include "text/Text.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
@@ -82,11 +83,7 @@ void RowSort::sort(QList<JobRow> &rows, const QList<RowSort> &order, const QLoca
         Column column{sort, {}, {}, {}};
         if (isText(sort.key) && sort.localized) {
             if (!collator) {
-                // The C locale has no collation, so numbers would sort as text ("job10" before "job2").
-                collator.emplace(locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates)
-                                                                 : locale);
-                collator->setNumericMode(true);
-                collator->setCaseSensitivity(Qt::CaseInsensitive);
+                collator = Text::naturalCollator(locale);
             }
             column.collated.reserve(size_t(rows.size()));
             for (const JobRow &row : rows)

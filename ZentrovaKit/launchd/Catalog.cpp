@@ -2,6 +2,7 @@
 
 #include "launchd/Ownership.h"
 #include "tasks/Files.h"
+#include "text/Text.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
@@ -89,17 +90,15 @@ JobEntry entryFor(const Folder &folder, const Candidate &candidate, const QStrin
     return entry;
 }
 
-// The order the file browser lists names in `locale`: case-insensitive, numbers by value. The C
-// locale has no collation, so numbers would sort as text ("job10" before "job2"): it sorts as
-// English does. One collator per thread, kept for the next scan: a collator is not to be shared.
+// The file browser's natural order in `locale`. One collator per thread, kept for the next scan:
+// a collator is not to be shared between threads.
 const QCollator &collatorFor(const QLocale &locale)
 {
-    const QLocale wanted = locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
     thread_local std::optional<QCollator> collator;
-    if (!collator || collator->locale() != wanted) {
-        collator.emplace(wanted);
-        collator->setNumericMode(true);
-        collator->setCaseSensitivity(Qt::CaseInsensitive);
+    thread_local QLocale madeFor;
+    if (!collator || madeFor != locale) {
+        collator = Text::naturalCollator(locale);
+        madeFor = locale;
     }
     return *collator;
 }

@@ -27,6 +27,14 @@ QString Text::trimSpacesAndTabs(QStringView text)
     return trimmedSpacesAndTabs(text).toString();
 }
 
+QCollator Text::naturalCollator(const QLocale &locale)
+{
+    QCollator collator(locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale);
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
 std::optional<qint64> Text::parseDecimal(QStringView text, bool allowMinus)
 {
     bool negative = false;

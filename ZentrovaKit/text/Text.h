@@ -5,6 +5,7 @@
 /// Example: Text::parseDecimal(u"0042") gives 42; Text::parseDecimal(u" 42") gives nothing.
 
 #include <QByteArray>
+#include <QCollator>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -21,6 +22,10 @@ QStringView trimmedSpacesAndTabs(QStringView text);
 
 /// A tab or a Unicode space separator: what the trims above remove.
 bool isSpaceOrTab(QChar c);
+
+/// The order people expect for names in `locale`: case-insensitive, with numbers in text compared
+/// by value ("job2" before "job10"). The C locale, which has no collation, sorts as US English.
+QCollator naturalCollator(const QLocale &locale);
 
 /// A strict decimal integer: ASCII digits only, with one leading "-" when `allowMinus`.
 /// Empty text, any other character (blanks, "+", other scripts' digits) or a value outside

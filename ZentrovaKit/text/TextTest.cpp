@@ -197,3 +197,24 @@ TEST(Text, visibleControlsShowsEachControlCharacterAsItsCode)
     EXPECT_EQ(Text::visibleControls(u"\u001f\u007f\u0085\u009f\u00a0"), QStringLiteral("U+001FU+007FU+0085U+009F\u00a0"));
     EXPECT_EQ(Text::visibleControls(u""), QString());
 }
+
+TEST(Text, naturalCollatorComparesNumbersByValueAndIgnoresCase)
+{
+    struct Case {
+        QLocale locale;
+        const char16_t *before;
+        const char16_t *after;
+    };
+    const Case cases[] = {
+        {QLocale::c(), u"job2", u"job10"}, // the C locale sorts as English, not by code point
+        {QLocale::c(), u"Job1", u"job2"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), u"b", u"C"},
+        {QLocale(QLocale::German, QLocale::Germany), u"a9", u"A10"},
+    };
+    for (const Case &c : cases) {
+        const QCollator collator = Text::naturalCollator(c.locale);
+        EXPECT_LT(collator.compare(QString::fromUtf16(c.before), QString::fromUtf16(c.after)), 0)
+            << c.locale.name().toStdString() << " " << QString::fromUtf16(c.before).toStdString();
+    }
+    EXPECT_EQ(Text::naturalCollator(QLocale::c()).compare(u"JOB"_qs, u"job"_qs), 0);
+}
