@@ -10,6 +10,7 @@
 #include "Zentrova/Symbols.h"
 #include "Zentrova/Tints.h"
 #include "Zentrova/testing/FakeServices.h"
+#include "TestFiles.h"
 #include "Zentrova/testing/JobFixtures.h"
 #include "Zentrova/testing/SnapshotBuilder.h"
 
@@ -170,7 +171,7 @@ TEST_F(AgentViewTest, showAgentLogAppearsOnceTheLogExistsAndOpensIt)
 {
     EXPECT_FALSE(has("showAgentLog"));
     const QString log = QDir(fakes.paths().support).filePath(u"agent.log"_s);
-    ASSERT_TRUE(JobFixtures::writeFile(log, "2024-05-06T09:00:00Z started (0 rules)\n"));
+    ASSERT_TRUE(TestFiles::tryWrite(log, "2024-05-06T09:00:00Z started (0 rules)\n"));
     // The file is looked for each time the pane is shown and at every reload.
     view.hide();
     view.show();

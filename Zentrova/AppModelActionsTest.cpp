@@ -4,6 +4,7 @@
 // temporary home.
 #include "AppModel.h"
 
+#include "TestFiles.h"
 #include "Zentrova/testing/JobFixtures.h"
 #include "Zentrova/testing/ModelBench.h"
 #include "Zentrova/testing/ScriptedLaunchctl.h"
@@ -98,12 +99,12 @@ TEST(AppModelActions, everyActionEndsInItsNoticeAndARefresh)
          {u"Deleted “Back up”. A copy is in Deleted (Backups)."_s, false},
          [](ActionBench &b) { return QList<QStringList>{{u"bootout"_s, b.bench.target(taskLabel)}}; }},
         {"delete without a backup",
-         [](ActionBench &b) { ASSERT_TRUE(JobFixtures::writeFile(b.backupsFolder(), "not a folder")); },
+         [](ActionBench &b) { ASSERT_TRUE(TestFiles::tryWrite(b.backupsFolder(), "not a folder")); },
          [](ActionBench &b) { return b.model().deleteJob(b.task()); },
          {u"Couldn't back up local.pellimore.backup.plist, so it wasn't deleted."_s, true}, none},
         {"restore",
          [](ActionBench &b) {
-             ASSERT_TRUE(JobFixtures::writeFile(b.backupsFolder() + u"/local.old 2024-05-01 100000.plist"_s,
+             ASSERT_TRUE(TestFiles::tryWrite(b.backupsFolder() + u"/local.old 2024-05-01 100000.plist"_s,
                                                 JobFixtures::plist(u"local.old"_s)));
          },
          [](ActionBench &b) {
@@ -116,7 +117,7 @@ TEST(AppModelActions, everyActionEndsInItsNoticeAndARefresh)
          }},
         {"restore over a job of its label",
          [](ActionBench &b) {
-             ASSERT_TRUE(JobFixtures::writeFile(b.backupsFolder() + u"/x.plist"_s, JobFixtures::plist(taskLabel)));
+             ASSERT_TRUE(TestFiles::tryWrite(b.backupsFolder() + u"/x.plist"_s, JobFixtures::plist(taskLabel)));
          },
          [](ActionBench &b) { return b.model().restoreBackup(Backup::fromFile(b.backupsFolder(), u"x.plist"_s)); },
          {u"local.pellimore.backup exists again; delete or rename it first."_s, true}, none},
@@ -125,7 +126,7 @@ TEST(AppModelActions, everyActionEndsInItsNoticeAndARefresh)
         {"fix: turn on", {}, [](ActionBench &b) { return b.model().applyFix(Finding::Fix::turnOn(), b.task()); },
          {u"Turned “Back up” on."_s, false}, turnedOn},
         {"fix: make executable",
-         [script](ActionBench &b) { ASSERT_TRUE(JobFixtures::writeFile(b.fakes().home() + script, "#!/bin/sh\n")); },
+         [script](ActionBench &b) { ASSERT_TRUE(TestFiles::tryWrite(b.fakes().home() + script, "#!/bin/sh\n")); },
          [script](ActionBench &b) {
              return b.model().applyFix(Finding::Fix::makeExecutable(b.fakes().home() + script), b.task());
          },
@@ -135,7 +136,7 @@ TEST(AppModelActions, everyActionEndsInItsNoticeAndARefresh)
          {u"Couldn't make /nowhere/tidy.sh executable: No such file or directory"_s, true}, none},
         {"clear history",
          [](ActionBench &b) {
-             ASSERT_TRUE(JobFixtures::writeFile(b.historyFolder() + u"/"_s + taskLabel + u"/1714978800-1.run"_s,
+             ASSERT_TRUE(TestFiles::tryWrite(b.historyFolder() + u"/"_s + taskLabel + u"/1714978800-1.run"_s,
                                                 JobFixtures::runRecord({1714978800, 1714978805, 0, {}, {}})));
          },
          [](ActionBench &b) { return b.model().clearHistory(b.task()); },
@@ -186,20 +187,20 @@ TEST(AppModelActions, theWorkSucceedsOrFailsAsTheNoticeSays)
 {
     ActionBench b;
     const QString script = b.fakes().home() + u"/tidy.sh"_s;
-    ASSERT_TRUE(JobFixtures::writeFile(script, "#!/bin/sh\n"));
+    ASSERT_TRUE(TestFiles::tryWrite(script, "#!/bin/sh\n"));
     ASSERT_TRUE(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner));
     ASSERT_TRUE(finished(b.model().applyFix(Finding::Fix::makeExecutable(script), b.task())));
     EXPECT_EQ(QFileInfo(script).permissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther),
               QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
 
     // A delete that could not keep a copy removes nothing.
-    ASSERT_TRUE(JobFixtures::writeFile(b.backupsFolder(), "not a folder"));
+    ASSERT_TRUE(TestFiles::tryWrite(b.backupsFolder(), "not a folder"));
     ASSERT_TRUE(finished(b.model().deleteJob(b.task())));
     EXPECT_TRUE(QFileInfo::exists(b.bench.plistPath(taskLabel)));
     ASSERT_TRUE(QFile::remove(b.backupsFolder()));
 
     const QString history = b.historyFolder() + u"/"_s + taskLabel;
-    ASSERT_TRUE(JobFixtures::writeFile(history + u"/1.run"_s, JobFixtures::runRecord({1714978800, {}, {}, {}, {}})));
+    ASSERT_TRUE(TestFiles::tryWrite(history + u"/1.run"_s, JobFixtures::runRecord({1714978800, {}, {}, {}, {}})));
     ASSERT_TRUE(finished(b.model().clearHistory(b.task())));
     EXPECT_FALSE(QFileInfo::exists(history));
 }
@@ -264,7 +265,7 @@ TEST(AppModelActions, clearHistoryRefusesALabelThatIsNotOneFolderName)
 {
     ActionBench b;
     const QString kept = b.backupsFolder() + u"/kept.plist"_s;
-    ASSERT_TRUE(JobFixtures::writeFile(kept, "x"));
+    ASSERT_TRUE(TestFiles::tryWrite(kept, "x"));
     ASSERT_TRUE(QDir().mkpath(b.historyFolder()));
     const QString labels[] = {u"../Backups"_s, u".."_s, u"."_s, u".hidden"_s, u""_s, u"a/b"_s, u"Backups\n"_s, u"x\u0000y"_s};
     for (const QString &label : labels) {
@@ -298,7 +299,7 @@ TEST(AppModelActions, overlappingActionsAreNeitherSerialisedNorCancelled)
     // The held call goes on whatever the test asserted, before the model waits for its work.
     const auto releaseHeld = qScopeGuard([&launchctl] { launchctl->release(); });
     model.setSources({JobFixtures::userAgents(fakes.home())});
-    ASSERT_TRUE(JobFixtures::writeFile(fakes.paths().plistURL(taskLabel),
+    ASSERT_TRUE(TestFiles::tryWrite(fakes.paths().plistURL(taskLabel),
                                        PlistBuilder::data(ModelBench::task(taskLabel, taskName), model.service()->wrapperPath())));
     ASSERT_TRUE(finished(model.refresh()));
     const std::optional<JobRow> found = rowOf(model, taskLabel);

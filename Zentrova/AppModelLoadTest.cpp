@@ -6,6 +6,7 @@
 #include "ScopedVariable.h"
 
 #include "Zentrova/testing/FakeServices.h"
+#include "TestFiles.h"
 #include "Zentrova/testing/JobFixtures.h"
 #include "Zentrova/testing/ModelBench.h"
 #include "Zentrova/testing/ScriptedLaunchctl.h"
@@ -63,11 +64,11 @@ protected:
     }
     void writePlist(int folderIndex, const QString &label, const QString &keys = {})
     {
-        ASSERT_TRUE(JobFixtures::writeFile(plistPath(folderIndex, label), JobFixtures::plist(label, keys)));
+        ASSERT_TRUE(TestFiles::tryWrite(plistPath(folderIndex, label), JobFixtures::plist(label, keys)));
     }
     void writeRun(const QString &label, const QString &name, const JobFixtures::Run &run)
     {
-        ASSERT_TRUE(JobFixtures::writeFile(fakes.paths().historyFolder() + u"/"_s + label + u"/"_s + name,
+        ASSERT_TRUE(TestFiles::tryWrite(fakes.paths().historyFolder() + u"/"_s + label + u"/"_s + name,
                                            JobFixtures::runRecord(run)));
     }
     void answerList(const QString &lines)
@@ -87,9 +88,9 @@ protected:
         task.name = u"Back up documents"_s;
         task.trigger = Trigger::daily(7, 5);
         task.action = TaskAction::command(u"rsync -a ~/Documents /Volumes/Backup"_s);
-        ASSERT_TRUE(JobFixtures::writeFile(plistPath(0, task.label), PlistBuilder::data(task, model->service()->wrapperPath())));
+        ASSERT_TRUE(TestFiles::tryWrite(plistPath(0, task.label), PlistBuilder::data(task, model->service()->wrapperPath())));
         writePlist(0, u"local.mine"_s, u"<key>RunAtLoad</key><true/>"_s);
-        ASSERT_TRUE(JobFixtures::writeFile(plistPath(0, u"local.broken"_s), "<plist><dict><key>Label</key>"));
+        ASSERT_TRUE(TestFiles::tryWrite(plistPath(0, u"local.broken"_s), "<plist><dict><key>Label</key>"));
         writePlist(0, u"com.vendor.user"_s);
         writePlist(1, u"com.vendor.agent"_s);
         writePlist(2, u"com.vendor.daemon"_s,
@@ -125,9 +126,9 @@ TEST_F(Tree, refreshLoadsEveryPartInOrderOffTheGuiThread)
     writeRun(u"local.mine"_s, u"1714975200-1.run"_s, {1714975200, 1714975205, 2, {}, {}});
     ASSERT_TRUE(QDir().mkpath(fakes.paths().historyFolder() + u"/local.empty"_s));
     const EventRules rules{1, {EventRule{u"local.pellimore.backup"_s, AgentEvent::Idle, 15}}};
-    ASSERT_TRUE(JobFixtures::writeFile(fakes.paths().eventsFile(), rules.encode()));
+    ASSERT_TRUE(TestFiles::tryWrite(fakes.paths().eventsFile(), rules.encode()));
     const QString backupName = u"local.old 2024-01-02 150405.plist"_s;
-    ASSERT_TRUE(JobFixtures::writeFile(fakes.paths().backupsFolder() + u"/"_s + backupName, JobFixtures::plist(u"local.old"_s)));
+    ASSERT_TRUE(TestFiles::tryWrite(fakes.paths().backupsFolder() + u"/"_s + backupName, JobFixtures::plist(u"local.old"_s)));
     fakes.loginItems->setStatus(1);
 
     QSignalSpy loading(model.get(), &AppModel::loadingChanged);
@@ -239,16 +240,16 @@ TEST_F(Tree, searchKeepsRowsWhoseNameLabelOrScheduleContainsTheTrimmedText)
 TEST_F(Tree, damagedFilesAndAFailingLaunchctlGiveEmptyPartsNeverAFailedRefresh)
 {
     writePlist(0, u"local.good"_s);
-    ASSERT_TRUE(JobFixtures::writeFile(plistPath(0, u"local.binary-junk"_s), QByteArray("bplist00\xff\x00\x01", 11)));
-    ASSERT_TRUE(JobFixtures::writeFile(plistPath(0, u"local.not-a-dict"_s), "<plist><string>x</string></plist>"));
-    ASSERT_TRUE(JobFixtures::writeFile(plistPath(1, u"com.vendor.empty"_s), ""));
+    ASSERT_TRUE(TestFiles::tryWrite(plistPath(0, u"local.binary-junk"_s), QByteArray("bplist00\xff\x00\x01", 11)));
+    ASSERT_TRUE(TestFiles::tryWrite(plistPath(0, u"local.not-a-dict"_s), "<plist><string>x</string></plist>"));
+    ASSERT_TRUE(TestFiles::tryWrite(plistPath(1, u"com.vendor.empty"_s), ""));
     const QString history = fakes.paths().historyFolder();
-    ASSERT_TRUE(JobFixtures::writeFile(history + u"/local.good/notes.txt"_s, "not a record"));
-    ASSERT_TRUE(JobFixtures::writeFile(history + u"/local.good/1714978800-1.run"_s, "garbage\nstart=1\n"));
+    ASSERT_TRUE(TestFiles::tryWrite(history + u"/local.good/notes.txt"_s, "not a record"));
+    ASSERT_TRUE(TestFiles::tryWrite(history + u"/local.good/1714978800-1.run"_s, "garbage\nstart=1\n"));
     ASSERT_TRUE(QDir().mkpath(history + u"/local.good/1714978801-1.run"_s));
-    ASSERT_TRUE(JobFixtures::writeFile(history + u"/stray-file"_s, "x"));
+    ASSERT_TRUE(TestFiles::tryWrite(history + u"/stray-file"_s, "x"));
     ASSERT_TRUE(QDir().mkpath(fakes.paths().eventsFile()));  // a folder where "events.json" belongs
-    ASSERT_TRUE(JobFixtures::writeFile(fakes.paths().backupsFolder(), "a file, not a folder"));
+    ASSERT_TRUE(TestFiles::tryWrite(fakes.paths().backupsFolder(), "a file, not a folder"));
 
     struct Case {
         const char *name;
@@ -442,8 +443,8 @@ TEST_F(Tree, launchdFactsOnlyForLoadedJobsFromTheirDomain)
 TEST_F(Tree, damagedPlistsAreLintedOutsideApplesFolders)
 {
     const QByteArray damaged = "<plist><dict><key>Label</key><string>x</string></dict>";
-    ASSERT_TRUE(JobFixtures::writeFile(plistPath(0, u"local.damaged"_s), damaged));
-    ASSERT_TRUE(JobFixtures::writeFile(plistPath(4, u"com.apple.damaged"_s), damaged));
+    ASSERT_TRUE(TestFiles::tryWrite(plistPath(0, u"local.damaged"_s), damaged));
+    ASSERT_TRUE(TestFiles::tryWrite(plistPath(4, u"com.apple.damaged"_s), damaged));
     ASSERT_TRUE(finished(model->refresh()));
 
     const auto onlyFinding = [&](const QString &path) {
@@ -469,11 +470,11 @@ TEST_F(Tree, plistTextIsTheFileItsXmlFormOrASentence)
     const QString folder = home() + u"/files"_s;
     ASSERT_TRUE(QDir().mkpath(folder));
     // A binary plist of {Label: "x"}.
-    ASSERT_TRUE(JobFixtures::writeFile(folder + u"/binary.plist"_s, binaryPlist({"d10102", "554c6162656c", "5178"})));
-    ASSERT_TRUE(JobFixtures::writeFile(folder + u"/junk.plist"_s, QByteArray("\xff\xfe\x00\x01 not a plist", 17)));
-    ASSERT_TRUE(JobFixtures::writeFile(folder + u"/text.plist"_s, "{ Label = \"caf\xc3\xa9\"; }"));
+    ASSERT_TRUE(TestFiles::tryWrite(folder + u"/binary.plist"_s, binaryPlist({"d10102", "554c6162656c", "5178"})));
+    ASSERT_TRUE(TestFiles::tryWrite(folder + u"/junk.plist"_s, QByteArray("\xff\xfe\x00\x01 not a plist", 17)));
+    ASSERT_TRUE(TestFiles::tryWrite(folder + u"/text.plist"_s, "{ Label = \"caf\xc3\xa9\"; }"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(folder + u"/pipe.plist"_s).constData(), 0600), 0);
-    ASSERT_TRUE(JobFixtures::writeFile(folder + u"/huge.plist"_s, QByteArray(4 * 1024 * 1024 + 1, ' ')));
+    ASSERT_TRUE(TestFiles::tryWrite(folder + u"/huge.plist"_s, QByteArray(4 * 1024 * 1024 + 1, ' ')));
 
     struct Case {
         const char *file;
@@ -589,11 +590,11 @@ TEST(AppModelEndToEnd, refreshAndDetailReadWhatLaunchctlKeeps)
     task.action = TaskAction::command(u"echo hello"_s);
     const QString taskPlist = service.save(task, std::nullopt, /*load=*/true);
     for (const QString &label : {u"local.tool"_s, u"local.off"_s, u"local.idle"_s}) {
-        ASSERT_TRUE(JobFixtures::writeFile(agents + u"/"_s + label + u".plist"_s,
+        ASSERT_TRUE(TestFiles::tryWrite(agents + u"/"_s + label + u".plist"_s,
                                            JobFixtures::plist(label, u"<key>ProgramArguments</key><array>"
                                                                       "<string>/bin/true</string></array>"_s)));
     }
-    ASSERT_TRUE(JobFixtures::writeFile(daemons + u"/com.vendor.daemon.plist"_s, JobFixtures::plist(u"com.vendor.daemon"_s)));
+    ASSERT_TRUE(TestFiles::tryWrite(daemons + u"/com.vendor.daemon.plist"_s, JobFixtures::plist(u"com.vendor.daemon"_s)));
     ASSERT_TRUE(finished(model.refresh()));
 
     const auto row = [&model](const QString &label) {

@@ -3,6 +3,7 @@
 // launchctl is a FakeLaunchctl; the files are real, in a temporary home.
 #include "AppModel.h"
 
+#include "TestFiles.h"
 #include "Zentrova/testing/JobFixtures.h"
 #include "Zentrova/testing/ModelBench.h"
 #include "tasks/TaskBundle.h"
@@ -304,8 +305,8 @@ TEST(AppModelTasks, importKeepsTheBundlesAndOpensTheReview)
     ASSERT_TRUE(QFile::rename(folder + u"/Hello.pellimore"_s, folder + u"/Hello.PELLIMORE"_s));
     ASSERT_TRUE(bench.writeBundle(ModelBench::task(u"local.pellimore.old"_s, u"Old"_s), folder + u"/Old.pellimore"_s));
     ASSERT_TRUE(QFile::rename(folder + u"/Old.pellimore"_s, folder + u"/Old.zentrova"_s));
-    ASSERT_TRUE(JobFixtures::writeFile(folder + u"/notes.txt"_s, "notes"));
-    ASSERT_TRUE(JobFixtures::writeFile(folder + u"/Broken.pellimore"_s, "a file, not a bundle"));
+    ASSERT_TRUE(TestFiles::tryWrite(folder + u"/notes.txt"_s, "notes"));
+    ASSERT_TRUE(TestFiles::tryWrite(folder + u"/Broken.pellimore"_s, "a file, not a bundle"));
 
     struct Case {
         const char *name;

@@ -5,6 +5,7 @@
 #include "Zentrova/PaneHeader.h"
 #include "Zentrova/Symbols.h"
 #include "Zentrova/testing/FakeServices.h"
+#include "TestFiles.h"
 #include "Zentrova/testing/JobFixtures.h"
 #include "Zentrova/testing/ModelBench.h"
 #include "Zentrova/testing/SnapshotBuilder.h"
@@ -84,7 +85,7 @@ TEST_F(BackupsViewTest, eachBackupIsARowAndALabelInUseCannotBeRestored)
 
     // Both backups of a label that a job has taken again are disabled, and say why.
     const QString taken = fakes.paths().plistURL(u"local.backup"_s);
-    ASSERT_TRUE(JobFixtures::writeFile(taken, JobFixtures::plist(u"local.backup"_s)));
+    ASSERT_TRUE(TestFiles::tryWrite(taken, JobFixtures::plist(u"local.backup"_s)));
     view.hide();
     view.show();
     ASSERT_EQ(rows().size(), 3);

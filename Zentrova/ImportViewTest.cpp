@@ -9,6 +9,7 @@
 #include "Zentrova/MainWindow.h"
 #include "Zentrova/Symbols.h"
 #include "Zentrova/Tints.h"
+#include "TestFiles.h"
 #include "Zentrova/testing/JobFixtures.h"
 #include "Zentrova/testing/ModelBench.h"
 #include "tasks/TaskBundle.h"
@@ -199,7 +200,7 @@ TEST(ImportView, eachCardShowsItsBundleAndTheButtonFollowsTheChoices)
     vendor.conditions.network = true;
     ASSERT_TRUE(s.writeBundle(vendor, u"Vendor.pellimore"_s));
     s.paths.append(s.bundlePath(u"Broken.pellimore"_s));
-    ASSERT_TRUE(JobFixtures::writeFile(s.paths.last(), "a file, not a bundle"));
+    ASSERT_TRUE(TestFiles::tryWrite(s.paths.last(), "a file, not a bundle"));
     ASSERT_TRUE(s.writeBundle(ModelBench::task(u"local.pellimore.later"_s, u"Later"_s), u"Newer.pellimore"_s));
     {
         const QString info = s.paths.last() + u"/Info.json"_s;
@@ -209,7 +210,7 @@ TEST(ImportView, eachCardShowsItsBundleAndTheButtonFollowsTheChoices)
         file.close();
         json[u"version"_s] = 2;
         json[u"exportedBy"_s] = u"Pellimore 9.0"_s;
-        ASSERT_TRUE(JobFixtures::writeFile(info, QJsonDocument(json).toJson()));
+        ASSERT_TRUE(TestFiles::tryWrite(info, QJsonDocument(json).toJson()));
     }
 
     ImportView *view = s.open();

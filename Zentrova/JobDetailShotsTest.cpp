@@ -4,6 +4,7 @@
 
 #include "Zentrova/RunRow.h"
 #include "Zentrova/testing/FakeServices.h"
+#include "TestFiles.h"
 #include "Zentrova/testing/JobFixtures.h"
 #include "Zentrova/testing/SnapshotBuilder.h"
 #include "launchd/PlistBuilder.h"
@@ -73,7 +74,7 @@ protected:
 TEST_F(DetailShots, eachTabOfARealisticTask)
 {
     const QString script = fakes.home() + u"/bin/back-up-photos.sh"_s;
-    ASSERT_TRUE(JobFixtures::writeFile(script, "#!/bin/zsh\nrsync -a ~/Pictures /Volumes/Backup\n"));
+    ASSERT_TRUE(TestFiles::tryWrite(script, "#!/bin/zsh\nrsync -a ~/Pictures /Volumes/Backup\n"));
     TaskDefinition task;
     task.name = u"Back Up Photos"_s;
     task.label = TaskDefinition::suggestedLabel(task.name);
@@ -85,7 +86,7 @@ TEST_F(DetailShots, eachTabOfARealisticTask)
     task.retry = RetryPolicy{2, 300};
     const QString path = jobs.task(task, SnapshotBuilder::Launchd::exited(23),
                                    SnapshotBuilder::Run::ended(14 * 60, 23));
-    ASSERT_TRUE(JobFixtures::writeFile(path, PlistBuilder::data(task, ZentrovaPaths(fakes.home()).binFolder()
+    ASSERT_TRUE(TestFiles::tryWrite(path, PlistBuilder::data(task, ZentrovaPaths(fakes.home()).binFolder()
                                                                           + u"/pellimore-run"_s)));
 
     Detail detail;

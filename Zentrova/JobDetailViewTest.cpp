@@ -15,6 +15,7 @@
 #include "Zentrova/Symbols.h"
 #include "Zentrova/Tints.h"
 #include "Zentrova/testing/FakeServices.h"
+#include "TestFiles.h"
 #include "Zentrova/testing/JobFixtures.h"
 #include "Zentrova/testing/SnapshotBuilder.h"
 
@@ -335,7 +336,7 @@ TEST_F(DetailViewTest, theChecksTitleCountsProblemsAndWarningsOfTheShownJobOnly)
 
 TEST_F(DetailViewTest, generalTabOfAnOwnTaskWithRunsAndLaunchdFacts)
 {
-    ASSERT_TRUE(JobFixtures::writeFile(fakes.home() + u"/bin/backup.sh"_s, "#!/bin/zsh\n"));
+    ASSERT_TRUE(TestFiles::tryWrite(fakes.home() + u"/bin/backup.sh"_s, "#!/bin/zsh\n"));
     const QString path = addBackUpPhotos();
     Detail detail = detailFor(path, fourRuns());
     detail.info = PrintInfo{};
@@ -702,7 +703,7 @@ TEST_F(DetailViewTest, checksListTheFindingsInOrderWithTheirFixes)
 TEST_F(DetailViewTest, aFixButtonCallsTheModelWithItsFix)
 {
     const QString script = fakes.home() + u"/bin/backup.sh"_s;
-    ASSERT_TRUE(JobFixtures::writeFile(script, "#!/bin/zsh\n"));
+    ASSERT_TRUE(TestFiles::tryWrite(script, "#!/bin/zsh\n"));
     ASSERT_TRUE(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner));
     const QString path = addBackUpPhotos();
     const auto fixFor = [&](const Finding::Fix &fix) {

@@ -9,6 +9,7 @@
 #include "Zentrova/Symbols.h"
 #include "Zentrova/Tints.h"
 #include "Zentrova/testing/FakeServices.h"
+#include "TestFiles.h"
 #include "Zentrova/testing/JobFixtures.h"
 #include "Zentrova/testing/SnapshotBuilder.h"
 
@@ -274,7 +275,7 @@ TEST_F(JobListViewTest, theSelectionFollowsItsPlistAcrossRefreshes)
 {
     const QString folder = fakes.paths().launchAgents;
     for (const QString &label : {u"local.b"_s, u"local.c"_s})
-        ASSERT_TRUE(JobFixtures::writeFile(folder + u"/"_s + label + u".plist"_s, JobFixtures::plist(label)));
+        ASSERT_TRUE(TestFiles::tryWrite(folder + u"/"_s + label + u".plist"_s, JobFixtures::plist(label)));
     model.refresh();
     QTRY_COMPARE(shownNames(), (QStringList{u"local.b"_s, u"local.c"_s}));
     show();
@@ -285,7 +286,7 @@ TEST_F(JobListViewTest, theSelectionFollowsItsPlistAcrossRefreshes)
     ASSERT_EQ(model.selection(), std::optional<QString>(selected));
 
     // A new job sorts above it: the selection stays on its plist, now the second row.
-    ASSERT_TRUE(JobFixtures::writeFile(folder + u"/local.a.plist"_s, JobFixtures::plist(u"local.a"_s)));
+    ASSERT_TRUE(TestFiles::tryWrite(folder + u"/local.a.plist"_s, JobFixtures::plist(u"local.a"_s)));
     QSignalSpy selectionChanges(&model, &AppModel::selectionChanged);
     model.refresh();
     QTRY_COMPARE(shownNames().size(), 3);

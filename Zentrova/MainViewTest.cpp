@@ -9,6 +9,7 @@
 #include "Zentrova/Sidebar.h"
 #include "Zentrova/Symbols.h"
 #include "Zentrova/testing/FakeServices.h"
+#include "TestFiles.h"
 #include "Zentrova/testing/JobFixtures.h"
 #include "Zentrova/testing/ShownMainWindow.h"
 #include "Zentrova/testing/SnapshotBuilder.h"
@@ -274,7 +275,7 @@ TEST_F(MainViewTest, onlyTheConfirmationsDeleteButtonDeletesAndItDeletesTheRowIt
 {
     const QString folder = fakes.paths().launchAgents;
     for (const QString &label : {u"local.keep"_s, u"local.old"_s})
-        ASSERT_TRUE(JobFixtures::writeFile(folder + u"/"_s + label + u".plist"_s, JobFixtures::plist(label)));
+        ASSERT_TRUE(TestFiles::tryWrite(folder + u"/"_s + label + u".plist"_s, JobFixtures::plist(label)));
     model.refresh();
     QTRY_COMPARE(model.rows().size(), 2);
     const QString old = folder + u"/local.old.plist"_s;

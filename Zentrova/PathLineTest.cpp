@@ -4,6 +4,7 @@
 #include "Zentrova/SelectableText.h"
 #include "Zentrova/Symbols.h"
 #include "Zentrova/testing/FakeServices.h"
+#include "TestFiles.h"
 #include "Zentrova/testing/JobFixtures.h"
 
 #include <QAction>
@@ -18,7 +19,7 @@ TEST(PathLine, revealsAFileThatExistsThroughTheWorkspace)
     FakeServices fakes;
     AppModel model(fakes.services());
     const QString log = fakes.home() + u"/Library/Logs/report.log"_s;
-    ASSERT_TRUE(JobFixtures::writeFile(log, "done\n"));
+    ASSERT_TRUE(TestFiles::tryWrite(log, "done\n"));
 
     PathLine line(model, log);
     auto *text = line.findChild<SelectableText *>(u"pathText"_s);

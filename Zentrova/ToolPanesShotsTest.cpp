@@ -5,6 +5,7 @@
 #include "Zentrova/HelpWindow.h"
 #include "Zentrova/MainWindow.h"
 #include "Zentrova/testing/FakeServices.h"
+#include "TestFiles.h"
 #include "Zentrova/testing/JobFixtures.h"
 #include "Zentrova/testing/ShownMainWindow.h"
 #include "Zentrova/testing/SnapshotBuilder.h"
@@ -51,7 +52,7 @@ protected:
 
 TEST_F(ToolPanesShots, agentPane)
 {
-    ASSERT_TRUE(JobFixtures::writeFile(QDir(fakes.paths().support).filePath(u"agent.log"_s), "started (3 rules)\n"));
+    ASSERT_TRUE(TestFiles::tryWrite(QDir(fakes.paths().support).filePath(u"agent.log"_s), "started (3 rules)\n"));
     ASSERT_TRUE(QDir().mkpath(fakes.paths().launchAgents));
     model.setSnapshot(fixture());
     model.setAgentState(AgentState::On);
@@ -70,7 +71,7 @@ TEST_F(ToolPanesShots, backupsPane)
     EXPECT_FALSE(Screenshot::take(&window, u"backups-pane-empty"_s).isNull());
 
     // One backup's label is taken by a job again.
-    ASSERT_TRUE(JobFixtures::writeFile(fakes.paths().plistURL(u"com.me.rsync-photos"_s),
+    ASSERT_TRUE(TestFiles::tryWrite(fakes.paths().plistURL(u"com.me.rsync-photos"_s),
                                        JobFixtures::plist(u"com.me.rsync-photos"_s)));
     model.setSnapshot(fixture());
     EXPECT_FALSE(Screenshot::take(&window, u"backups-pane"_s).isNull());

@@ -14,12 +14,19 @@
 
 namespace TestFiles {
 
+/// Makes the folder and writes every byte; false when any step fails. For helpers that report
+/// failure to their caller rather than to the running test.
+inline bool tryWrite(const QString &path, const QByteArray &bytes)
+{
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
 inline void write(const QString &path, const QByteArray &bytes)
 {
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path())) << path.toStdString();
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size()) << path.toStdString();
+    ASSERT_TRUE(tryWrite(path, bytes)) << path.toStdString();
 }
 
 } // namespace TestFiles

@@ -3,9 +3,6 @@
 #include "launchd/LaunchJob.h"
 #include "launchd/PlistBuilder.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -60,14 +57,6 @@ QByteArray JobFixtures::runRecord(const Run &run)
     if (run.skipped)
         text += "skipped=" + run.skipped->toUtf8() + "\n";
     return text + "--- output ---\n" + run.output.toUtf8();
-}
-
-bool JobFixtures::writeFile(const QString &path, const QByteArray &bytes)
-{
-    if (!QDir().mkpath(QFileInfo(path).path()))
-        return false;
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 QString JobFixtures::taskPlist(const TaskDefinition &task)

@@ -1,10 +1,10 @@
 #pragma once
 /// Small launchd fixtures for the application's tests: job plists, entries as a catalog scan gives
-/// them, run records as the run wrapper writes them, and files written with their folders.
+/// them, run records as the run wrapper writes them.
 ///
 /// Example:
 ///     const JobEntry entry = JobFixtures::entry(u"local.backup"_s, u"<key>RunAtLoad</key><true/>"_s);
-///     JobFixtures::writeFile(history + u"/local.backup/1.run"_s, JobFixtures::runRecord({.start = 1714986000}));
+///     TestFiles::write(history + u"/local.backup/1.run"_s, JobFixtures::runRecord({.start = 1714986000}));
 
 #include "launchd/JobEntry.h"
 #include "launchd/JobSource.h"
@@ -48,8 +48,5 @@ struct Run {
 };
 /// A run record's text as the run wrapper writes it.
 QByteArray runRecord(const Run &run);
-
-/// Writes `bytes` to `path`, making its folders first; false when it cannot.
-bool writeFile(const QString &path, const QByteArray &bytes);
 
 } // namespace JobFixtures

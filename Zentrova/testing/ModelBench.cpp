@@ -1,5 +1,6 @@
 #include "ModelBench.h"
 
+#include "TestFiles.h"
 #include "Zentrova/testing/JobFixtures.h"
 #include "launchd/PlistBuilder.h"
 #include "tasks/TaskBundle.h"
@@ -44,13 +45,13 @@ QString ModelBench::target(const QString &label) const
 
 bool ModelBench::writeJob(const QString &label, const QString &keys) const
 {
-    return JobFixtures::writeFile(plistPath(label),
+    return TestFiles::tryWrite(plistPath(label),
                                   JobFixtures::plist(label, u"<key>ProgramArguments</key><array><string>/bin/true</string></array>"_s + keys));
 }
 
 bool ModelBench::writeTask(const TaskDefinition &task) const
 {
-    return JobFixtures::writeFile(plistPath(task.label), PlistBuilder::data(task, model.service()->wrapperPath()));
+    return TestFiles::tryWrite(plistPath(task.label), PlistBuilder::data(task, model.service()->wrapperPath()));
 }
 
 bool ModelBench::writeBundle(const TaskDefinition &task, const QString &path) const
