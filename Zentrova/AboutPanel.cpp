@@ -1,15 +1,14 @@
 #include "AboutPanel.h"
 
 #include "Zentrova/BundleInfo.h"
+#include "Zentrova/SingleWindow.h"
 #include "Zentrova/Symbols.h"
 #include "Zentrova/TextStyle.h"
 #include "Zentrova/Tints.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -105,19 +104,7 @@ QString AboutPanel::credits()
 
 QWidget *AboutPanel::show()
 {
-    QPointer<QWidget> &panel = thePanel();
-    if (!panel) {
-        panel = makePanel();
-        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-            QRect frame = panel->frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            panel->move(frame.topLeft());
-        }
-    }
-    panel->show();
-    panel->raise();
-    panel->activateWindow();
-    return panel;
+    return SingleWindow::show(thePanel(), makePanel);
 }
 
 QWidget *AboutPanel::existing()

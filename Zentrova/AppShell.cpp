@@ -5,6 +5,7 @@
 #include "Zentrova/BundleInfo.h"
 #include "Zentrova/HelpWindow.h"
 #include "Zentrova/MainWindow.h"
+#include "Zentrova/SingleWindow.h"
 #include "Zentrova/Updater.h"
 
 #include <QAction>
@@ -56,9 +57,7 @@ MainWindow *AppShell::showMain()
         m_main = std::make_unique<MainWindow>(m_model);
         attachMenus(m_main.get());
     }
-    m_main->show();
-    m_main->raise();
-    m_main->activateWindow();
+    SingleWindow::bringToFront(m_main.get());
     return m_main.get();
 }
 
@@ -74,9 +73,7 @@ HelpWindow *AppShell::showHelp()
                 m_help->addAction(closeWindow);
         }
     }
-    m_help->show();
-    m_help->raise();
-    m_help->activateWindow();
+    SingleWindow::bringToFront(m_help.get());
     return m_help.get();
 }
 

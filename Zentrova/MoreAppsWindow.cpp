@@ -3,14 +3,13 @@
 #include "Zentrova/AppModel.h"
 #include "Zentrova/BundleInfo.h"
 #include "Zentrova/MoreAppsView.h"
+#include "Zentrova/SingleWindow.h"
 #include "Zentrova/Workspace.h"
 #include "menu_baseline/Localization.h"
 #include "more_apps/MoreAppsListView.h"
 
 #include <QAction>
-#include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -87,19 +86,7 @@ void MoreAppsWindow::setSetupSource(std::function<MoreAppsWindowSetup()> source)
 
 QWidget *MoreAppsWindow::show()
 {
-    QPointer<QWidget> &window = theWindow();
-    if (!window) {
-        window = create(setupSource()());
-        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-            QRect frame = window->frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            window->move(frame.topLeft());
-        }
-    }
-    window->show();
-    window->raise();
-    window->activateWindow();
-    return window;
+    return SingleWindow::show(theWindow(), [] { return create(setupSource()()); });
 }
 
 QWidget *MoreAppsWindow::existing()
