@@ -1,6 +1,7 @@
 #include "platform/launchctl/JobStarter.h"
 
 #include "platform/launchctl/LockedState.h"
+#include "platform/launchctl/ProcessIdentity.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -19,6 +20,10 @@ namespace {
 
 // The descriptor on which the supervisor reports the job's process id (or why it has none).
 constexpr int reportFd = 3;
+
+// Nobody waits for the record of a job's end, so the supervisor waits for the lock longer than
+// any caller would.
+constexpr std::chrono::milliseconds exitRecordWait = std::chrono::minutes(2);
 
 std::vector<QByteArray> environmentFor(const LaunchdService &service, const QString &stateFolder,
                                        const QString &launchctlPath)
@@ -61,6 +66,26 @@ struct Spawned {
     int error = 0; ///< the spawn's error number; 0 when `pid` is the job's
 };
 
+// One of the job's outputs, opened for appending (a relative path from `folder`) without waiting
+// for a FIFO's reader and without following a link at the path; the null device when it cannot
+// be had so. A FIFO nobody reads would otherwise hold the start, and with it every caller.
+int openOutput(const std::optional<QString> &path, int folder)
+{
+    if (path && !path->isEmpty()) {
+        const QByteArray native = QFile::encodeName(*path);
+        const int fd = ::openat(folder, native.constData(),
+                                O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            // The job writes as it would to any file: to a FIFO with a reader, at that reader's pace.
+            const int flags = ::fcntl(fd, F_GETFL);
+            if (flags >= 0)
+                ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+            return fd;
+        }
+    }
+    return ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+}
+
 // Runs in the supervisor: spawns the job.
 Spawned spawnJob(const LaunchdService &service, const QString &stateFolder, const QString &launchctlPath)
 {
@@ -71,9 +96,19 @@ Spawned spawnJob(const LaunchdService &service, const QString &stateFolder, cons
     std::vector<QByteArray> variables = environmentFor(service, stateFolder, launchctlPath);
     std::vector<char *> envp = pointersTo(variables);
     const QByteArray program = QFile::encodeName(service.executable());
-    const QByteArray out = QFile::encodeName(service.standardOutPath.value_or(QStringLiteral("/dev/null")));
-    const QByteArray err = QFile::encodeName(service.standardErrorPath.value_or(QStringLiteral("/dev/null")));
     const QByteArray folder = QFile::encodeName(service.workingDirectory.value_or(QString()));
+
+    int base = AT_FDCWD;
+    if (!folder.isEmpty()) {
+        base = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (base < 0)
+            return Spawned{0, errno};
+    }
+    // Relative log paths are taken from the job's folder, as the job itself would take them.
+    const int out = openOutput(service.standardOutPath, base);
+    const int err = openOutput(service.standardErrorPath, base);
+    if (base != AT_FDCWD)
+        ::close(base);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -81,9 +116,8 @@ Spawned spawnJob(const LaunchdService &service, const QString &stateFolder, cons
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     if (!folder.isEmpty())
         posix_spawn_file_actions_addchdir_np(&actions, folder.constData());
-    // Opened after the change of folder, so relative log paths are taken from the job's folder.
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO);
 
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -100,7 +134,30 @@ Spawned spawnJob(const LaunchdService &service, const QString &stateFolder, cons
     const int error = ::posix_spawnp(&pid, program.constData(), &actions, &attributes, argv.data(), envp.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
+    ::close(out);
+    ::close(err);
     return Spawned{pid, error};
+}
+
+// Records the start (or the failure to start) in the state; false when it could not be recorded.
+bool recordStart(const QString &label, const Spawned &spawned, const QString &stateFolder,
+                 std::chrono::milliseconds lockWait)
+{
+    LockedState locked(stateFolder, lockWait);
+    auto found = locked.state().services.find(label);
+    if (!locked.error().isEmpty() || found == locked.state().services.end())
+        return false;
+    ++found->runs;
+    if (spawned.error == 0) {
+        found->pid = spawned.pid;
+        found->pidStart = ProcessIdentity::startTime(spawned.pid);
+        found->pidBoot = ProcessIdentity::bootId();
+    } else {
+        // launchd records a program it cannot start as a configuration error.
+        found->forgetProcess();
+        found->lastExit = JobStarter::notStartedStatus;
+    }
+    return !locked.save();
 }
 
 qint64 exitStatusOf(int wait)
@@ -111,7 +168,7 @@ qint64 exitStatusOf(int wait)
 }
 
 [[noreturn]] void supervise(const LaunchdService &service, const QString &stateFolder, const QString &launchctlPath,
-                            int report)
+                            std::chrono::milliseconds lockWait, int report)
 {
     // Out of the caller's session and process group, and off its pipes and descriptors (the
     // state lock among them), so that neither the caller's waiting nor its time limit reach us.
@@ -124,11 +181,19 @@ qint64 exitStatusOf(int wait)
     ::closefrom(reportFd + 1);
 
     const Spawned spawned = spawnJob(service, stateFolder, launchctlPath);
+    const bool recorded = recordStart(service.label, spawned, stateFolder, lockWait);
     if (spawned.error != 0) {
         writeAll(reportFd, "error " + QByteArray(std::strerror(spawned.error)));
         ::_exit(0);
     }
     const pid_t pid = spawned.pid;
+    if (!recorded) {
+        // A job the state does not know of could be neither seen nor stopped.
+        ::kill(-pid, SIGTERM);
+        writeAll(reportFd, "error The job's start could not be recorded in the launchd state.");
+        ::_exit(0);
+    }
+    const std::optional<qint64> start = ProcessIdentity::startTime(pid);
     writeAll(reportFd, "pid " + QByteArray::number(pid));
     ::close(reportFd);
 
@@ -138,10 +203,11 @@ qint64 exitStatusOf(int wait)
         waited = ::waitpid(pid, &wait, 0);
     } while (waited < 0 && errno == EINTR);
     if (waited == pid) {
-        LockedState locked(stateFolder);
+        LockedState locked(stateFolder, exitRecordWait);
         auto found = locked.state().services.find(service.label);
-        if (locked.error().isEmpty() && found != locked.state().services.end() && found->pid == qint64(pid)) {
-            found->pid.reset();
+        if (locked.error().isEmpty() && found != locked.state().services.end() && found->pid == qint64(pid)
+            && found->pidStart == start) {
+            found->forgetProcess();
             found->lastExit = exitStatusOf(wait);
             (void)locked.save();
         }
@@ -152,7 +218,7 @@ qint64 exitStatusOf(int wait)
 } // namespace
 
 JobStarter::Started JobStarter::start(const LaunchdService &service, const QString &stateFolder,
-                                      const QString &launchctlPath)
+                                      const QString &launchctlPath, std::chrono::milliseconds lockWait)
 {
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
@@ -166,7 +232,7 @@ JobStarter::Started JobStarter::start(const LaunchdService &service, const QStri
     }
     if (supervisor == 0) {
         ::close(report[0]);
-        supervise(service, stateFolder, launchctlPath, report[1]);
+        supervise(service, stateFolder, launchctlPath, lockWait, report[1]);
     }
     ::close(report[1]);
     QByteArray answer;

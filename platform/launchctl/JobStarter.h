@@ -4,7 +4,11 @@
 /// the job's StandardOutPath and StandardErrorPath (the null device when unset), in its
 /// WorkingDirectory, with default signal handling. There is no launchd to watch the job, so a
 /// small supervisor process of ours, detached from the caller (it holds none of the caller's
-/// pipes), waits for it and records its exit status in the state.
+/// pipes), records the start, waits for the job and records its exit status in the state.
+///
+/// The output files are opened without waiting and without following a link at the path itself:
+/// a FIFO that nobody reads, a link, or a path that cannot be opened sends that output nowhere
+/// (the null device), and the job runs all the same.
 ///
 /// The job's environment is the caller's (no daemon keeps one of its own here), then the plist's
 /// EnvironmentVariables, then ZENTROVA_LAUNCHCTL and PELLIMORE_LAUNCHCTL_STATE naming this
@@ -12,12 +16,13 @@
 /// run-once task turns its own job off) reaches the same state.
 ///
 /// Example:
-///     const JobStarter::Started started = JobStarter::start(service, folder, selfPath);
-///     if (started.pid) service.pid = *started.pid; else service.lastExit = JobStarter::notStartedStatus;
+///     const JobStarter::Started started = JobStarter::start(service, folder, selfPath, wait);
+///     // the state now holds the new process, or notStartedStatus as the last exit
 
 #include "platform/launchctl/LaunchdState.h"
 
 #include <QString>
+#include <chrono>
 #include <optional>
 
 namespace JobStarter {
@@ -30,10 +35,15 @@ struct Started {
     QString failure;           ///< why not, when it could not
 };
 
-/// Starts `service` and returns once its process exists (or could not be made). Once the job
-/// ends, the supervisor takes the state lock in `stateFolder` and records the exit status, but
-/// only while the service is still loaded with this process id, so a job booted out or started
-/// again meanwhile is left alone. The caller may hold the state lock while calling this.
-Started start(const LaunchdService &service, const QString &stateFolder, const QString &launchctlPath);
+/// Starts `service` and returns once its process exists and is recorded in the state in
+/// `stateFolder` (one more run, its pid with start time and boot), or once it could not be made
+/// (one more run, the last exit notStartedStatus). Taking the state lock for that waits at most
+/// `lockWait`; a job that cannot be recorded is stopped again. Once the job ends, the supervisor
+/// records the exit status, but only while the service is still loaded with this very process,
+/// so a job booted out or started again meanwhile is left alone. The caller must not hold the
+/// state lock (the supervisor needs it), and should hold the start lock, so that no other caller
+/// starts or boots out the same job meanwhile.
+Started start(const LaunchdService &service, const QString &stateFolder, const QString &launchctlPath,
+              std::chrono::milliseconds lockWait);
 
 } // namespace JobStarter

@@ -1,6 +1,7 @@
 #include "platform/launchctl/LaunchctlTool.h"
 
 #include "launchd/LaunchJob.h"
+#include "platform/launchctl/ExclusiveLock.h"
 #include "platform/launchctl/JobStarter.h"
 #include "platform/launchctl/LockedState.h"
 #include "text/Text.h"
@@ -85,7 +86,8 @@ std::optional<Target> parseTarget(const QString &text, uint uid)
     } else {
         return std::nullopt;
     }
-    if (rest.isEmpty())
+    // No job here has a label outside the rule, and a label that is shown must not break a line.
+    if (!LaunchdState::isUsableLabel(rest))
         return std::nullopt;
     target.label = rest;
     return target;
@@ -101,7 +103,7 @@ Reply noSuchService(const Target &target, const Context &context)
     const QString domain = target.domain == Target::Domain::System
         ? QStringLiteral("system")
         : QStringLiteral("user gui: ") + QString::number(context.uid);
-    return failure(113, QStringLiteral("Could not find service \"") + *target.label + QStringLiteral("\" in domain for ")
+    return failure(113, QStringLiteral("Could not find service \"") + Text::visibleControls(*target.label) + QStringLiteral("\" in domain for ")
                             + domain);
 }
 
@@ -112,11 +114,43 @@ Reply noSuchDomain(const QString &prefix, const Target &target)
     return failure(112, QStringLiteral("Could not find domain for ") + target.text);
 }
 
-std::optional<Reply> stateFailure(const LockedState &locked)
+// The state's own failures: status 60 (launchctl's "Operation timed out") when another call held
+// it for the whole wait, else 5. What reading it found to tell goes into `notes`.
+std::optional<Reply> stateFailure(const LockedState &locked, QByteArray &notes)
 {
+    if (!locked.notice().isEmpty())
+        notes += locked.notice().toUtf8() + '\n';
     if (locked.error().isEmpty())
         return std::nullopt;
+    if (locked.timedOut())
+        return failure(60, QStringLiteral("Could not read the launchd state: 60: Operation timed out\n") + locked.error());
     return failure(5, QStringLiteral("Could not read the launchd state: ") + locked.error());
+}
+
+// The lock that starts and stops of jobs take, for the whole of a start or a stop, so that a
+// job's state cannot change between deciding to start it and recording its process. It is not
+// the state's lock, which a start lets go of: a job that starts slowly keeps no one from reading.
+std::optional<Reply> startLockFailure(const ExclusiveLock &lock)
+{
+    if (lock.held())
+        return std::nullopt;
+    if (lock.timedOut())
+        return failure(60, QStringLiteral("Could not start or stop a job: 60: Operation timed out\n") + lock.error());
+    return failure(5, QStringLiteral("Could not start or stop a job: ") + lock.error());
+}
+
+// The start lock's path, its folder made first (LockedState makes it private).
+QString startLockPath(const Context &context)
+{
+    QDir().mkpath(context.stateFolder);
+    return context.stateFolder + QStringLiteral("/start.lock");
+}
+
+// Starts each job, the caller holding the start lock and not the state's lock.
+void startJobs(const QList<LaunchdService> &services, const Context &context)
+{
+    for (const LaunchdService &service : services)
+        (void)JobStarter::start(service, context.stateFolder, context.launchctlPath, context.lockWait);
 }
 
 Reply saved(const LockedState &locked, Reply reply = {})
@@ -131,22 +165,12 @@ QByteArray number(std::optional<qint64> value, const char *absent)
     return value ? QByteArray::number(*value) : QByteArray(absent);
 }
 
-void start(LaunchdService &service, const Context &context)
-{
-    const JobStarter::Started started = JobStarter::start(service, context.stateFolder, context.launchctlPath);
-    ++service.runs;
-    service.pid = started.pid;
-    // launchd records a program it cannot start as a configuration error.
-    if (!started.pid)
-        service.lastExit = JobStarter::notStartedStatus;
-}
-
-Reply list(const QStringList &arguments, const Context &context)
+Reply list(const QStringList &arguments, const Context &context, QByteArray &notes)
 {
     if (arguments.size() != 1)
         return usage(arguments[0]);
-    LockedState locked(context.stateFolder);
-    if (const auto failed = stateFailure(locked))
+    LockedState locked(context.stateFolder, context.lockWait);
+    if (const auto failed = stateFailure(locked, notes))
         return *failed;
     QByteArray out = "PID\tStatus\tLabel\n";
     for (const LaunchdService &service : locked.state().services) {
@@ -210,7 +234,7 @@ QByteArray serviceBlock(const LaunchdService &service, const Context &context)
     return text;
 }
 
-Reply print(const QStringList &arguments, const Context &context)
+Reply print(const QStringList &arguments, const Context &context, QByteArray &notes)
 {
     if (arguments.size() != 2)
         return usage(arguments[0]);
@@ -224,8 +248,8 @@ Reply print(const QStringList &arguments, const Context &context)
             return noSuchService(*target, context);
         return Reply{0, domainBlock(QStringLiteral("system"), QStringLiteral("system"), 0, {}), {}};
     }
-    LockedState locked(context.stateFolder);
-    if (const auto failed = stateFailure(locked))
+    LockedState locked(context.stateFolder, context.lockWait);
+    if (const auto failed = stateFailure(locked, notes))
         return *failed;
     const LaunchdState &state = locked.state();
     if (!target->label)
@@ -236,7 +260,7 @@ Reply print(const QStringList &arguments, const Context &context)
     return Reply{0, serviceBlock(*found, context), {}};
 }
 
-Reply printDisabled(const QStringList &arguments, const Context &context)
+Reply printDisabled(const QStringList &arguments, const Context &context, QByteArray &notes)
 {
     if (arguments.size() != 2)
         return usage(arguments[0]);
@@ -247,8 +271,8 @@ Reply printDisabled(const QStringList &arguments, const Context &context)
         return noSuchDomain({}, *target);
     QByteArray lines;
     if (target->domain == Target::Domain::User) {
-        LockedState locked(context.stateFolder);
-        if (const auto failed = stateFailure(locked))
+        LockedState locked(context.stateFolder, context.lockWait);
+        if (const auto failed = stateFailure(locked, notes))
             return *failed;
         const QMap<QString, bool> &disabled = locked.state().disabled;
         for (auto entry = disabled.begin(); entry != disabled.end(); ++entry)
@@ -273,6 +297,10 @@ std::variant<PlistToLoad, Reply> readForBootstrap(const QString &path)
     if (const auto *error = std::get_if<LaunchJob::ParseError>(&loaded))
         return failure(5, prefix + QStringLiteral("5: Input/output error\n") + path + QStringLiteral(": ") + error->text());
     const LaunchJob &job = std::get<LaunchJob>(loaded);
+    if (!LaunchdState::isUsableLabel(job.label))
+        return failure(5, prefix + QStringLiteral("5: Input/output error\n") + path + QStringLiteral(": Invalid label \"")
+                              + Text::visibleControls(job.label)
+                              + QStringLiteral("\": a label holds no control character or \"/\" and does not start with \".\"."));
     PlistToLoad read{LaunchdService::loaded(job, QFileInfo(path).absoluteFilePath()), job.runAtLoad, job.disabled};
     if (read.service.executable().isEmpty())
         return failure(5, prefix + QStringLiteral("5: Input/output error\n") + path
@@ -280,26 +308,14 @@ std::variant<PlistToLoad, Reply> readForBootstrap(const QString &path)
     return read;
 }
 
-Reply bootstrap(const QStringList &arguments, const Context &context)
+// Loads the plists into the held state and saves it; the RunAtLoad jobs to start, or the refusal.
+std::variant<QList<LaunchdService>, Reply> load(const QStringList &paths, LockedState &locked)
 {
-    if (arguments.size() < 3)
-        return usage(arguments[0]);
-    const auto target = parseTarget(arguments[1], context.uid);
-    if (!target || target->label)
-        return unrecognizedTarget(arguments[0]);
-    if (target->domain == Target::Domain::System)
-        return failure(1, QStringLiteral("Bootstrap failed: 1: Operation not permitted"));
-    if (target->domain == Target::Domain::Other)
-        return noSuchDomain(QStringLiteral("Bootstrap failed"), *target);
-
-    LockedState locked(context.stateFolder);
-    if (const auto failed = stateFailure(locked))
-        return *failed;
     LaunchdState &state = locked.state();
     // Every plist is judged before any is loaded, so a bad one leaves the domain as it was.
     QList<PlistToLoad> toLoad;
     QSet<QString> labels;
-    for (const QString &path : arguments.mid(2)) {
+    for (const QString &path : paths) {
         auto read = readForBootstrap(path);
         if (const Reply *refused = std::get_if<Reply>(&read))
             return *refused;
@@ -313,15 +329,48 @@ Reply bootstrap(const QStringList &arguments, const Context &context)
         labels.insert(label);
         toLoad.append(std::move(plist));
     }
+    QList<LaunchdService> toStart;
     for (const PlistToLoad &plist : toLoad) {
-        LaunchdService &service = state.services.insert(plist.service.label, plist.service).value();
+        state.services.insert(plist.service.label, plist.service);
         if (plist.runAtLoad)
-            start(service, context);
+            toStart.append(plist.service);
     }
-    return saved(locked);
+    // Nothing starts unless the domain it belongs to was saved.
+    if (const auto error = locked.save())
+        return failure(5, QStringLiteral("Bootstrap failed: 5: Input/output error\n") + *error);
+    return toStart;
 }
 
-Reply bootout(const QStringList &arguments, const Context &context)
+Reply bootstrap(const QStringList &arguments, const Context &context, QByteArray &notes)
+{
+    if (arguments.size() < 3)
+        return usage(arguments[0]);
+    const auto target = parseTarget(arguments[1], context.uid);
+    if (!target || target->label)
+        return unrecognizedTarget(arguments[0]);
+    if (target->domain == Target::Domain::System)
+        return failure(1, QStringLiteral("Bootstrap failed: 1: Operation not permitted"));
+    if (target->domain == Target::Domain::Other)
+        return noSuchDomain(QStringLiteral("Bootstrap failed"), *target);
+
+    const ExclusiveLock starting(startLockPath(context), context.lockWait);
+    if (const auto failed = startLockFailure(starting))
+        return *failed;
+    QList<LaunchdService> toStart;
+    {
+        LockedState locked(context.stateFolder, context.lockWait);
+        if (const auto failed = stateFailure(locked, notes))
+            return *failed;
+        const std::variant<QList<LaunchdService>, Reply> loaded = load(arguments.mid(2), locked);
+        if (const Reply *refused = std::get_if<Reply>(&loaded))
+            return *refused;
+        toStart = std::get<QList<LaunchdService>>(loaded);
+    }
+    startJobs(toStart, context);
+    return {};
+}
+
+Reply bootout(const QStringList &arguments, const Context &context, QByteArray &notes)
 {
     if (arguments.size() < 2)
         return usage(arguments[0]);
@@ -345,8 +394,11 @@ Reply bootout(const QStringList &arguments, const Context &context)
             labels.append(std::get<LaunchJob>(loaded).label);
         }
     }
-    LockedState locked(context.stateFolder);
-    if (const auto failed = stateFailure(locked))
+    const ExclusiveLock starting(startLockPath(context), context.lockWait);
+    if (const auto failed = startLockFailure(starting))
+        return *failed;
+    LockedState locked(context.stateFolder, context.lockWait);
+    if (const auto failed = stateFailure(locked, notes))
         return *failed;
     LaunchdState &state = locked.state();
     for (const QString &label : labels) {
@@ -388,36 +440,66 @@ std::variant<Target, Reply> userServiceTarget(const QStringList &arguments, cons
     return *target;
 }
 
-Reply setOverride(const QStringList &arguments, const Context &context, bool disabled)
+Reply setOverride(const QStringList &arguments, const Context &context, bool disabled, QByteArray &notes)
 {
     const auto parsed = userServiceTarget(arguments, context, QStringLiteral("Not privileged to set domain overrides."));
     if (const auto *refused = std::get_if<Reply>(&parsed))
         return *refused;
     const Target &target = std::get<Target>(parsed);
-    LockedState locked(context.stateFolder);
-    if (const auto failed = stateFailure(locked))
+    LockedState locked(context.stateFolder, context.lockWait);
+    if (const auto failed = stateFailure(locked, notes))
         return *failed;
     locked.state().disabled.insert(*target.label, disabled);
     return saved(locked);
 }
 
-Reply kickstart(const QStringList &arguments, const Context &context)
+Reply kickstart(const QStringList &arguments, const Context &context, QByteArray &notes)
 {
     const auto parsed = userServiceTarget(arguments, context, QStringLiteral("Not privileged to signal service."));
     if (const auto *refused = std::get_if<Reply>(&parsed))
         return *refused;
     const Target &target = std::get<Target>(parsed);
-    LockedState locked(context.stateFolder);
-    if (const auto failed = stateFailure(locked))
+    const ExclusiveLock starting(startLockPath(context), context.lockWait);
+    if (const auto failed = startLockFailure(starting))
         return *failed;
-    auto found = locked.state().services.find(*target.label);
-    if (found == locked.state().services.end())
-        return noSuchService(target, context);
-    // Like launchctl without -k: a job that runs already is left running.
-    if (found->isRunning())
-        return {};
-    start(*found, context);
-    return saved(locked);
+    LaunchdService toStart;
+    {
+        LockedState locked(context.stateFolder, context.lockWait);
+        if (const auto failed = stateFailure(locked, notes))
+            return *failed;
+        const auto found = locked.state().services.constFind(*target.label);
+        if (found == locked.state().services.cend())
+            return noSuchService(target, context);
+        // Like launchctl without -k: a job that runs already is left running.
+        if (found->isRunning())
+            return {};
+        toStart = *found;
+    }
+    startJobs({toStart}, context);
+    return {};
+}
+
+Reply dispatch(const QStringList &arguments, const Context &context, QByteArray &notes)
+{
+    if (arguments.isEmpty())
+        return failure(64, QStringLiteral("Usage: launchctl <subcommand> ... | help [subcommand]"));
+    const QString &subcommand = arguments[0];
+    if (subcommand == QLatin1String("list"))
+        return list(arguments, context, notes);
+    if (subcommand == QLatin1String("print"))
+        return print(arguments, context, notes);
+    if (subcommand == QLatin1String("print-disabled"))
+        return printDisabled(arguments, context, notes);
+    if (subcommand == QLatin1String("bootstrap"))
+        return bootstrap(arguments, context, notes);
+    if (subcommand == QLatin1String("bootout"))
+        return bootout(arguments, context, notes);
+    if (subcommand == QLatin1String("enable") || subcommand == QLatin1String("disable"))
+        return setOverride(arguments, context, subcommand == QLatin1String("disable"), notes);
+    if (subcommand == QLatin1String("kickstart"))
+        return kickstart(arguments, context, notes);
+    return failure(64, QStringLiteral("Unrecognized subcommand: ") + subcommand
+                           + QStringLiteral("\nUsage: launchctl <subcommand> ... | help [subcommand]"));
 }
 
 } // namespace
@@ -435,23 +517,8 @@ QString LaunchctlTool::defaultStateFolder()
 
 Reply LaunchctlTool::run(const QStringList &arguments, const Context &context)
 {
-    if (arguments.isEmpty())
-        return failure(64, QStringLiteral("Usage: launchctl <subcommand> ... | help [subcommand]"));
-    const QString &subcommand = arguments[0];
-    if (subcommand == QLatin1String("list"))
-        return list(arguments, context);
-    if (subcommand == QLatin1String("print"))
-        return print(arguments, context);
-    if (subcommand == QLatin1String("print-disabled"))
-        return printDisabled(arguments, context);
-    if (subcommand == QLatin1String("bootstrap"))
-        return bootstrap(arguments, context);
-    if (subcommand == QLatin1String("bootout"))
-        return bootout(arguments, context);
-    if (subcommand == QLatin1String("enable") || subcommand == QLatin1String("disable"))
-        return setOverride(arguments, context, subcommand == QLatin1String("disable"));
-    if (subcommand == QLatin1String("kickstart"))
-        return kickstart(arguments, context);
-    return failure(64, QStringLiteral("Unrecognized subcommand: ") + subcommand
-                           + QStringLiteral("\nUsage: launchctl <subcommand> ... | help [subcommand]"));
+    QByteArray notes;
+    Reply reply = dispatch(arguments, context, notes);
+    reply.err.prepend(notes);
+    return reply;
 }

@@ -17,7 +17,10 @@
 ///     kickstart <domain>/<label>            starts the job unless it runs already
 /// Bad input is reported on standard error in launchctl's manner with a non-zero status (64 for a
 /// bad command line, 113 for an unknown service, 112 for a domain that is not this user's, 1 for
-/// changes to the system domain, launchctl's bootstrap codes for plists) and changes nothing.
+/// changes to the system domain, launchctl's bootstrap codes for plists, 5 for a plist whose label
+/// holds a control character, a "/" or a leading "." or that would make the state larger than it
+/// may be) and changes nothing. No call waits for another longer than the context's lock wait:
+/// past it the call fails with status 60 ("Operation timed out") and says so.
 ///
 /// The state lives in "state.json" in the folder named by the environment variable
 /// PELLIMORE_LAUNCHCTL_STATE, else in "pellimore/launchd" under the user's state folder
@@ -29,6 +32,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 
 namespace LaunchctlTool {
 
@@ -44,6 +48,8 @@ struct Context {
     QString stateFolder;   ///< where the state file and its lock live
     uint uid = 0;          ///< the calling user: "gui/<uid>" is the one domain kept
     QString launchctlPath; ///< this program, handed to the jobs it starts
+    /// How long a call waits for another to let go of the state.
+    std::chrono::milliseconds lockWait = std::chrono::seconds(10);
 };
 
 /// The state folder this user's calls share (see above).

@@ -1,5 +1,9 @@
 #include "platform/launchctl/LaunchctlTool.h"
 
+#include "platform/launchctl/ExclusiveLock.h"
+#include "platform/launchctl/LockedState.h"
+#include "platform/launchctl/ProcessIdentity.h"
+
 #include "launchd/LaunchState.h"
 #include "launchd/LaunchctlParse.h"
 #include "launchd/Plist.h"
@@ -18,6 +22,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -32,6 +40,48 @@ bool processExists(qint64 pid)
 {
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A process that is none of the stand-in's: `sleep` in a session of its own, so that it leads
+// its own process group as a job would. Killed and reaped when the object goes.
+class Stranger {
+public:
+    Stranger()
+    {
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+        char sleep[] = "sleep";
+        char seconds[] = "600";
+        char *argv[] = {sleep, seconds, nullptr};
+        if (::posix_spawnp(&pid, "sleep", nullptr, &attributes, argv, environ) != 0)
+            pid = 0;
+        posix_spawnattr_destroy(&attributes);
+    }
+    ~Stranger()
+    {
+        if (pid > 0 && !ended) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    bool stillRunning() const { return ::waitpid(pid, nullptr, WNOHANG) == 0; }
+    // Reaps it; the signal that ended it.
+    int endingSignal()
+    {
+        int status = 0;
+        ended = ::waitpid(pid, &status, 0) == pid;
+        return ended && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    }
+
+    pid_t pid = 0;
+    bool ended = false;
+};
 
 // Every test runs the built stand-in on a state folder of its own.
 class LaunchctlStandIn : public ::testing::Test {
@@ -97,6 +147,261 @@ protected:
 
     QTemporaryDir folder;
 };
+
+TEST_F(LaunchctlStandIn, anOutputThatCannotBeOpenedAtOnceGoesNowhereAndTheJobRuns)
+{
+    // A FIFO nobody reads would hold the start, and with it every later call, for ever; a link
+    // at the path is not followed.
+    const QString fifo = folder.filePath(u"fifo"_qs);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString target = folder.filePath(u"target.txt"_qs);
+    ASSERT_TRUE(writeFile(target, "kept\n"));
+    const QString link = folder.filePath(u"link.log"_qs);
+    ASSERT_TRUE(QFile::link(target, link));
+    const QString errors = folder.filePath(u"err.log"_qs);
+
+    for (const QString &out : {fifo, link}) {
+        SCOPED_TRACE(out.toStdString());
+        ASSERT_TRUE(QFile::remove(errors) || !QFile::exists(errors));
+        PlistDictionary keys;
+        keys.insert(u"StandardOutPath"_qs, PlistValue(out));
+        keys.insert(u"StandardErrorPath"_qs, PlistValue(errors));
+        const QString label = u"local.test.output-"_qs + QFileInfo(out).baseName();
+        const QString plist = writePlist(label, u"echo out; echo err >&2; exit 4"_qs, keys);
+        ASSERT_EQ(launchctl({u"bootstrap"_qs, domain(), plist}).status, 0);
+        EXPECT_EQ(launchctl({u"kickstart"_qs, service(label)}), (CommandResult{0, {}}));
+        EXPECT_EQ(lastExitOnceEnded(label), 4);
+        EXPECT_EQ(readFile(errors), "err\n");
+    }
+    EXPECT_EQ(readFile(target), "kept\n");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+
+    // With a reader the FIFO is the job's output as any file would be.
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    PlistDictionary keys;
+    keys.insert(u"StandardOutPath"_qs, PlistValue(fifo));
+    const QString plist = writePlist(u"local.test.read-fifo"_qs, u"echo through the fifo"_qs, keys);
+    ASSERT_EQ(launchctl({u"bootstrap"_qs, domain(), plist}).status, 0);
+    EXPECT_EQ(launchctl({u"kickstart"_qs, service(u"local.test.read-fifo"_qs)}), (CommandResult{0, {}}));
+    EXPECT_EQ(lastExitOnceEnded(u"local.test.read-fifo"_qs), 0);
+    char buffer[64] = {};
+    const ssize_t count = ::read(reader, buffer, sizeof buffer);
+    ::close(reader);
+    EXPECT_EQ(QByteArray(buffer, int(qMax<ssize_t>(count, 0))), "through the fifo\n");
+}
+
+TEST_F(LaunchctlStandIn, noCallWaitsForTheStateLongerThanItsLockWait)
+{
+    ASSERT_TRUE(QDir().mkpath(stateFolder()));
+    const QString plist = writePlist(u"local.test.waiting"_qs, u"true"_qs);
+    struct Case {
+        QString lock;
+        QStringList arguments;
+    };
+    const Case cases[] = {
+        {u"state.lock"_qs, {u"list"_qs}},
+        {u"state.lock"_qs, {u"disable"_qs, service(u"local.test.waiting"_qs)}},
+        {u"state.lock"_qs, {u"print"_qs, domain()}},
+        {u"start.lock"_qs, {u"bootstrap"_qs, domain(), plist}},
+        {u"start.lock"_qs, {u"kickstart"_qs, service(u"local.test.waiting"_qs)}},
+        {u"start.lock"_qs, {u"bootout"_qs, service(u"local.test.waiting"_qs)}},
+    };
+    LaunchctlTool::Context context{stateFolder(), ::getuid(), SystemLaunchctl::toolPath()};
+    context.lockWait = std::chrono::milliseconds(50);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        const QString path = stateFolder() + u'/' + c.lock;
+        const ExclusiveLock held(path, std::chrono::seconds(5));
+        ASSERT_TRUE(held.held()) << held.error().toStdString();
+        const LaunchctlTool::Reply reply = LaunchctlTool::run(c.arguments, context);
+        EXPECT_EQ(reply.status, 60);
+        EXPECT_TRUE(reply.err.contains(": 60: Operation timed out\nAnother launchctl has held " + path.toUtf8()))
+            << reply.err.toStdString();
+    }
+    EXPECT_EQ(launchctl({u"list"_qs}), (CommandResult{0, u"PID\tStatus\tLabel\n"_qs}));
+}
+
+TEST_F(LaunchctlStandIn, aStateFileThatCannotBeReadIsMovedAsideNeverWrittenOver)
+{
+    const QByteArray atLimit = "{}" + QByteArray(LockedState::stateLimit - 2, ' ');
+    struct Case {
+        const char *name;
+        QByteArray bytes; ///< the file's content; empty for a folder in its place
+        bool movedAside;
+    };
+    const Case cases[] = {
+        {"cut short", "{\"services\": {\"local.test.a\": {\"program\": \"/bin/tr", true},
+        {"not an object", "[1, 2]", true},
+        {"not JSON", QByteArray("\xff\x00\x01garbage", 10), true},
+        {"empty", QByteArray(), true},
+        {"a folder", {}, true},
+        {"at the limit", atLimit, false},
+        {"one past the limit", atLimit + ' ', true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(stateFolder()).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(stateFolder()));
+        const bool folderInPlace = std::string_view(c.name) == "a folder";
+        if (folderInPlace)
+            ASSERT_TRUE(QDir().mkpath(stateFile()));
+        else
+            ASSERT_TRUE(writeFile(stateFile(), c.bytes));
+
+        const CommandResult listed = launchctl({u"list"_qs});
+        EXPECT_EQ(listed.status, 0);
+        EXPECT_TRUE(listed.output.startsWith(u"PID\tStatus\tLabel\n"_qs)) << listed.output.toStdString();
+        EXPECT_EQ(launchctl({u"disable"_qs, service(u"local.test.after"_qs)}).status, 0);
+        const QStringList aside = QDir(stateFolder()).entryList({u"state.json.damaged-*"_qs}, QDir::AllEntries | QDir::Hidden);
+        if (!c.movedAside) {
+            EXPECT_EQ(listed.output, u"PID\tStatus\tLabel\n"_qs);
+            EXPECT_TRUE(aside.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(aside.size(), 1);
+        const QString kept = stateFolder() + u'/' + aside.first();
+        EXPECT_TRUE(listed.output.contains(u"could not be read"_qs) && listed.output.contains(u"moved to "_qs + kept))
+            << listed.output.toStdString();
+        if (folderInPlace)
+            EXPECT_TRUE(QFileInfo(kept).isDir());
+        else
+            EXPECT_EQ(readFile(kept), c.bytes);
+        // The next change starts a new file beside the one kept.
+        EXPECT_EQ(LaunchctlParse::disabled(launchctl({u"print-disabled"_qs, domain()}).output),
+                  (QHash<QString, bool>{{u"local.test.after"_qs, true}}));
+    }
+}
+
+TEST_F(LaunchctlStandIn, nothingIsSavedThatTheReaderWouldRefuse)
+{
+    // A job whose environment brings the state to exactly the limit; one byte more is refused.
+    // Control characters are written as six bytes each ("\u0001"), which keeps the text to build
+    // small; the rest is made up with letters.
+    LaunchdService big;
+    big.label = u"local.test.big"_qs;
+    big.plist = u"/big.plist"_qs;
+    big.program = u"/bin/true"_qs;
+    big.environment.insert(u"FILL"_qs, QString());
+    LaunchdState state;
+    state.services.insert(big.label, big);
+    const qint64 fill = LockedState::stateLimit - state.encode().size();
+    state.services[big.label].environment[u"FILL"_qs] = QString(fill / 6, QChar(1)) + QString(fill % 6, u'x');
+    {
+        LockedState locked(stateFolder(), std::chrono::seconds(10));
+        ASSERT_EQ(locked.error(), QString());
+        locked.state() = state;
+        EXPECT_EQ(locked.save(), std::nullopt);
+    }
+    const QByteArray saved = readFile(stateFile());
+    EXPECT_EQ(saved.size(), LockedState::stateLimit);
+    {
+        LockedState locked(stateFolder(), std::chrono::seconds(10));
+        EXPECT_EQ(locked.notice(), QString());
+        EXPECT_EQ(locked.state(), state);
+        locked.state().services[big.label].environment[u"FILL"_qs] += u'x';
+        const std::optional<QString> refused = locked.save();
+        ASSERT_TRUE(refused.has_value());
+        EXPECT_TRUE(refused->startsWith(u"The launchd state would take 67108865 bytes, more than the 67108864"_qs))
+            << refused->toStdString();
+    }
+    EXPECT_EQ(readFile(stateFile()), saved);
+
+    // A bootstrap that would grow it past the limit is refused and loads nothing.
+    PlistDictionary atLoad;
+    atLoad.insert(u"RunAtLoad"_qs, PlistValue::boolean(true));
+    const QString marker = folder.filePath(u"ran"_qs);
+    const QString plist = writePlist(u"local.test.more"_qs, u"echo ran > '%1'"_qs.arg(marker), atLoad);
+    const LaunchctlTool::Reply reply = LaunchctlTool::run({u"bootstrap"_qs, domain(), plist},
+                                                          {stateFolder(), ::getuid(), SystemLaunchctl::toolPath()});
+    EXPECT_EQ(reply.status, 5);
+    EXPECT_TRUE(reply.err.startsWith("Bootstrap failed: 5: Input/output error\nThe launchd state would take "))
+        << reply.err.toStdString();
+    EXPECT_EQ(readFile(stateFile()), saved);
+    EXPECT_FALSE(QFile::exists(marker));
+}
+
+TEST_F(LaunchctlStandIn, aRecordedPidCountsOnlyWithItsStartTimeAndBoot)
+{
+    Stranger stranger;
+    ASSERT_GT(stranger.pid, 0);
+    const std::optional<qint64> start = ProcessIdentity::startTime(stranger.pid);
+    ASSERT_TRUE(start.has_value());
+    const QString boot = ProcessIdentity::bootId();
+    ASSERT_FALSE(boot.isEmpty());
+
+    struct Case {
+        QString label;
+        std::optional<qint64> pidStart;
+        std::optional<QString> pidBoot;
+    };
+    // The pid is the stranger's in every case; only the last names the stranger itself.
+    const Case stale[] = {
+        {u"local.test.older-file"_qs, std::nullopt, std::nullopt},
+        {u"local.test.pid-reused"_qs, *start + 1, boot},
+        {u"local.test.earlier-boot"_qs, start, u"00000000-0000-0000-0000-000000000000"_qs},
+    };
+    const Case same{u"local.test.same"_qs, start, boot};
+    LaunchdState state;
+    for (const Case &c : {stale[0], stale[1], stale[2], same}) {
+        LaunchdService job;
+        job.label = c.label;
+        job.plist = folder.filePath(c.label + u".plist"_qs);
+        job.arguments = QStringList{u"/bin/sh"_qs, u"-c"_qs, u"echo ran >> '%1'"_qs.arg(folder.filePath(c.label))};
+        job.pid = stranger.pid;
+        job.pidStart = c.pidStart;
+        job.pidBoot = c.pidBoot;
+        job.runs = 2;
+        state.services.insert(c.label, job);
+    }
+    ASSERT_TRUE(QDir().mkpath(stateFolder()));
+    ASSERT_TRUE(writeFile(stateFile(), state.encode()));
+
+    EXPECT_EQ(listed(same.label), (LoadedJob{stranger.pid, std::nullopt}));
+    for (const Case &c : stale) {
+        SCOPED_TRACE(c.label.toStdString());
+        EXPECT_EQ(listed(c.label), (LoadedJob{std::nullopt, std::nullopt}));
+        EXPECT_EQ(launchctl({u"kickstart"_qs, service(c.label)}), (CommandResult{0, {}}));
+        EXPECT_EQ(lastExitOnceEnded(c.label), 0);
+        EXPECT_EQ(readFile(folder.filePath(c.label)), "ran\n");
+        EXPECT_EQ(LaunchctlParse::printInfo(launchctl({u"print"_qs, service(c.label)}).output).runs, 3);
+        EXPECT_EQ(launchctl({u"bootout"_qs, service(c.label)}), (CommandResult{0, {}}));
+        EXPECT_TRUE(stranger.stillRunning());
+    }
+    // The one recorded with its own start and boot is stopped with its job.
+    EXPECT_EQ(launchctl({u"bootout"_qs, service(same.label)}), (CommandResult{0, {}}));
+    EXPECT_EQ(stranger.endingSignal(), SIGTERM);
+}
+
+TEST_F(LaunchctlStandIn, aLabelThatCouldBreakALineIsNeverLoaded)
+{
+    const QString labels[] = {
+        u"local.test.a\n4242\t0\tcom.apple.Finder"_qs,
+        u"local.test\tb"_qs,
+        u"local.test.\u007f"_qs,
+        u"local.test.\u0085"_qs,
+        u"local.test/c"_qs,
+        u".local.test"_qs,
+    };
+    int index = 0;
+    for (const QString &label : labels) {
+        SCOPED_TRACE(label.toStdString());
+        PlistDictionary job;
+        job.insert(u"Label"_qs, PlistValue(label));
+        job.insert(u"Program"_qs, PlistValue(u"/bin/true"_qs));
+        const QString plist = folder.filePath(u"label-%1.plist"_qs.arg(++index));
+        ASSERT_TRUE(writeFile(plist, Plist::toXml(PlistValue(job))));
+        const CommandResult refused = launchctl({u"bootstrap"_qs, domain(), plist});
+        EXPECT_EQ(refused.status, 5);
+        EXPECT_TRUE(refused.output.startsWith(u"Bootstrap failed: 5: Input/output error\n"_qs + plist + u": Invalid label \""_qs))
+            << refused.output.toStdString();
+        EXPECT_FALSE(refused.output.trimmed().contains(u'\t'));
+        EXPECT_EQ(launchctl({u"kickstart"_qs, service(label)}).status, 64);
+        EXPECT_EQ(launchctl({u"disable"_qs, service(label)}).status, 64);
+    }
+    EXPECT_EQ(launchctl({u"list"_qs}), (CommandResult{0, u"PID\tStatus\tLabel\n"_qs}));
+    EXPECT_EQ(launchctl({u"print-disabled"_qs, domain()}), (CommandResult{0, u"disabled services = {\n}\n"_qs}));
+}
 
 TEST_F(LaunchctlStandIn, anEmptyDomainReadsAsEmpty)
 {
@@ -283,7 +588,11 @@ TEST_F(LaunchctlStandIn, aDamagedStateFileReadsAsAnEmptyDomain)
     ASSERT_TRUE(state.open(QIODevice::WriteOnly));
     state.write("{\"services\": {\"x\": 5");
     state.close();
-    EXPECT_EQ(launchctl({u"list"_qs}), (CommandResult{0, u"PID\tStatus\tLabel\n"_qs}));
+    const CommandResult listed = launchctl({u"list"_qs});
+    EXPECT_EQ(listed.status, 0);
+    // The table, then on standard error where the damaged file went.
+    EXPECT_TRUE(listed.output.startsWith(u"PID\tStatus\tLabel\nThe launchd state "_qs + stateFile() + u" could not be read"_qs))
+        << listed.output.toStdString();
 }
 
 TEST_F(LaunchctlStandIn, callersAtTheSameTimeLoseNoChange)

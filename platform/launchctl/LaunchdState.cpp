@@ -1,14 +1,13 @@
 #include "platform/launchctl/LaunchdState.h"
 
+#include "platform/launchctl/ProcessIdentity.h"
+#include "tasks/HistoryStore.h"
 #include "tasks/JsonNumber.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cerrno>
-#include <csignal>
-#include <limits>
 
 namespace {
 
@@ -27,12 +26,12 @@ void insertOptional(QJsonObject &object, const QString &key, const std::optional
 void insertOptional(QJsonObject &object, const QString &key, const std::optional<qint64> &number)
 {
     if (number)
-        object.insert(key, double(*number));
+        object.insert(key, QJsonValue(*number));
 }
 
 std::optional<LaunchdService> serviceFrom(const QString &label, const QJsonValue &value)
 {
-    if (!value.isObject() || label.isEmpty())
+    if (!value.isObject() || !LaunchdState::isUsableLabel(label))
         return std::nullopt;
     const QJsonObject object = value.toObject();
     LaunchdService service;
@@ -53,6 +52,8 @@ std::optional<LaunchdService> serviceFrom(const QString &label, const QJsonValue
             service.environment.insert(variable.key(), variable.value().toString());
     }
     service.pid = JsonNumber::wholeInteger(object.value(QStringLiteral("pid")));
+    service.pidStart = JsonNumber::wholeInteger(object.value(QStringLiteral("pidStart")));
+    service.pidBoot = optionalText(object, QStringLiteral("pidBoot"));
     service.lastExit = JsonNumber::wholeInteger(object.value(QStringLiteral("lastExit")));
     service.runs = JsonNumber::wholeInteger(object.value(QStringLiteral("runs"))).value_or(0);
     if (service.executable().isEmpty())
@@ -92,16 +93,27 @@ QStringList LaunchdService::argumentVector() const
 
 bool LaunchdService::isRunning() const
 {
-    if (!pid || *pid <= 0 || *pid > std::numeric_limits<pid_t>::max())
+    // A pid alone may since name another process, even a stranger's: only the same start time in
+    // the same boot is the process that was started.
+    if (!pid || !pidStart || !pidBoot || pidBoot->isEmpty() || *pidBoot != ProcessIdentity::bootId())
         return false;
-    // A process of another user would answer EPERM; it still exists.
-    return ::kill(pid_t(*pid), 0) == 0 || errno == EPERM;
+    return ProcessIdentity::startTime(*pid) == pidStart;
 }
 
-LaunchdState LaunchdState::decode(const QByteArray &data)
+void LaunchdService::forgetProcess()
 {
+    pid.reset();
+    pidStart.reset();
+    pidBoot.reset();
+}
+
+std::optional<LaunchdState> LaunchdState::decode(const QByteArray &data)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(data);
+    if (!document.isObject())
+        return std::nullopt;
     LaunchdState state;
-    const QJsonObject root = QJsonDocument::fromJson(data).object();
+    const QJsonObject root = document.object();
     const QJsonObject services = root.value(QStringLiteral("services")).toObject();
     for (auto entry = services.begin(); entry != services.end(); ++entry) {
         if (const auto service = serviceFrom(entry.key(), entry.value()))
@@ -109,7 +121,7 @@ LaunchdState LaunchdState::decode(const QByteArray &data)
     }
     const QJsonObject disabled = root.value(QStringLiteral("disabled")).toObject();
     for (auto entry = disabled.begin(); entry != disabled.end(); ++entry) {
-        if (entry.value().isBool())
+        if (entry.value().isBool() && isUsableLabel(entry.key()))
             state.disabled.insert(entry.key(), entry.value().toBool());
     }
     return state;
@@ -131,8 +143,10 @@ QByteArray LaunchdState::encode() const
             environment.insert(variable.key(), variable.value());
         object.insert(QStringLiteral("environment"), environment);
         insertOptional(object, QStringLiteral("pid"), service.pid);
+        insertOptional(object, QStringLiteral("pidStart"), service.pidStart);
+        insertOptional(object, QStringLiteral("pidBoot"), service.pidBoot);
         insertOptional(object, QStringLiteral("lastExit"), service.lastExit);
-        object.insert(QStringLiteral("runs"), double(service.runs));
+        object.insert(QStringLiteral("runs"), QJsonValue(service.runs));
         services.insert(service.label, object);
     }
     QJsonObject disabled;
@@ -143,4 +157,17 @@ QByteArray LaunchdState::encode() const
     root.insert(QStringLiteral("services"), services);
     root.insert(QStringLiteral("disabled"), disabled);
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+void LaunchdState::forgetProcessesNotOfBoot(const QString &bootId)
+{
+    for (LaunchdService &service : services) {
+        if (service.pid && (bootId.isEmpty() || service.pidBoot != bootId))
+            service.forgetProcess();
+    }
+}
+
+bool LaunchdState::isUsableLabel(const QString &label)
+{
+    return HistoryStore::namesFolder(label);
 }

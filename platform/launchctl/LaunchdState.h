@@ -5,15 +5,18 @@
 /// this machine, so nothing is kept for it.
 ///
 /// Example:
-///     LaunchdState state = LaunchdState::decode(bytes);   // never fails
+///     LaunchdState state = LaunchdState::decode(bytes).value_or(LaunchdState());
 ///     state.disabled.insert(u"local.pellimore.backup"_s, true);
 ///     save(state.encode());
 ///
 /// File format (JSON): {"version": 1, "disabled": {"<label>": true},
 ///     "services": {"<label>": {"plist": "...", "program": "...", "arguments": ["..."],
 ///     "workingDirectory": "...", "standardOutPath": "...", "standardErrorPath": "...",
-///     "environment": {"NAME": "value"}, "pid": 123, "lastExit": 0, "runs": 1}}};
-/// optional members are left out when absent.
+///     "environment": {"NAME": "value"}, "pid": 123, "pidStart": 4567, "pidBoot": "<boot id>",
+///     "lastExit": 0, "runs": 1}}}; optional members are left out when absent. Files written before
+///     "pidStart" and "pidBoot" existed still read; their pids cannot be told from a later process.
+///
+/// Labels are those `isUsableLabel` accepts: entries of other labels are left out when read.
 
 #include "launchd/LaunchJob.h"
 
@@ -34,6 +37,8 @@ struct LaunchdService {
     std::optional<QString> standardErrorPath;
     QMap<QString, QString> environment;     ///< "EnvironmentVariables"
     std::optional<qint64> pid;              ///< the process last started, while it is believed to run
+    std::optional<qint64> pidStart;         ///< that process's start time (ProcessIdentity)
+    std::optional<QString> pidBoot;         ///< the boot that process belongs to
     std::optional<qint64> lastExit;         ///< exit code, or the negative of the ending signal
     qint64 runs = 0;                        ///< how many times it has been started since it was loaded
 
@@ -44,8 +49,11 @@ struct LaunchdService {
     QString executable() const;
     /// The argument vector the program gets: "ProgramArguments", or just the program.
     QStringList argumentVector() const;
-    /// Whether the recorded process still exists (a process ended since, or never started, is not).
+    /// Whether the recorded process still exists: one with its pid, start time and boot. A process
+    /// ended since, never started, or recorded without start time and boot is not running.
     bool isRunning() const;
+    /// Forgets the recorded process.
+    void forgetProcess();
 
     bool operator==(const LaunchdService &) const = default;
 };
@@ -54,10 +62,19 @@ struct LaunchdState {
     QMap<QString, LaunchdService> services; ///< the user's domain, by label
     QMap<QString, bool> disabled;           ///< the user's overrides: true for disabled
 
-    /// The state in `data`. Empty or damaged data gives the empty state; a damaged service entry
-    /// is left out and the rest kept.
-    static LaunchdState decode(const QByteArray &data);
+    /// The state in `data`; nothing when it is not a JSON object (damaged or cut short). A damaged
+    /// service entry, and any entry whose label is not usable, is left out and the rest kept.
+    static std::optional<LaunchdState> decode(const QByteArray &data);
     QByteArray encode() const;
+
+    /// Forgets every process not recorded with `bootId` as its boot: after a restart the jobs stay
+    /// loaded, as launchd loads them again at login, but none of them runs.
+    void forgetProcessesNotOfBoot(const QString &bootId);
+
+    /// Whether `label` may name a job here: the rule the run wrapper applies to its labels (not
+    /// empty, no "/", not starting with ".", no control character), so that no label can break a
+    /// line of `list` or of a log.
+    static bool isUsableLabel(const QString &label);
 
     bool operator==(const LaunchdState &) const = default;
 };
