@@ -261,21 +261,21 @@ void AgentView::updateAgent()
         switch (button) {
         case MainButton::TurnOn: m_model.turnAgentOn(); break;
         case MainButton::TurnOff: m_model.turnAgentOff(); break;
-        case MainButton::OpenLoginItems: m_model.services().loginItems->openSettings(); break;
+        case MainButton::OpenLoginItems: m_model.openLoginItemsSettings(); break;
         }
     });
     buttons->addWidget(mainButton);
     if (state.offersLoginItems) {
         auto *loginItems = new QPushButton(u"Login Items…"_s);
         loginItems->setObjectName(u"loginItemsButton"_s);
-        connect(loginItems, &QPushButton::clicked, this, [this] { m_model.services().loginItems->openSettings(); });
+        connect(loginItems, &QPushButton::clicked, this, [this] { m_model.openLoginItemsSettings(); });
         buttons->addWidget(loginItems);
     }
     if (QFileInfo::exists(agentLogPath())) {
         auto *showLog = new QPushButton(u"Show Agent Log"_s);
         showLog->setObjectName(u"showAgentLog"_s);
         connect(showLog, &QPushButton::clicked, this,
-                [this] { m_model.services().workspace->open(QUrl::fromLocalFile(agentLogPath())); });
+                [this] { m_model.openAddress(QUrl::fromLocalFile(agentLogPath())); });
         buttons->addWidget(showLog);
     }
     buttons->addStretch(1);

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStringMatcher>
+#include <QUrl>
 #include <QtConcurrent>
 
 
@@ -453,6 +454,33 @@ QFuture<void> AppModel::turnAgentOff()
             return refresh();
         })
         .unwrap();
+}
+
+bool AppModel::openAddress(const QUrl &address)
+{
+    if (m_services.workspace->open(address))
+        return true;
+    setNotice(Notice{u"Nothing on this desktop opens "_s
+                         + (address.isLocalFile() ? address.toLocalFile() : address.toDisplayString()) + u"."_s,
+                     true});
+    return false;
+}
+
+bool AppModel::reveal(const QString &path)
+{
+    if (m_services.workspace->reveal(path))
+        return true;
+    setNotice(Notice{u"Nothing on this desktop shows "_s + path + u"."_s, true});
+    return false;
+}
+
+bool AppModel::openLoginItemsSettings()
+{
+    const std::optional<QString> place = m_services.loginItems->openSettings();
+    if (!place)
+        return true;
+    setNotice(Notice{u"Nothing on this desktop opens "_s + *place + u"."_s, true});
+    return false;
 }
 
 bool AppModel::offersChanges(const JobRow &row)

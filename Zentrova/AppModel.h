@@ -238,6 +238,20 @@ public:
     /// <description>" as an error; then refreshes.
     QFuture<void> turnAgentOff();
 
+    // --- The desktop's handlers. When nothing on the desktop takes the request, an error notice
+    // says so with the path or address, rather than the button doing nothing visible. Each
+    // answers whether the request was taken.
+
+    /// Opens `address` (a web page, or a file as a file URL) with its default handler, else the
+    /// error notice "Nothing on this desktop opens <path or address>.".
+    bool openAddress(const QUrl &address);
+    /// Shows the file or folder at `path` in the file manager, else the error notice "Nothing on
+    /// this desktop shows <path>.".
+    bool reveal(const QString &path);
+    /// Opens the place where login items are managed, else the error notice "Nothing on this
+    /// desktop opens <place>.".
+    bool openLoginItemsSettings();
+
     /// Whether the actions that change a job (Run Now, Turn On/Off, Delete, Clear History) are
     /// offered for `row`: only for the user's own jobs, made in the program or marked by a label
     /// prefix. Views may ask more (Run Now in the toolbar also needs the job turned on). Show

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QUrl>
 
 #include <gmock/gmock.h>
 
@@ -364,5 +365,43 @@ TEST(AppModelActions, actionsAreOfferedByOwnership)
         EXPECT_EQ(bench.model.editor().has_value(), c.taskActions);
         ASSERT_TRUE(finished(bench.model.exportTask(row)));
         EXPECT_EQ(bench.fakes.panels->saves.size(), c.taskActions ? 1 : 0);
+    }
+}
+
+// A request that nothing on the desktop takes is said in the notice bar, with what was asked.
+TEST(AppModelActions, aRequestNoDesktopHandlerTakesIsSaid)
+{
+    ModelBench bench;
+    FakeServices &fakes = bench.fakes;
+    const QString log = fakes.paths().support + u"/agent.log"_s;
+    const QString autostart = fakes.home() + u"/.config/autostart"_s;
+
+    EXPECT_TRUE(bench.model.openAddress(QUrl::fromLocalFile(log)));
+    EXPECT_TRUE(bench.model.reveal(log));
+    EXPECT_TRUE(bench.model.openLoginItemsSettings());
+    EXPECT_EQ(bench.model.notice(), std::nullopt) << "a handler that takes it says nothing";
+
+    fakes.workspace->openResult = false;
+    fakes.workspace->revealResult = false;
+    fakes.loginItems->setOpenSettingsFailure(autostart);
+    struct Case {
+        const char *name;
+        std::function<bool()> request;
+        QString notice;
+    };
+    const Case cases[] = {
+        {"a file", [&] { return bench.model.openAddress(QUrl::fromLocalFile(log)); },
+         u"Nothing on this desktop opens "_s + log + u"."_s},
+        {"a web page", [&] { return bench.model.openAddress(QUrl(u"https://orbex42.com/mac/"_s)); },
+         u"Nothing on this desktop opens https://orbex42.com/mac/."_s},
+        {"a file to show", [&] { return bench.model.reveal(log); }, u"Nothing on this desktop shows "_s + log + u"."_s},
+        {"the login items", [&] { return bench.model.openLoginItemsSettings(); },
+         u"Nothing on this desktop opens "_s + autostart + u"."_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        bench.model.setNotice(std::nullopt);
+        EXPECT_FALSE(c.request());
+        EXPECT_EQ(bench.model.notice(), (Notice{c.notice, true}));
     }
 }

@@ -160,7 +160,7 @@ void BackupsView::updateRows()
         reveal->setToolTip(u"Show in Finder"_s);
         reveal->setAccessibleName(u"Show "_s + backup.label + u" backup in Finder"_s);
         connect(reveal, &QToolButton::clicked, this,
-                [this, path = backup.path] { m_model.services().workspace->reveal(path); });
+                [this, path = backup.path] { m_model.reveal(path); });
         line->addWidget(reveal, 0, Qt::AlignVCenter);
 
         auto *restore = new QPushButton(u"Restore"_s);

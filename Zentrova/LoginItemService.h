@@ -24,8 +24,9 @@ public:
     /// Unregisters the agent; the error's description on failure. May be called from a worker
     /// thread, as the platform completes it on a thread of its choosing.
     virtual std::optional<QString> unregisterAgent() = 0;
-    /// Shows the place where the user manages login items.
-    virtual void openSettings() = 0;
+    /// Shows the place where the user manages login items. Nothing when it was shown; otherwise
+    /// that place (a path or an address) which nothing on this desktop opened.
+    virtual std::optional<QString> openSettings() = 0;
 
 protected:
     LoginItemService() = default;

@@ -4,7 +4,6 @@
 #include "Zentrova/BundleInfo.h"
 #include "Zentrova/MoreAppsView.h"
 #include "Zentrova/SingleWindow.h"
-#include "Zentrova/Workspace.h"
 #include "menu_baseline/Localization.h"
 #include "more_apps/MoreAppsListView.h"
 
@@ -17,15 +16,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The list opens its links through the application's own workspace.
+// The list opens its links through the application's model, whose notice says when nothing on the
+// desktop opens one.
 class ModelWorkspace final : public MoreAppsWorkspace
 {
 public:
-    explicit ModelWorkspace(std::shared_ptr<Workspace> workspace) : m_workspace(std::move(workspace)) {}
-    bool open(const QUrl &address) override { return m_workspace && m_workspace->open(address); }
+    explicit ModelWorkspace(AppModel &model) : m_model(model) {}
+    bool open(const QUrl &address) override { return m_model.openAddress(address); }
 
 private:
-    std::shared_ptr<Workspace> m_workspace;
+    AppModel &m_model;
 };
 
 std::function<MoreAppsWindowSetup()> &setupSource()
@@ -61,7 +61,7 @@ MoreAppsWindowSetup MoreAppsWindow::applicationSetup()
 {
     const MoreAppsConfig &config = applicationConfig();
     return {config, MoreAppsLoader::standard(config.hosts, config.bundleID.value_or(QString())),
-            std::make_shared<ModelWorkspace>(AppModel::shared().services().workspace), &MoreAppsMemo::shared(),
+            std::make_shared<ModelWorkspace>(AppModel::shared()), &MoreAppsMemo::shared(),
             Localization::packageLanguage()};
 }
 

@@ -29,7 +29,7 @@ PathLine::PathLine(AppModel &model, const QString &path, QWidget *parent)
     Symbols::apply(m_showInFinder, u"arrow.up.forward.square"_s);
     // Asked once, when the line is built: the detail is rebuilt whenever the model changes.
     m_showInFinder->setEnabled(QFileInfo::exists(path));
-    connect(m_showInFinder, &QAction::triggered, this, [&model, path] { model.services().workspace->reveal(path); });
+    connect(m_showInFinder, &QAction::triggered, this, [&model, path] { model.reveal(path); });
 
     auto *button = new QToolButton(this);
     button->setObjectName(u"showInFinderButton"_s);

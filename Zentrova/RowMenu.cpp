@@ -35,7 +35,7 @@ RowMenu::RowMenu(AppModel &model, JobRow row, QWidget *parent)
     connect(turn, &QAction::triggered, this, [this, turnOn] { m_model.setEnabled(m_row, turnOn); });
     connect(edit, &QAction::triggered, this, [this] { m_model.editTask(m_row); });
     connect(exportTask, &QAction::triggered, this, [this] { m_model.exportTask(m_row); });
-    connect(showPlist, &QAction::triggered, this, [this] { m_model.services().workspace->reveal(m_row.entry.path); });
+    connect(showPlist, &QAction::triggered, this, [this] { m_model.reveal(m_row.entry.path); });
     connect(copyLabel, &QAction::triggered, this, [this] { QGuiApplication::clipboard()->setText(m_row.entry.label); });
     connect(deleteJob, &QAction::triggered, this, [this] { m_model.setPendingDelete(m_row); });
 }

@@ -29,9 +29,11 @@ std::optional<QString> SystemLoginItemService::unregisterAgent()
     return m_item.unregisterAgent();
 }
 
-void SystemLoginItemService::openSettings()
+std::optional<QString> SystemLoginItemService::openSettings()
 {
     const QString folder = m_item.setup().autostartFolder;
     QDir().mkpath(folder);
-    m_workspace->open(QUrl::fromLocalFile(folder));
+    if (m_workspace->open(QUrl::fromLocalFile(folder)))
+        return std::nullopt;
+    return folder;
 }

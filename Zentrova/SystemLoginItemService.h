@@ -24,7 +24,7 @@ public:
     int status() override;
     std::optional<QString> registerAgent() override;
     std::optional<QString> unregisterAgent() override;
-    void openSettings() override;
+    std::optional<QString> openSettings() override;
 
 private:
     std::shared_ptr<Launchctl> m_launchctl;

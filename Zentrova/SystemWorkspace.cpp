@@ -13,7 +13,7 @@ bool SystemWorkspace::open(const QUrl &address)
     return QDesktopServices::openUrl(address);
 }
 
-void SystemWorkspace::reveal(const QString &path)
+bool SystemWorkspace::reveal(const QString &path)
 {
     const QString service = u"org.freedesktop.FileManager1"_s;
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -22,7 +22,7 @@ void SystemWorkspace::reveal(const QString &path)
                                                            u"ShowItems"_s);
         call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
         if (bus.call(call, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage)
-            return;
+            return true;
     }
-    open(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    return open(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }

@@ -10,5 +10,5 @@ class SystemWorkspace final : public Workspace
 {
 public:
     bool open(const QUrl &address) override;
-    void reveal(const QString &path) override;
+    bool reveal(const QString &path) override;
 };

@@ -16,8 +16,8 @@ public:
     /// took it.
     virtual bool open(const QUrl &address) = 0;
     /// Shows the file or folder selected in the file manager; where the file manager cannot select
-    /// items, opens the folder that holds it.
-    virtual void reveal(const QString &path) = 0;
+    /// items, opens the folder that holds it. False when nothing showed it.
+    virtual bool reveal(const QString &path) = 0;
 
 protected:
     Workspace() = default;

@@ -84,9 +84,17 @@ MoreAppsListView::MoreAppsListView(MoreAppsList *list, MoreAppsWorkspace &worksp
     footer->setObjectName(u"moreAppsListFooter"_s);
     footer->setTextFormat(Qt::PlainText);
     footer->setWordWrap(true);
+#ifdef Q_OS_MACOS
     footer->setText(config.isDirect
                         ? text(m_language, u"App Store apps open in the App Store; the others open on %@."_s, {config.hosts.siteHost})
                         : text(m_language, u"Each one opens in the App Store."_s));
+#else
+    // Without an App Store application its pages open in the browser, like every other link.
+    footer->setText(config.isDirect
+                        ? text(m_language, u"Each one opens in your web browser: App Store apps on the App Store’s site, the others on %@."_s,
+                               {config.hosts.siteHost})
+                        : text(m_language, u"Each one opens in your web browser, on the App Store’s site."_s));
+#endif
     QFont caption = footer->font();
     caption.setPointSizeF(caption.pointSizeF() * 0.85);
     footer->setFont(caption);

@@ -92,7 +92,7 @@ TEST_F(ListViewTest, directEditionListsEveryOtherAppAndTheCatalogue)
     EXPECT_EQ(rowNames(view), (QStringList{u"moreAppsRow:quillnest"_s, u"moreAppsRow:tallybird"_s,
                                            u"moreAppsRow:driftpane"_s, u"seeAllMacApps"_s}));
     EXPECT_EQ(view.findChild<QLabel *>(u"moreAppsListFooter"_s)->text(),
-              u"App Store apps open in the App Store; the others open on orbex42.com."_s);
+              u"Each one opens in your web browser: App Store apps on the App Store’s site, the others on orbex42.com."_s);
 
     struct Case {
         const char *row;
@@ -133,7 +133,7 @@ TEST_F(ListViewTest, appStoreEditionListsOnlyAppStoreApps)
 {
     MoreAppsListView view(listFor(config(false)), workspace, u"en"_s);
     EXPECT_EQ(rowNames(view), QStringList{u"moreAppsRow:tallybird"_s});
-    EXPECT_EQ(view.findChild<QLabel *>(u"moreAppsListFooter"_s)->text(), u"Each one opens in the App Store."_s);
+    EXPECT_EQ(view.findChild<QLabel *>(u"moreAppsListFooter"_s)->text(), u"Each one opens in your web browser, on the App Store’s site."_s);
 }
 
 TEST_F(ListViewTest, spanishTextsAndOverrides)
@@ -153,7 +153,7 @@ TEST_F(ListViewTest, spanishTextsAndOverrides)
     EXPECT_EQ(tallybird->accessibleName(), u"Abre Name of tallybird en la App Store"_s);
     EXPECT_EQ(labelText(seeAll, u"name"_s), u"Ver todas las apps para Mac en orbex42.com"_s);
     EXPECT_EQ(view.findChild<QLabel *>(u"moreAppsListFooter"_s)->text(),
-              u"Las apps de la App Store se abren en la App Store; las demás, en orbex42.com."_s);
+              u"Cada una se abre en tu navegador: las apps de la App Store en el sitio de la App Store, las demás en orbex42.com."_s);
     EXPECT_EQ(MoreAppsListView::title(u"es"_s), u"Más apps para Mac"_s);
     EXPECT_EQ(MoreAppsListView::menuTitle(u"en"_s), u"More Mac Apps…"_s);
     EXPECT_EQ(MoreAppsListView::byline(u"Pellimore"_s, u"orbex42"_s, u"en"_s),

@@ -133,7 +133,16 @@ void FeedUpdater::beginCheck(bool userInitiated)
         m_driver.userCheckStarted(whileIn(Session::Checking, [this] { endSession(true); }));
     const std::optional<QUrl> feed = feedURL();
     if (!feed) {
-        showProblem(text(u"No update feed is configured for %@."_s, {m_setup.host.name}));
+        if (!userInitiated) {
+            endSession(false);
+            return;
+        }
+        // Said plainly, not as a failure: nothing went wrong, there is simply nothing to ask.
+        m_session = Session::Waiting;
+        m_driver.noUpdateFeed(
+            text(u"This copy of %@ was built without an update feed, so it can’t look for newer versions."_s,
+                 {m_setup.host.name}),
+            whileIn(Session::Waiting, [this] { endSession(true); }));
         return;
     }
     const quint64 token = m_token;
@@ -215,10 +224,20 @@ void FeedUpdater::answered(UpdateReply reply, const UpdateItem &item)
 {
     switch (reply) {
     case UpdateReply::Install: {
-        // Nothing is downloaded here: the release's page says how to get it.
+        // Nothing is downloaded here: the release's page says how to get it. When there is no
+        // page, or nothing opens it, the user is told rather than left with a silent button.
         const std::optional<QUrl> page = item.infoURL ? item.infoURL : item.releaseNotesURL;
-        if (page && m_setup.openPage)
-            m_setup.openPage(*page);
+        std::optional<QString> problem;
+        if (!page)
+            problem = text(u"The update feed gives no page for %@ %@, so there is nothing to open."_s,
+                           {m_setup.host.name, item.displayVersion});
+        else if (!m_setup.openPage || !m_setup.openPage(*page))
+            problem = text(u"Nothing on this desktop opens %@."_s, {page->toDisplayString()});
+        if (problem) {
+            m_session = Session::Waiting;
+            m_driver.updaterError(*problem, whileIn(Session::Waiting, [this] { endSession(true); }));
+            return;
+        }
         break;
     }
     case UpdateReply::Skip: {

@@ -142,7 +142,7 @@ TEST_F(Feed, aRefusedConnectionAndAMissingFeedAreErrors)
     auto none = updaterFor(std::nullopt);
     EXPECT_EQ(none->start(), std::nullopt) << "an updater without a feed starts";
     none->checkForUpdates();
-    EXPECT_THAT(driver.calls, ElementsAre(u"userCheckStarted"_s, u"updaterError No update feed is configured for Pellimore."_s));
+    EXPECT_THAT(driver.calls, ElementsAre(u"userCheckStarted"_s, u"noUpdateFeed This copy of Pellimore was built without an update feed, so it can’t look for newer versions."_s));
     driver.lastCallback();
     EXPECT_EQ(driver.calls.last(), u"dismissInstallation"_s);
     EXPECT_FALSE(none->isInSession());
@@ -174,6 +174,32 @@ TEST_F(Feed, eachReplyEndsTheSessionWithADismissal)
     EXPECT_EQ(opened.size(), 2);
     EXPECT_EQ(updater->skippedVersion(), std::nullopt);
     EXPECT_EQ(driver.calls.last(), u"dismissInstallation"_s);
+}
+
+TEST_F(Feed, installSaysWhenThereIsNoPageOrNothingOpensIt)
+{
+    body = feedWith(u"7"_s, u"1.4"_s)
+               .replace("<link>https://orbex42.com/pellimore/1.4/</link>", "")
+               .replace("<pm:releaseNotes>https://orbex42.com/pellimore/notes.html</pm:releaseNotes>", "");
+    updater->checkForUpdates();
+    ASSERT_TRUE(waitForCalls(2));
+    driver.lastReply(UpdateReply::Install);
+    EXPECT_EQ(driver.calls.last(),
+              u"updaterError The update feed gives no page for Pellimore 1.4, so there is nothing to open."_s);
+    EXPECT_TRUE(updater->isInSession()) << "the session waits for the user to read it";
+    driver.lastCallback();
+    EXPECT_EQ(driver.calls.last(), u"dismissInstallation"_s);
+    EXPECT_FALSE(updater->isInSession());
+
+    FeedUpdater::Setup noBrowser = setup(server.url(u"/feed.xml"_s));
+    noBrowser.openPage = [](const QUrl &) { return false; };
+    body = feedWith(u"7"_s, u"1.4"_s);
+    FeedUpdater refused(noBrowser, driver);
+    driver.calls.clear();
+    refused.checkForUpdates();
+    ASSERT_TRUE(waitForCalls(2));
+    driver.lastReply(UpdateReply::Install);
+    EXPECT_EQ(driver.calls.last(), u"updaterError Nothing on this desktop opens https://orbex42.com/pellimore/1.4/."_s);
 }
 
 TEST_F(Feed, aSkippedVersionStaysQuietInTheBackgroundButNotWhenAskedFor)

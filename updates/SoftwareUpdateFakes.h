@@ -39,6 +39,10 @@ public:
     {
         keep(QStringLiteral("updaterError ") + error, std::move(acknowledgement));
     }
+    void noUpdateFeed(const QString &message, UpdateCallback acknowledgement) override
+    {
+        keep(QStringLiteral("noUpdateFeed ") + message, std::move(acknowledgement));
+    }
     void downloadStarted(UpdateCallback cancellation) override { keep(QStringLiteral("downloadStarted"), std::move(cancellation)); }
     void expectedDownloadLength(quint64 length) override { record(QStringLiteral("expectedDownloadLength %1").arg(length)); }
     void downloadDataReceived(quint64 length) override { record(QStringLiteral("downloadDataReceived %1").arg(length)); }

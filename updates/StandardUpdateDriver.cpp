@@ -126,6 +126,11 @@ void StandardUpdateDriver::updaterError(const QString &error, UpdateCallback ack
     showAcknowledged(text(u"Update Error"_s), error, std::move(acknowledgement));
 }
 
+void StandardUpdateDriver::noUpdateFeed(const QString &message, UpdateCallback acknowledgement)
+{
+    showAcknowledged(text(u"Updates aren’t set up"_s), message, std::move(acknowledgement));
+}
+
 void StandardUpdateDriver::downloadStarted(UpdateCallback cancellation)
 {
     m_expectedLength = 0;

@@ -54,6 +54,8 @@ public:
     void releaseNotesFailed(const QString &error) override;
     void noUpdateFound(const QString &error, UpdateCallback acknowledgement) override;
     void updaterError(const QString &error, UpdateCallback acknowledgement) override;
+    /// "Updates aren’t set up", with the message and OK.
+    void noUpdateFeed(const QString &message, UpdateCallback acknowledgement) override;
     void downloadStarted(UpdateCallback cancellation) override;
     void expectedDownloadLength(quint64 length) override;
     void downloadDataReceived(quint64 length) override;

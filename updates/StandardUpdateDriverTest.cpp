@@ -149,12 +149,18 @@ TEST_F(Driver, checksAndTheirOutcomes)
     press(driver.window(), u"ok"_s);
     EXPECT_EQ(calls, 2);
 
+    driver.noUpdateFeed(u"This copy of Pellimore was built without an update feed."_s, callback);
+    EXPECT_EQ(labelText(driver.window(), u"heading"_s), u"Updates aren’t set up"_s);
+    EXPECT_EQ(labelText(driver.window(), u"message"_s), u"This copy of Pellimore was built without an update feed."_s);
+    press(driver.window(), u"ok"_s);
+    EXPECT_EQ(calls, 3);
+
     driver.updaterError(u"<b>The update server answered with status 500.</b>"_s, callback);
     EXPECT_EQ(labelText(driver.window(), u"heading"_s), u"Update Error"_s);
     EXPECT_EQ(driver.window()->findChild<QLabel *>(u"message"_s)->textFormat(), Qt::PlainText);
     driver.dismissInstallation();
     EXPECT_EQ(driver.window(), nullptr);
-    EXPECT_EQ(calls, 2) << "a dismissal answers nothing";
+    EXPECT_EQ(calls, 3) << "a dismissal answers nothing";
 }
 
 TEST_F(Driver, permissionAndInstallationScreens)

@@ -105,6 +105,12 @@ void UpdateBannerUserDriver::updaterError(const QString &error, UpdateCallback a
     m_standard->updaterError(error, std::move(acknowledgement));
 }
 
+void UpdateBannerUserDriver::noUpdateFeed(const QString &message, UpdateCallback acknowledgement)
+{
+    expectMainThread();
+    m_standard->noUpdateFeed(message, std::move(acknowledgement));
+}
+
 void UpdateBannerUserDriver::downloadStarted(UpdateCallback cancellation)
 {
     expectMainThread();

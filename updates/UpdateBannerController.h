@@ -51,6 +51,7 @@ public:
     void releaseNotesFailed(const QString &error) override;
     void noUpdateFound(const QString &error, UpdateCallback acknowledgement) override;
     void updaterError(const QString &error, UpdateCallback acknowledgement) override;
+    void noUpdateFeed(const QString &message, UpdateCallback acknowledgement) override;
     /// Forwards, then centres the framework's windows over the install frame, if any.
     void downloadStarted(UpdateCallback cancellation) override;
     void expectedDownloadLength(quint64 length) override;

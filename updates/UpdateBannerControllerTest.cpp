@@ -312,6 +312,7 @@ TEST_F(Controller, everyOperationIsForwardedAndProgressWindowsAreCentred)
         {"7 notes failed", [](UpdateUserDriver &d) { d.releaseNotesFailed(u"gone"_s); }, u"releaseNotesFailed gone"_s},
         {"8 no update", [&](UpdateUserDriver &d) { d.noUpdateFound(u"newest"_s, callback); }, u"noUpdateFound newest"_s, false, true},
         {"9 error", [&](UpdateUserDriver &d) { d.updaterError(u"broken"_s, callback); }, u"updaterError broken"_s, false, true},
+        {"9b no feed", [&](UpdateUserDriver &d) { d.noUpdateFeed(u"no feed"_s, callback); }, u"noUpdateFeed no feed"_s, false, true},
         {"10 download started", [&](UpdateUserDriver &d) { d.downloadStarted(callback); }, u"downloadStarted"_s, true, true},
         {"11 expected length", [](UpdateUserDriver &d) { d.expectedDownloadLength(5000000000ULL); }, u"expectedDownloadLength 5000000000"_s},
         {"12 data received", [](UpdateUserDriver &d) { d.downloadDataReceived(4096); }, u"downloadDataReceived 4096"_s},
@@ -321,7 +322,7 @@ TEST_F(Controller, everyOperationIsForwardedAndProgressWindowsAreCentred)
         {"16 installing", [&](UpdateUserDriver &d) { d.installing(false, callback); }, u"installing 0"_s, false, true},
         {"17 installed", [&](UpdateUserDriver &d) { d.installedAndRelaunched(true, callback); }, u"installedAndRelaunched 1"_s, false, true},
     };
-    static_assert(std::size(operations) == 17);
+    static_assert(std::size(operations) == 18);
 
     QDialog progress;
     progress.setProperty(UpdateBannerHost::bundleIdentifierProperty,

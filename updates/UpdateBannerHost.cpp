@@ -68,6 +68,11 @@ void UpdateBannerHost::attach(QWidget *window)
             placeOnTop(view);
             m_accessory = view;
         }
+        // A window of fixed size has no room to give: it grows by the strip while the bar is there.
+        if (window->minimumHeight() == window->maximumHeight()) {
+            window->setFixedHeight(window->maximumHeight() + height);
+            m_grownBy = height;
+        }
     } else {
         view->setParent(window);
         placeOnTop(view);
@@ -101,6 +106,8 @@ void UpdateBannerHost::detach()
             margins.setTop(std::max(0, margins.top() - m_reservedTop));
             m_window->setContentsMargins(margins);
         }
+        if (m_grownBy > 0)
+            m_window->setFixedHeight(std::max(0, m_window->maximumHeight() - m_grownBy));
     }
     // Deleted later: the bar may be taken off from inside one of its own button presses.
     for (QWidget *bar : {m_accessory.data(), m_overlay.data()}) {
@@ -113,6 +120,7 @@ void UpdateBannerHost::detach()
     m_overlay.clear();
     m_view.clear();
     m_reservedTop = 0;
+    m_grownBy = 0;
     m_window.clear();
 }
 

@@ -99,6 +99,7 @@ private:
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_accessory;    ///< the tool bar, or the bar itself in a reserved strip
     int m_reservedTop = 0;            ///< the top contents margin a reserved strip added
+    int m_grownBy = 0;                ///< the height a fixed-size window grew by for the strip
     QPointer<QWidget> m_overlay;      ///< the bar laid over the content
     QPointer<UpdateBannerView> m_view;
     QList<QMetaObject::Connection> m_observers;

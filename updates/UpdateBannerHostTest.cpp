@@ -338,6 +338,45 @@ TEST(UpdateBannerHost, centersTheUpdateFrameworksVisibleWindowsOverAFrame)
     EXPECT_EQ(progress.frameGeometry().topLeft(), QPoint(-451, -210));
 }
 
+TEST(UpdateBannerHost, aFixedSizeWindowGrowsByTheStripWhileTheBarIsThere)
+{
+    struct Case {
+        const char *name;
+        std::function<QWidget *()> make;
+    };
+    const Case cases[] = {
+        {"a plain window", [] { return new QWidget; }},
+        {"a main window", [] {
+             auto *window = new QMainWindow;
+             window->setCentralWidget(new QWidget);
+             return window;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestBanner test;
+        std::unique_ptr<QWidget> window(c.make());
+        QWidget *content = qobject_cast<QMainWindow *>(window.get())
+            ? static_cast<QMainWindow *>(window.get())->centralWidget()
+            : showWithContent(*window);
+        window->setFixedSize(440, 400);
+        showAndActivate(window.get());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return content->height() == 400; }));
+        test.banner.present(testOffer(), nullptr);
+        settle();
+        ASSERT_EQ(test.banner.host().window(), window.get());
+        const int strip = test.banner.host().view()->height();
+        EXPECT_EQ(window->size(), QSize(440, 400 + strip));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return content->height() == 400; })) << "the content keeps its whole height";
+
+        test.banner.choose(UpdateBannerChoice::Later);
+        settle();
+        EXPECT_EQ(window->minimumSize(), QSize(440, 400));
+        EXPECT_EQ(window->maximumSize(), QSize(440, 400));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->height() == 400 && content->height() == 400; }));
+    }
+}
+
 TEST(UpdateBannerHost, theBarNeverWidensItsWindow)
 {
     for (const QString &language : {u"en"_s, u"es"_s}) {

@@ -2,6 +2,7 @@
 
 #include "updates/UpdateBanner.h"
 
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
@@ -51,6 +52,13 @@ static void styleAsProminent(QPushButton *button)
     palette.setColor(QPalette::ButtonText, palette.color(QPalette::HighlightedText));
     button->setPalette(palette);
 }
+
+#ifdef Q_OS_MACOS
+static const QString installHint = u"Downloads the update, then restarts %@."_s;
+#else
+// Here Install downloads nothing: it opens the release's page.
+static const QString installHint = u"Opens the page where you can get the new %@."_s;
+#endif
 
 static QString installTitle(const UpdateBanner &banner, UpdateBannerStage stage)
 {
@@ -130,11 +138,70 @@ private:
     QString m_shortForm;
 };
 
+// Qt exposes every child widget to assistive technology and has no per-widget way to leave one out.
+// The bar is one element whose children are its title and buttons, without the symbol beside them;
+// the title is one element that reads its texts together, without its two labels as children.
+namespace {
+
+class BarAccessible final : public QAccessibleWidget
+{
+public:
+    explicit BarAccessible(QWidget *bar) : QAccessibleWidget(bar, QAccessible::Grouping) {}
+
+    int childCount() const override { return int(shownChildren().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QWidget *> children = shownChildren();
+        return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children.at(index)) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child ? int(shownChildren().indexOf(child->object())) : -1;
+    }
+
+private:
+    QList<QWidget *> shownChildren() const
+    {
+        QList<QWidget *> children;
+        for (QWidget *child : widget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!child->isWindow() && child->objectName() != u"icon")
+                children.append(child);
+        }
+        return children;
+    }
+};
+
+class TitleAccessible final : public QAccessibleWidget
+{
+public:
+    explicit TitleAccessible(QWidget *title) : QAccessibleWidget(title, QAccessible::StaticText) {}
+    int childCount() const override { return 0; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+};
+
+QAccessibleInterface *barAccessibleFactory(const QString &, QObject *object)
+{
+    if (auto *bar = qobject_cast<UpdateBannerView *>(object))
+        return new BarAccessible(bar);
+    auto *widget = qobject_cast<QWidget *>(object);
+    if (widget && widget->objectName() == u"title" && qobject_cast<UpdateBannerView *>(widget->parent()))
+        return new TitleAccessible(widget);
+    return nullptr;
+}
+
+} // namespace
+
 UpdateBannerView::UpdateBannerView(UpdateBanner &banner, QWidget *parent)
     : QWidget(parent)
     , m_banner(banner)
 {
     setObjectName(u"UpdateBanner"_s);
+    static const bool accessibleFactoryInstalled = [] {
+        QAccessible::installFactory(barAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(accessibleFactoryInstalled);
     // A window's colours, also where the host puts the bar in a tool bar (whose colours are a button's).
     setBackgroundRole(QPalette::Window);
     setForegroundRole(QPalette::WindowText);
@@ -228,7 +295,7 @@ void UpdateBannerView::refresh()
     m_later->setText(m_banner.text(u"Later"_s));
     m_later->setAccessibleDescription(m_banner.text(u"Hides this until the next check."_s));
     m_install->setText(installTitle(m_banner, offer->stage));
-    m_install->setAccessibleDescription(m_banner.text(u"Downloads the update, then restarts %@."_s, {offer->appName}));
+    m_install->setAccessibleDescription(m_banner.text(installHint, {offer->appName}));
     // Small controls: where the window is narrow, a button may shrink to its title.
     for (QPushButton *button : {m_whatsNew, m_skip, m_later, m_install})
         button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + compactButtonPadding);

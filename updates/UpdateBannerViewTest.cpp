@@ -3,6 +3,7 @@
 #include "updates/UpdateBannerHost.h"
 #include "updates/UpdateBannerTestSupport.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QDesktopServices>
 #include <QLabel>
@@ -101,11 +102,11 @@ TEST_F(UpdateBannerViewTest, showsTheOfferInEnglishAndSpanish)
         {"en", "Update available", "Pellimore 1.4 is available", "You have version 1.3.", "What’s New",
          "Skip This Version", "Later", "Install", "Shows what changed in version 1.4.",
          "Won’t offer version 1.4 again. Later versions still show here.", "Hides this until the next check.",
-         "Downloads the update, then restarts Pellimore."},
+         "Opens the page where you can get the new Pellimore."},
         {"es", "Actualización disponible", "Pellimore 1.4 está disponible", "Tienes la versión 1.3.", "Novedades",
          "Omitir esta versión", "Más tarde", "Instalar", "Muestra qué cambió en la versión 1.4.",
          "No volverá a ofrecer la versión 1.4. Las versiones posteriores seguirán apareciendo aquí.",
-         "Oculta este aviso hasta la próxima comprobación.", "Descarga la actualización y después reinicia Pellimore."},
+         "Oculta este aviso hasta la próxima comprobación.", "Abre la página donde puedes conseguir el nuevo Pellimore."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.language);
@@ -133,6 +134,29 @@ TEST_F(UpdateBannerViewTest, showsTheOfferInEnglishAndSpanish)
         EXPECT_TRUE(label("icon")->accessibleName().isEmpty());
         TearDown();
     }
+}
+
+TEST_F(UpdateBannerViewTest, assistiveTechnologyReadsTheTitleAsOneElementAndSkipsTheSymbol)
+{
+    show(testOffer());
+    QAccessibleInterface *barElement = QAccessible::queryAccessibleInterface(bar);
+    ASSERT_NE(barElement, nullptr);
+    EXPECT_EQ(barElement->text(QAccessible::Name), u"Update available"_s);
+    QStringList children;
+    for (int i = 0; i < barElement->childCount(); ++i) {
+        QAccessibleInterface *child = barElement->child(i);
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(barElement->indexOfChild(child), i);
+        children.append(child->object()->objectName());
+    }
+    EXPECT_FALSE(children.contains(u"icon"_s)) << children.join(u", "_s).toStdString();
+    EXPECT_TRUE(children.contains(u"title"_s));
+    EXPECT_TRUE(children.contains(u"install"_s));
+
+    QAccessibleInterface *title = QAccessible::queryAccessibleInterface(bar->findChild<QWidget *>(u"title"_s));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->childCount(), 0) << "its labels are not read one by one";
+    EXPECT_EQ(title->text(QAccessible::Name), u"Pellimore 1.4 is available, You have version 1.3."_s);
 }
 
 TEST_F(UpdateBannerViewTest, theTitleTakesTheLongestFormThatFits)

@@ -36,6 +36,9 @@ public:
     /// A check the user asked for found nothing newer; `error` says so as a sentence.
     virtual void noUpdateFound(const QString &error, UpdateCallback acknowledgement) = 0;
     virtual void updaterError(const QString &error, UpdateCallback acknowledgement) = 0;
+    /// A check the user asked for cannot be made: this copy of the application has no update feed.
+    /// `message` says so; it is information for the user, not an error.
+    virtual void noUpdateFeed(const QString &message, UpdateCallback acknowledgement) = 0;
     virtual void downloadStarted(UpdateCallback cancellation) = 0;
     virtual void expectedDownloadLength(quint64 length) = 0;
     virtual void downloadDataReceived(quint64 length) = 0;

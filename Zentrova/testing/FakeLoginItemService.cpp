@@ -26,10 +26,11 @@ std::optional<QString> FakeLoginItemService::unregisterAgent()
     return std::nullopt;
 }
 
-void FakeLoginItemService::openSettings()
+std::optional<QString> FakeLoginItemService::openSettings()
 {
     QMutexLocker lock(&m_lock);
     ++m_openSettingsCalls;
+    return m_openSettingsFailure;
 }
 
 void FakeLoginItemService::setStatus(int status)
@@ -72,4 +73,10 @@ int FakeLoginItemService::openSettingsCalls() const
 {
     QMutexLocker lock(&m_lock);
     return m_openSettingsCalls;
+}
+
+void FakeLoginItemService::setOpenSettingsFailure(std::optional<QString> place)
+{
+    QMutexLocker lock(&m_lock);
+    m_openSettingsFailure = std::move(place);
 }

@@ -18,12 +18,14 @@ public:
     int status() override;
     std::optional<QString> registerAgent() override;
     std::optional<QString> unregisterAgent() override;
-    void openSettings() override;
+    std::optional<QString> openSettings() override;
 
     void setStatus(int status);
     void setRegisterError(std::optional<QString> error);
     void setUnregisterError(std::optional<QString> error);
     void setStatusAfterRegister(int status);
+    /// What openSettings answers: a place nothing opened, or nothing (shown) by default.
+    void setOpenSettingsFailure(std::optional<QString> place);
 
     int registerCalls() const;
     int unregisterCalls() const;
@@ -35,6 +37,7 @@ private:
     int m_statusAfterRegister = 1;
     std::optional<QString> m_registerError;
     std::optional<QString> m_unregisterError;
+    std::optional<QString> m_openSettingsFailure;
     int m_registerCalls = 0;
     int m_unregisterCalls = 0;
     int m_openSettingsCalls = 0;

@@ -6,7 +6,8 @@ bool FakeWorkspace::open(const QUrl &address)
     return openResult;
 }
 
-void FakeWorkspace::reveal(const QString &path)
+bool FakeWorkspace::reveal(const QString &path)
 {
     revealed.append(path);
+    return revealResult;
 }
