@@ -77,7 +77,7 @@ bool SingleInstance::handOver(const QStringList &paths, Role &role)
     char answer = 0;
     if (socket.waitForBytesWritten(answerWait) && socket.waitForReadyRead(answerWait) && socket.getChar(&answer)
         && answer == taken) {
-        qCInfo(instanceLog) << "handed over to the running application:" << paths;
+        qCInfo(instanceLog).noquote() << "handed over to the running application:" << paths.join(u'|');
         role = Role::HandedOver;
     } else {
         qCWarning(instanceLog) << "the running application did not answer at" << m_address;
