@@ -584,6 +584,8 @@ QFuture<void> AppModel::chooseImport()
     request.allowsMultiple = true;
     request.canChooseFiles = true;
     request.canChooseFolders = true;
+    // A bundle is a folder; the panel chooses it whole.
+    request.packageExtensions = TaskBundle::acceptedExtensions();
     const QStringList chosen = m_services.panels->open(request);
     if (chosen.isEmpty())
         return QtFuture::makeReadyFuture();

@@ -356,7 +356,8 @@ TEST(AppModelTasks, chooseImportAsksWithTheOpenPanel)
               (OpenPanelRequest{u"Import Tasks"_s,
                                 u"Choose .pellimore task exports. You'll see what each one does before anything is added."_s,
                                 /*allowsMultiple=*/true, /*canChooseFiles=*/true, /*canChooseFolders=*/true,
-                                /*directory=*/{}, /*allowedExtensions=*/{}}));
+                                /*directory=*/{}, /*allowedExtensions=*/{},
+                                /*packageExtensions=*/{u"pellimore"_s, u"zentrova"_s}}));
     EXPECT_EQ(bench.model.importRequest(), std::nullopt);
     EXPECT_EQ(bench.model.notice(), std::nullopt);
 

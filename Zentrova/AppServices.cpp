@@ -31,7 +31,7 @@ AppServices AppServices::system()
         services.uid,
     };
     services.loginItems = std::make_shared<SystemLoginItemService>(loginItem, services.launchctl, services.workspace);
-    services.panels = std::make_shared<SystemPanels>();
+    services.panels = std::make_shared<SystemPanels>(services.home);
     services.files = std::make_shared<SystemFileQueries>();
     services.aiAvailability = [] { return OnDeviceAI::availability(); };
     services.aiModel = [] { return OnDeviceAI::model(); };

@@ -95,6 +95,12 @@ void AppShell::openFiles(const QStringList &paths)
     m_model.importFiles(paths);
 }
 
+void AppShell::activate(const QStringList &paths)
+{
+    showMain();
+    openFiles(paths);
+}
+
 void AppShell::openPendingFiles()
 {
     openFiles(std::exchange(m_pendingFiles, {}));

@@ -48,6 +48,9 @@ public:
 
     /// Hands opened files to the model, in the order given; nothing for an empty list.
     void openFiles(const QStringList &paths);
+    /// Another launch asked for the application (SingleInstance): opens or raises the main
+    /// window, then opens the files it was given.
+    void activate(const QStringList &paths);
 
     /// Gives the running application the bundle's names and version (GUI thread, once, before
     /// any window).

@@ -123,6 +123,32 @@ TEST_F(ShellFixture, filesGivenAtLaunchAndLaterReachTheModelInOrder)
     EXPECT_EQ(opened.count(), 2);
 }
 
+// Another launch brings the main window back, closed or not, and its files reach the model's
+// import in their order; a launch without files only shows the window.
+TEST_F(ShellFixture, anotherLaunchShowsTheMainWindowAndImportsItsFiles)
+{
+    QSignalSpy opened(&shell, &AppShell::filesOpened);
+    shell.launch({});
+    MainWindow *window = shell.mainWindow();
+    window->close();
+    shell.activate({});
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(opened.count(), 0);
+
+    window->close();
+    const QStringList files{u"/x/b.pellimore"_s, u"/x/a.pellimore"_s};
+    shell.activate(files);
+    EXPECT_EQ(shell.mainWindow(), window);
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened.at(0).at(0).toStringList(), files);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.importRequest().has_value(); }, 5000));
+    QStringList imported;
+    for (const ImportItem &item : model.importRequest()->items)
+        imported.append(item.source);
+    EXPECT_EQ(imported, files);
+}
+
 // The real shell in a process of its own, over the real services with a temporary home: a bundle
 // given on the command line reaches the model, closing the main window while help is open keeps
 // the application running, and closing help then quits it.

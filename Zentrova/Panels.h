@@ -33,8 +33,11 @@ struct OpenPanelRequest {
     bool allowsMultiple = false;
     bool canChooseFiles = true;
     bool canChooseFolders = false;
-    QString directory;             ///< the folder it starts in; empty for the panel's own choice
+    QString directory;             ///< the folder it starts in; empty for the folder last used
     QStringList allowedExtensions; ///< files offered, without dots; empty offers any
+    /// Folders whose names end in one of these extensions (without dots) are packages: shown and
+    /// chosen as one item, as a file is, never entered. Other folders are entered as usual.
+    QStringList packageExtensions;
     bool operator==(const OpenPanelRequest &) const = default;
 };
 

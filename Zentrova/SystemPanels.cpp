@@ -1,7 +1,8 @@
 #include "SystemPanels.h"
 
+#include "Zentrova/PanelDialog.h"
+
 #include <QApplication>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QTextDocument>
 
@@ -18,9 +19,28 @@ static void showOnly(QFileDialog &dialog, const QStringList &extensions)
     dialog.setNameFilter(patterns.join(u' '));
 }
 
+SystemPanels::SystemPanels(const QString &home)
+    : m_lastFolder(home)
+{
+}
+
+void SystemPanels::startIn(QFileDialog &dialog, const QString &requestedFolder) const
+{
+    dialog.setDirectory(requestedFolder.isEmpty() ? m_lastFolder : requestedFolder);
+}
+
+bool SystemPanels::confirmed(QFileDialog &dialog)
+{
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    m_lastFolder = dialog.directory().absolutePath();
+    return true;
+}
+
 std::optional<QString> SystemPanels::save(const SavePanelRequest &request)
 {
-    QFileDialog dialog(QApplication::activeWindow(), request.title);
+    PanelDialog dialog(QApplication::activeWindow(), request.title, request.message);
+    startIn(dialog, {});
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setLabelText(QFileDialog::Accept, u"Save"_s);
     dialog.selectFile(request.proposedName);
@@ -29,25 +49,23 @@ std::optional<QString> SystemPanels::save(const SavePanelRequest &request)
     // file that will be written.
     dialog.setDefaultSuffix(request.defaultSuffix);
     dialog.setOption(QFileDialog::ReadOnly, !request.canCreateFolders);
-    dialog.setToolTip(request.message);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (!confirmed(dialog))
         return std::nullopt;
     return dialog.selectedFiles().first();
 }
 
 QStringList SystemPanels::open(const OpenPanelRequest &request)
 {
-    QFileDialog dialog(QApplication::activeWindow(), request.title);
+    PanelDialog dialog(QApplication::activeWindow(), request.title, request.message);
+    startIn(dialog, request.directory);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (request.canChooseFiles)
         dialog.setFileMode(request.allowsMultiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     else
         dialog.setFileMode(QFileDialog::Directory);
-    if (!request.directory.isEmpty())
-        dialog.setDirectory(request.directory);
+    dialog.setPackageExtensions(request.packageExtensions);
     showOnly(dialog, request.allowedExtensions);
-    dialog.setToolTip(request.message);
-    if (dialog.exec() != QDialog::Accepted)
+    if (!confirmed(dialog))
         return {};
     return dialog.selectedFiles();
 }

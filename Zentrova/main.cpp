@@ -1,8 +1,10 @@
-// The windowed application: the one model exists before any window; the shell opens the main
-// window, hands over files given on the command line, and the application runs until its last
+// The windowed application: one per user session. A later launch hands its files to the running
+// one and ends; the first makes the one model before any window, the shell opens the main window
+// and hands over the files given on the command line, and the application runs until its last
 // window closes.
 #include "Zentrova/AppModel.h"
 #include "Zentrova/AppShell.h"
+#include "Zentrova/SingleInstance.h"
 
 #include <QApplication>
 
@@ -10,7 +12,18 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     AppShell::prepareApplication();
+    const QStringList paths = QApplication::arguments().mid(1);
+    SingleInstance instance(SingleInstance::sessionAddress());
+    switch (instance.start(paths)) {
+    case SingleInstance::Role::HandedOver:
+        return 0;
+    case SingleInstance::Role::Unanswered:
+        return 1;
+    case SingleInstance::Role::Serving:
+        break;
+    }
     AppShell shell(AppModel::shared());
-    shell.launch(QApplication::arguments().mid(1));
+    QObject::connect(&instance, &SingleInstance::activated, &shell, &AppShell::activate);
+    shell.launch(paths);
     return app.exec();
 }
