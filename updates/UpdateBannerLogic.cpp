@@ -2,8 +2,10 @@
 
 #include "text/Text.h"
 
-#include <QRegularExpression>
+#include <algorithm>
+#include <cstring>
 #include <initializer_list>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -135,52 +137,80 @@ private:
     qsizetype searchedFrom = -1;
 };
 
-// Copies the text with every match replaced, leftmost first and without overlaps, as a global
-// replacement does. `matchAt(i)` is called at each "<" (or each character when `anyStart`) and
-// gives the end of the match that starts there, noMatch, or noMoreMatches when none can start
-// there or later.
-template<typename MatchAt>
-QString replaceMatches(QStringView text, QStringView replacement, MatchAt matchAt, bool anyStart = false)
+// The buffer's own characters, detached from any other string, to be rewritten in place.
+QStringView writable(QString &buffer)
 {
-    QString out;
-    out.reserve(text.size());
+    return QStringView(buffer.data(), buffer.size());
+}
+
+// A match found at a position: where it ends (or noMatch, or noMoreMatches when none can start
+// there or later) and what replaces it.
+struct Match {
+    qsizetype end = noMatch;
+    QStringView replacement{};
+};
+
+// Replaces every match in `buffer` (whose characters `text` is, from writable()), leftmost first
+// and without overlaps, as a global replacement does. `matchAt(i)` is called at each `start`
+// character (at every character when `start` is null). No replacement is longer than its match, so
+// the text is rewritten in place behind the scan, never touching what is still to be read.
+template<typename MatchAt>
+void replaceMatches(QString &buffer, QStringView text, QChar start, MatchAt matchAt)
+{
+    QChar *out = buffer.data();
+    qsizetype written = 0;
     qsizetype copied = 0;
-    qsizetype at = anyStart ? 0 : text.indexOf(u'<');
-    while (at >= 0 && at < text.size()) {
-        const qsizetype end = matchAt(at);
-        if (end == noMoreMatches)
+    const auto keep = [&](qsizetype until) {
+        if (written != copied)
+            std::memmove(out + written, out + copied, size_t(until - copied) * sizeof(QChar));
+        written += until - copied;
+    };
+    const auto from = [&](qsizetype at) { return start.isNull() ? at : text.indexOf(start, at); };
+    for (qsizetype at = from(0); at >= 0 && at < text.size();) {
+        const Match match = matchAt(at);
+        if (match.end == noMoreMatches)
             break;
-        qsizetype next = at + 1;
-        if (end != noMatch) {
-            out += text.sliced(copied, at - copied);
-            out += replacement;
-            copied = end;
-            next = end;
+        if (match.end == noMatch) {
+            at = from(at + 1);
+            continue;
         }
-        at = anyStart ? next : text.indexOf(u'<', next);
+        keep(at);
+        std::copy(match.replacement.begin(), match.replacement.end(), out + written);
+        written += match.replacement.size();
+        copied = match.end;
+        at = from(match.end);
     }
-    out += text.sliced(copied);
-    return out;
+    keep(text.size());
+    buffer.truncate(written);
+}
+
+// A tag rule whose matches all have the same replacement: `endAt(i)` gives only the end.
+template<typename EndAt>
+void replaceTags(QString &buffer, QStringView text, QStringView replacement, EndAt endAt)
+{
+    replaceMatches(buffer, text, u'<', [&](qsizetype at) { return Match{endAt(at), replacement}; });
 }
 
 // "(?i)<!\[CDATA\[|\]\]>" by nothing.
-QString dropCdataMarkers(QStringView text)
+void dropCdataMarkers(QString &buffer)
 {
-    if (!text.contains(u"]]>") && !text.contains(u"<![", Qt::CaseInsensitive))
-        return text.toString();
-    return replaceMatches(text, {}, [text](qsizetype at) {
+    const QStringView text = writable(buffer);
+    if (!text.contains(u"]]>") && !text.contains(u"<!["))
+        return;
+    replaceMatches(buffer, text, QChar(), [text](qsizetype at) {
         if (text[at] == u'<' && wordAt(text, at, u"<![cdata["))
-            return at + 9;
+            return Match{at + 9};
         if (text[at] == u']' && wordAt(text, at, u"]]>"))
-            return at + 3;
-        return noMatch;
-    }, /*anyStart=*/true);
+            return Match{at + 3};
+        return Match{noMatch};
+    });
 }
 
 // "(?is)<(script|style)[^>]*>.*?</\1>" by nothing: from an opening to the first closing of the same
 // name, when both are complete.
-QString dropScriptsAndStyles(QStringView text)
+void dropScriptsAndStyles(QString &buffer)
 {
+    const QStringView text = writable(buffer);
     NextClose close(text);
     // Per name, the first closing tag at or after a position, found by a scan that never goes back.
     struct Closing {
@@ -204,7 +234,7 @@ QString dropScriptsAndStyles(QStringView text)
         }
         return closing.found;
     };
-    return replaceMatches(text, {}, [&](qsizetype at) {
+    replaceTags(buffer, text, {}, [&](qsizetype at) {
         Closing *closing = nullptr;
         qsizetype nameEnd = 0;
         if (wordAt(text, at + 1, u"script")) {
@@ -226,10 +256,11 @@ QString dropScriptsAndStyles(QStringView text)
 
 // "<" + one of `names` + "[^>]*>", ignoring case, by `replacement`. A name may end in "#" for one
 // digit 1 to 6 ("h#" is "h[1-6]").
-QString replaceOpeningTags(QStringView text, std::initializer_list<QStringView> names, QStringView replacement)
+void replaceOpeningTags(QString &buffer, std::initializer_list<QStringView> names, QStringView replacement)
 {
+    const QStringView text = writable(buffer);
     NextClose close(text);
-    return replaceMatches(text, replacement, [&](qsizetype at) {
+    replaceTags(buffer, text, replacement, [&](qsizetype at) {
         for (const QStringView name : names) {
             const bool numbered = name.endsWith(u'#');
             const QStringView letters = numbered ? name.chopped(1) : name;
@@ -249,9 +280,10 @@ QString replaceOpeningTags(QStringView text, std::initializer_list<QStringView> 
 }
 
 // "(?i)<br\s*/?>" by a line break.
-QString replaceLineBreaks(QStringView text)
+void replaceLineBreaks(QString &buffer)
 {
-    return replaceMatches(text, u"\n", [text](qsizetype at) {
+    const QStringView text = writable(buffer);
+    replaceTags(buffer, text, u"\n", [text](qsizetype at) {
         if (!wordAt(text, at + 1, u"br"))
             return noMatch;
         qsizetype i = at + 3;
@@ -264,9 +296,10 @@ QString replaceLineBreaks(QStringView text)
 }
 
 // "(?i)</(p|li|ul|ol|h[1-6]|div)>" by a line break.
-QString replaceBlockEnds(QStringView text)
+void replaceBlockEnds(QString &buffer)
 {
-    return replaceMatches(text, u"\n", [text](qsizetype at) {
+    const QStringView text = writable(buffer);
+    replaceTags(buffer, text, u"\n", [text](qsizetype at) {
         if (at + 1 >= text.size() || text[at + 1] != u'/')
             return noMatch;
         for (const QStringView name : {u"p>", u"li>", u"ul>", u"ol>", u"div>"}) {
@@ -281,10 +314,11 @@ QString replaceBlockEnds(QStringView text)
 }
 
 // "<[^>]+>" by nothing.
-QString dropOtherTags(QStringView text)
+void dropOtherTags(QString &buffer)
 {
+    const QStringView text = writable(buffer);
     NextClose close(text);
-    return replaceMatches(text, {}, [&](qsizetype at) {
+    replaceTags(buffer, text, {}, [&](qsizetype at) {
         if (at + 1 >= text.size() || text[at + 1] == u'>')
             return noMatch;
         const qsizetype closed = close.from(at + 2);
@@ -292,22 +326,58 @@ QString dropOtherTags(QStringView text)
     });
 }
 
-// One line of the notes: runs of spaces, tabs and no-break spaces as one space, then trimmed of
-// spaces and tabs.
-QString cleanLine(QStringView line)
+// Appends one line of the notes with runs of spaces, tabs and no-break spaces as one space, trimmed
+// of spaces and tabs, after a line break when `out` already holds a line; an empty line adds
+// nothing. `scratch` is reused from line to line.
+void appendLine(QString &out, QStringView line, QString &scratch)
 {
-    QString out;
-    out.reserve(line.size());
+    scratch.resize(line.size());
+    QChar *end = scratch.data();
     bool inBlank = false;
     for (const QChar c : line) {
         const bool blank = c == u' ' || c == u'\t' || c == u'\u00A0';
         if (!blank)
-            out += c;
+            *end++ = c;
         else if (!inBlank)
-            out += u' ';
+            *end++ = u' ';
         inBlank = blank;
     }
-    return Text::trimSpacesAndTabs(out);
+    const QStringView cleaned = Text::trimmedSpacesAndTabs(QStringView(scratch.constData(), end));
+    if (cleaned.isEmpty())
+        return;
+    if (!out.isEmpty())
+        out += u'\n';
+    out += cleaned;
+}
+
+bool isHexDigit(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// The character of a numeric reference's digits ("x" and hex digits, or decimal digits), when they
+// name a Unicode scalar value that fits in 32 bits.
+std::optional<char32_t> numericReference(QStringView digits, bool hex)
+{
+    quint64 value = 0;
+    for (const QChar c : digits) {
+        const char16_t u = c.unicode();
+        int digit = 0;
+        if (u >= u'0' && u <= u'9')
+            digit = u - u'0';
+        else if (hex && u >= u'a' && u <= u'f')
+            digit = u - u'a' + 10;
+        else if (hex && u >= u'A' && u <= u'F')
+            digit = u - u'A' + 10;
+        else
+            return std::nullopt;
+        value = value * (hex ? 16 : 10) + quint64(digit);
+        if (value > 0xFFFFFFFFu)
+            return std::nullopt;
+    }
+    if (value >= 0x110000 || (value >= 0xD800 && value <= 0xDFFF))
+        return std::nullopt;
+    return char32_t(value);
 }
 
 } // namespace
@@ -319,65 +389,79 @@ QString UpdateBannerLogic::notesText(const std::optional<QString> &description, 
     if (format && format->toLower() != u"html")
         return description->trimmed();
 
-    QString text = dropCdataMarkers(*description);
-    text = dropScriptsAndStyles(text);
-    text = replaceOpeningTags(text, {u"li"}, u"\n\u2022 ");
-    text = replaceLineBreaks(text);
-    text = replaceBlockEnds(text);
-    text = replaceOpeningTags(text, {u"p", u"h#", u"div"}, u"\n");
-    text = dropOtherTags(text);
+    QString text = *description;
+    dropCdataMarkers(text);
+    dropScriptsAndStyles(text);
+    replaceOpeningTags(text, {u"li"}, u"\n\u2022 ");
+    replaceLineBreaks(text);
+    replaceBlockEnds(text);
+    replaceOpeningTags(text, {u"p", u"h#", u"div"}, u"\n");
+    dropOtherTags(text);
     text = decodeEntities(text);
-    // Notes written on Windows end their lines with CR LF; a lone CR would otherwise survive as a
-    // line of its own.
-    text.replace(u"\r\n"_s, u"\n"_s);
-    text.replace(u'\r', u'\n');
 
+    // Notes written on Windows end their lines with CR LF, and a lone CR ends a line too; the
+    // empty lines that splitting at each of them makes are dropped with the others.
     QString joined;
     joined.reserve(text.size());
-    for (const QStringView line : QStringView(text).tokenize(u'\n')) {
-        const QString cleaned = cleanLine(line);
-        if (cleaned.isEmpty())
-            continue;
-        if (!joined.isEmpty())
-            joined += u'\n';
-        joined += cleaned;
+    QString scratch;
+    const QStringView all(text);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= all.size(); ++i) {
+        if (i == all.size() || all[i] == u'\n' || all[i] == u'\r') {
+            appendLine(joined, all.sliced(start, i - start), scratch);
+            start = i + 1;
+        }
     }
     return joined;
 }
 
 QString UpdateBannerLogic::decodeEntities(const QString &text)
 {
-    static const std::pair<QString, QString> named[] = {
-        {u"&quot;"_s, u"\""_s},        {u"&apos;"_s, u"'"_s},        {u"&#39;"_s, u"'"_s},
-        {u"&lt;"_s, u"<"_s},           {u"&gt;"_s, u">"_s},          {u"&nbsp;"_s, u" "_s},
-        {u"&ndash;"_s, u"\u2013"_s},   {u"&mdash;"_s, u"\u2014"_s},  {u"&hellip;"_s, u"\u2026"_s},
-        {u"&rsquo;"_s, u"\u2019"_s},   {u"&lsquo;"_s, u"\u2018"_s},  {u"&rdquo;"_s, u"\u201D"_s},
-        {u"&ldquo;"_s, u"\u201C"_s},
+    static const std::pair<QStringView, QChar> named[] = {
+        {u"&quot;", u'"'},       {u"&apos;", u'\''},      {u"&#39;", u'\''},       {u"&lt;", u'<'},
+        {u"&gt;", u'>'},         {u"&nbsp;", u' '},        {u"&ndash;", u'\u2013'}, {u"&mdash;", u'\u2014'},
+        {u"&hellip;", u'\u2026'}, {u"&rsquo;", u'\u2019'}, {u"&lsquo;", u'\u2018'}, {u"&rdquo;", u'\u201D'},
+        {u"&ldquo;", u'\u201C'},
     };
-    static const QRegularExpression numeric(u"&#(x?)([0-9A-Fa-f]+);"_s);
-
+    // One pass for the named and the numeric references: no named reference's character is part
+    // of a numeric one, so this is what replacing the named ones everywhere first gives. "&amp;"
+    // goes last, over the result, so that "&amp;lt;" stays "&lt;".
     QString decoded = text;
-    for (const auto &[reference, character] : named)
-        decoded.replace(reference, character);
-
-    QString rebuilt;
-    qsizetype copied = 0;
-    for (auto it = numeric.globalMatch(decoded); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        rebuilt += QStringView(decoded).mid(copied, match.capturedStart() - copied);
-        bool ok = false;
-        const uint value = match.captured(2).toUInt(&ok, match.captured(1) == u"x" ? 16 : 10);
-        const bool isScalar = ok && value < 0x110000 && (value < 0xD800 || value > 0xDFFF);
-        if (isScalar) {
-            const char32_t scalar = value;
-            rebuilt += QString::fromUcs4(&scalar, 1);
-        } else {
-            rebuilt += match.captured(0);
+    const QStringView view = writable(decoded);
+    char16_t units[2];
+    replaceMatches(decoded, view, u'&', [&](qsizetype at) {
+        const QStringView rest = view.sliced(at);
+        for (const auto &[reference, replacement] : named) {
+            if (rest.startsWith(reference)) {
+                units[0] = replacement.unicode();
+                return Match{at + reference.size(), QStringView(units, 1)};
+            }
         }
-        copied = match.capturedEnd();
-    }
-    rebuilt += QStringView(decoded).mid(copied);
-
-    rebuilt.replace(u"&amp;"_s, u"&"_s);
-    return rebuilt;
+        if (!rest.startsWith(u"&#"))
+            return Match{noMatch};
+        // "&#(x?)([0-9A-Fa-f]+);": an "x" belongs to the reference only when digits follow it.
+        const bool hex = rest.size() > 3 && rest[2] == u'x' && isHexDigit(rest[3]);
+        const qsizetype digitsStart = hex ? 3 : 2;
+        qsizetype end = digitsStart;
+        while (end < rest.size() && isHexDigit(rest[end]))
+            ++end;
+        if (end == digitsStart || end == rest.size() || rest[end] != u';')
+            return Match{noMatch};
+        // A reference that names no character stays as written.
+        const std::optional<char32_t> character = numericReference(rest.sliced(digitsStart, end - digitsStart), hex);
+        if (!character)
+            return Match{noMatch};
+        if (QChar::requiresSurrogates(*character)) {
+            units[0] = QChar::highSurrogate(*character);
+            units[1] = QChar::lowSurrogate(*character);
+            return Match{at + end + 1, QStringView(units, 2)};
+        }
+        units[0] = char16_t(*character);
+        return Match{at + end + 1, QStringView(units, 1)};
+    });
+    const QStringView again = writable(decoded);
+    replaceMatches(decoded, again, u'&', [again](qsizetype at) {
+        return Match{again.sliced(at).startsWith(u"&amp;") ? at + 5 : noMatch, u"&"};
+    });
+    return decoded;
 }

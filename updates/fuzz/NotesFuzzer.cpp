@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     if (notes.contains(u'\r') || notes.startsWith(u'\n') || notes.endsWith(u'\n') || notes.contains(u"\n\n"))
         std::abort();
-    for (const QStringView line : QStringView(notes).tokenize(u'\n')) {
+    for (const QStringView line : QStringView(notes).tokenize(u'\n', Qt::SkipEmptyParts)) {
         const auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
         if (blank(line.front()) || blank(line.back()))
             std::abort();
