@@ -25,7 +25,8 @@ endfunction()
 
 # pellimore_add_fuzzer(<name> SOURCES <files...> LIBS <targets...> [CORPUS <dir>] [MAX_LEN <bytes>])
 # MAX_LEN is the longest input the fuzzer makes (libFuzzer's own default is 4,096 bytes): a target
-# whose input has a larger limit of its own is run up to that limit.
+# whose input has a larger limit of its own is run up to that limit, from the start of the run
+# (libFuzzer would otherwise grow its inputs too slowly to get near it in a run of a minute).
 function(pellimore_add_fuzzer name)
     cmake_parse_arguments(ARG "" "CORPUS;MAX_LEN" "SOURCES;LIBS" ${ARGN})
     if(NOT PELLIMORE_FUZZ)
@@ -50,7 +51,7 @@ function(pellimore_add_fuzzer name)
     endif()
     set(options -max_total_time=${seconds} -timeout=10 -rss_limit_mb=2048)
     if(ARG_MAX_LEN)
-        list(APPEND options -max_len=${ARG_MAX_LEN})
+        list(APPEND options -max_len=${ARG_MAX_LEN} -len_control=0)
     endif()
     add_test(NAME ${name}
         COMMAND ${name} ${options} "${found}" ${ARG_CORPUS})

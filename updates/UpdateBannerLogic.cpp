@@ -195,7 +195,19 @@ void replaceTags(QString &buffer, QStringView text, QStringView replacement, End
 void dropCdataMarkers(QString &buffer)
 {
     const QStringView text = writable(buffer);
-    if (!text.contains(u"]]>") && !text.contains(u"<!["))
+    // Most notes have neither marker: look for their rarer characters first.
+    const auto hasMarker = [text] {
+        for (qsizetype i = text.indexOf(u'!'); i >= 0; i = text.indexOf(u'!', i + 1)) {
+            if (i > 0 && text[i - 1] == u'<' && i + 1 < text.size() && text[i + 1] == u'[')
+                return true;
+        }
+        for (qsizetype i = text.indexOf(u']'); i >= 0; i = text.indexOf(u']', i + 1)) {
+            if (text.sliced(i).startsWith(u"]]>"))
+                return true;
+        }
+        return false;
+    };
+    if (!hasMarker())
         return;
     replaceMatches(buffer, text, QChar(), [text](qsizetype at) {
         if (text[at] == u'<' && wordAt(text, at, u"<![cdata["))
@@ -326,28 +338,43 @@ void dropOtherTags(QString &buffer)
     });
 }
 
-// Appends one line of the notes with runs of spaces, tabs and no-break spaces as one space, trimmed
-// of spaces and tabs, after a line break when `out` already holds a line; an empty line adds
-// nothing. `scratch` is reused from line to line.
-void appendLine(QString &out, QStringView line, QString &scratch)
+// Rewrites the text line by line in place: runs of spaces, tabs and no-break spaces as one space,
+// each line trimmed of spaces and tabs, empty lines dropped, the others joined by line breaks. A
+// line ends at a line feed or a carriage return (notes written on Windows end their lines with CR
+// LF; the empty lines between the two are dropped with the others). No line grows, so each is
+// written behind the scan.
+void cleanLines(QString &buffer)
 {
-    scratch.resize(line.size());
-    QChar *end = scratch.data();
-    bool inBlank = false;
-    for (const QChar c : line) {
-        const bool blank = c == u' ' || c == u'\t' || c == u'\u00A0';
-        if (!blank)
-            *end++ = c;
-        else if (!inBlank)
-            *end++ = u' ';
-        inBlank = blank;
+    const QStringView text = writable(buffer);
+    QChar *out = buffer.data();
+    qsizetype written = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != u'\n' && text[i] != u'\r')
+            continue;
+        // The line goes after a line break when one is already written; its own break (or the
+        // start of the text) leaves room for that.
+        const qsizetype lineStart = written > 0 ? written + 1 : written;
+        qsizetype end = lineStart;
+        bool inBlank = false;
+        for (const QChar c : text.sliced(start, i - start)) {
+            const bool blank = c == u' ' || c == u'\t' || c == u'\u00A0';
+            if (!blank)
+                out[end++] = c;
+            else if (!inBlank)
+                out[end++] = u' ';
+            inBlank = blank;
+        }
+        const QStringView cleaned = Text::trimmedSpacesAndTabs(QStringView(out + lineStart, out + end));
+        if (!cleaned.isEmpty()) {
+            if (written > 0)
+                out[written++] = u'\n';
+            std::memmove(out + written, cleaned.data(), size_t(cleaned.size()) * sizeof(QChar));
+            written += cleaned.size();
+        }
+        start = i + 1;
     }
-    const QStringView cleaned = Text::trimmedSpacesAndTabs(QStringView(scratch.constData(), end));
-    if (cleaned.isEmpty())
-        return;
-    if (!out.isEmpty())
-        out += u'\n';
-    out += cleaned;
+    buffer.truncate(written);
 }
 
 bool isHexDigit(QChar c)
@@ -380,42 +407,8 @@ std::optional<char32_t> numericReference(QStringView digits, bool hex)
     return char32_t(value);
 }
 
-} // namespace
-
-QString UpdateBannerLogic::notesText(const std::optional<QString> &description, const std::optional<QString> &format)
-{
-    if (!description || description->isEmpty())
-        return QString();
-    if (format && format->toLower() != u"html")
-        return description->trimmed();
-
-    QString text = *description;
-    dropCdataMarkers(text);
-    dropScriptsAndStyles(text);
-    replaceOpeningTags(text, {u"li"}, u"\n\u2022 ");
-    replaceLineBreaks(text);
-    replaceBlockEnds(text);
-    replaceOpeningTags(text, {u"p", u"h#", u"div"}, u"\n");
-    dropOtherTags(text);
-    text = decodeEntities(text);
-
-    // Notes written on Windows end their lines with CR LF, and a lone CR ends a line too; the
-    // empty lines that splitting at each of them makes are dropped with the others.
-    QString joined;
-    joined.reserve(text.size());
-    QString scratch;
-    const QStringView all(text);
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= all.size(); ++i) {
-        if (i == all.size() || all[i] == u'\n' || all[i] == u'\r') {
-            appendLine(joined, all.sliced(start, i - start), scratch);
-            start = i + 1;
-        }
-    }
-    return joined;
-}
-
-QString UpdateBannerLogic::decodeEntities(const QString &text)
+// decodeEntities on the buffer itself: no reference is shorter than its character.
+void decodeEntitiesInPlace(QString &decoded)
 {
     static const std::pair<QStringView, QChar> named[] = {
         {u"&quot;", u'"'},       {u"&apos;", u'\''},      {u"&#39;", u'\''},       {u"&lt;", u'<'},
@@ -426,7 +419,6 @@ QString UpdateBannerLogic::decodeEntities(const QString &text)
     // One pass for the named and the numeric references: no named reference's character is part
     // of a numeric one, so this is what replacing the named ones everywhere first gives. "&amp;"
     // goes last, over the result, so that "&amp;lt;" stays "&lt;".
-    QString decoded = text;
     const QStringView view = writable(decoded);
     char16_t units[2];
     replaceMatches(decoded, view, u'&', [&](qsizetype at) {
@@ -463,5 +455,35 @@ QString UpdateBannerLogic::decodeEntities(const QString &text)
     replaceMatches(decoded, again, u'&', [again](qsizetype at) {
         return Match{again.sliced(at).startsWith(u"&amp;") ? at + 5 : noMatch, u"&"};
     });
+}
+
+} // namespace
+
+QString UpdateBannerLogic::notesText(const std::optional<QString> &description, const std::optional<QString> &format)
+{
+    if (!description || description->isEmpty())
+        return QString();
+    if (format && format->toLower() != u"html")
+        return description->trimmed();
+
+    QString text = *description;
+    dropCdataMarkers(text);
+    dropScriptsAndStyles(text);
+    replaceOpeningTags(text, {u"li"}, u"\n\u2022 ");
+    replaceLineBreaks(text);
+    replaceBlockEnds(text);
+    replaceOpeningTags(text, {u"p", u"h#", u"div"}, u"\n");
+    dropOtherTags(text);
+    decodeEntitiesInPlace(text);
+
+    cleanLines(text);
+    return text;
+}
+
+QString UpdateBannerLogic::decodeEntities(const QString &text)
+{
+    QString decoded = text;
+    decodeEntitiesInPlace(decoded);
     return decoded;
 }
+
