@@ -253,13 +253,13 @@ TEST(UpdateBannerLogic, notesTextMatchesTheRuleExpressionsOnMixedPieces)
     }
 }
 
-// Unclosed openings made the expressions look for the same end again from each one. Half a
-// megabyte of each shape took minutes that way; one forward scan takes milliseconds, so a bound
-// of seconds cannot be missed by a linear cleaner, even on a loaded machine, nor met by a
-// quadratic one.
-TEST(UpdateBannerLogic, notesTextCleansHalfAMegabyteOfUnclosedTagsAtOnce)
+// Unclosed openings made the expressions look for the same end again from each one: 640 KB took
+// 55 s that way, so a megabyte of each shape takes minutes. Forward scans take milliseconds (about
+// a second for the whole table in a sanitizer build), so half a minute is missed neither by them
+// on a loaded machine nor met by a quadratic cleaner.
+TEST(UpdateBannerLogic, notesTextCleansAMegabyteOfUnclosedTagsAtOnce)
 {
-    const qsizetype size = 512 * 1024;
+    const qsizetype size = 1024 * 1024;
     const auto repeated = [size](const QString &unit) { return unit.repeated(size / unit.size()); };
     struct Case {
         const char *name;
@@ -281,7 +281,7 @@ TEST(UpdateBannerLogic, notesTextCleansHalfAMegabyteOfUnclosedTagsAtOnce)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(UpdateBannerLogic::notesText(c.description, std::nullopt), c.text);
     }
-    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_LT(timer.elapsed(), 30'000);
 }
 
 TEST(UpdateBannerLogic, decodeEntities)
