@@ -23,9 +23,12 @@ function(pellimore_add_tests name)
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;TZ=UTC" TIMEOUT 120)
 endfunction()
 
-# pellimore_add_fuzzer(<name> SOURCES <files...> LIBS <targets...> [CORPUS <dir>])
+# pellimore_add_fuzzer(<name> SOURCES <files...> LIBS <targets...> [CORPUS <dir>] [MAX_LEN <bytes>])
+# MAX_LEN is the longest input the fuzzer makes (libFuzzer's own default is 4,096 bytes): a target
+# whose input has a larger limit of its own is run up to that limit, from the start of the run
+# (libFuzzer would otherwise grow its inputs too slowly to get near it in a run of a minute).
 function(pellimore_add_fuzzer name)
-    cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "CORPUS;MAX_LEN" "SOURCES;LIBS" ${ARGN})
     if(NOT PELLIMORE_FUZZ)
         return()
     endif()
@@ -46,7 +49,11 @@ function(pellimore_add_fuzzer name)
     else()
         set(seconds $ENV{PELLIMORE_FUZZ_SECONDS})
     endif()
+    set(options -max_total_time=${seconds} -timeout=10 -rss_limit_mb=2048)
+    if(ARG_MAX_LEN)
+        list(APPEND options -max_len=${ARG_MAX_LEN} -len_control=0)
+    endif()
     add_test(NAME ${name}
-        COMMAND ${name} -max_total_time=${seconds} -timeout=10 -rss_limit_mb=2048 "${found}" ${ARG_CORPUS})
+        COMMAND ${name} ${options} "${found}" ${ARG_CORPUS})
     set_tests_properties(${name} PROPERTIES TIMEOUT 600 ENVIRONMENT "LANG=C.UTF-8;TZ=UTC")
 endfunction()

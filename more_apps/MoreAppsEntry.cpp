@@ -33,6 +33,10 @@ std::optional<QUrl> MoreAppsEntry::linkURL(const QString &utmSource, const MoreA
     QUrl link(url, QUrl::StrictMode);
     if (!link.isValid())
         return std::nullopt;
+    // Qt rewrites an "xn--" label that is not in the form it would write itself, which would open
+    // another host than the one the address rule accepted.
+    if (link.host(QUrl::FullyEncoded) != MoreAppsValidator::hostOf(url))
+        return std::nullopt;
     // A valid feed's address has no query, so nothing of the feed's is replaced here.
     if (isMakerSite(hosts) && MoreAppsValidator::isSlug(utmSource))
         link.setQuery(u"utm_source="_s + utmSource + u"&utm_medium=mac-app&utm_campaign=more-apps"_s);

@@ -42,7 +42,8 @@ struct MoreAppsEntry {
 
     /// The address the entry's row opens. A maker-site address gets the tracking query when
     /// `utmSource` passes the slug rule; App Store and store addresses, and maker-site addresses
-    /// with a source that fails the slug rule, come back unchanged. Nothing when `url` does not parse.
+    /// with a source that fails the slug rule, come back unchanged. Nothing when `url` does not parse,
+    /// or when Qt would read another host from it than the address rule reads.
     std::optional<QUrl> linkURL(const QString &utmSource, const MoreAppsHosts &hosts) const;
 
     /// The name to show in `language`: the override for exactly that code when it has a name,

@@ -61,6 +61,19 @@ TEST(MoreAppsEntry, linkURLAddsTrackingOnlyToMakerSiteLinks)
     EXPECT_EQ(FeedFixtures::entry(u"a"_s, u"https://orbex42.com/a b"_s).linkURL(u"pellimore"_s, entryHosts), std::nullopt);
 }
 
+// Qt reads a host label starting "xn--" as a Unicode name and writes it back in its own encoding:
+// a label that is not that encoding's own form would reach another host than the one the address
+// rule checked, so it gives no link; a label in that form is opened as written.
+TEST(MoreAppsEntry, linkURLNeverOpensAnotherHostThanTheOneChecked)
+{
+    const QString rewritten = u"https://xn--eorbex42.store.orbex42.com/quillnest"_s;
+    const QString international = u"https://xn--e1afmkfd.store.orbex42.com/quillnest"_s;
+    EXPECT_EQ(FeedFixtures::entry(u"a"_s, rewritten).linkURL(u"pellimore"_s, entryHosts), std::nullopt);
+    const std::optional<QUrl> link = FeedFixtures::entry(u"a"_s, international).linkURL(u"pellimore"_s, entryHosts);
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->toString(QUrl::FullyEncoded), international);
+}
+
 TEST(MoreAppsEntry, languageOverridesTakeEachFieldSeparately)
 {
     MoreAppsEntry entry = FeedFixtures::entry(u"quillnest"_s);

@@ -1,6 +1,9 @@
 #include "updates/UpdateBannerLogic.h"
+#include "updates/fuzz/NotesByExpressions.h"
 
+#include <QElapsedTimer>
 #include <gmock/gmock.h>
+#include <random>
 
 using namespace Qt::StringLiterals;
 using Action = UpdateBannerAction;
@@ -189,6 +192,96 @@ TEST(UpdateBannerLogic, notesTextTurnsHtmlIntoPlainLines)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(UpdateBannerLogic::notesText(c.description, c.format), c.text);
     }
+}
+
+// Each rule works on the text the earlier ones leave: a tag whose ">" an earlier rule replaced
+// reaches on to the next ">", and a tag that an earlier rule cut out of the middle of another joins
+// its two halves. The scans must see all of that as the expressions do.
+TEST(UpdateBannerLogic, notesTextAppliesTheRulesInTurnAsTheExpressionsDo)
+{
+    struct Case {
+        const char *name;
+        QString description;
+        QString text;
+    };
+    const Case cases[] = {
+        {"a line break inside an open tag lets it reach the next closing", u"<p <br> x> y"_s, u"y"_s},
+        {"a paragraph inside an open tag lets the outer one reach on", u"<a<p>b> c"_s, u"c"_s},
+        {"a list item inside an open tag is a bullet, then the rest is a tag", u"<b<li>> c"_s, u"c"_s},
+        {"a marker cut out of a name makes the tag", u"<scr<![CDATA[ipt>x</script>y"_s, u"y"_s},
+        {"an unclosed script is a tag like any other", u"a<script>b<style>c</script"_s, u"abc</script"_s},
+        {"closing in another letter case, long s too", u"<SCRIPT>x</script>a<\u017Ftyle>y</STYLE>b"_s, u"ab"_s},
+        {"a closing with a blank before > closes nothing", u"<script>x</script >y"_s, u"xy"_s},
+        {"a list item's own closing, and <link> counts as an item", u"<li>a</li><link rel=x>b"_s,
+         u"\u2022 a\n\u2022 b"_s},
+        {"line breaks with blanks and a slash; other text makes a plain tag", u"a<br \n/>b<BR>c<br x>d"_s,
+         u"a\nb\ncd"_s},
+        {"headings 1 to 6 only", u"<h6>a</h6><h7>b</h7><h0>c"_s, u"a\nbc"_s},
+        {"an empty tag and a lone < stay", u"a <> b < c"_s, u"a <> b < c"_s},
+        {"no > anywhere leaves every tag", u"<p<li<br<div x"_s, u"<p<li<br<div x"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = UpdateBannerLogic::notesText(c.description, std::nullopt);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(text, NotesByExpressions::notesText(c.description));
+    }
+}
+
+// Thousands of texts built from pieces of tags, names in any letter case, references and blanks
+// give exactly what the rule list as regular expressions gives.
+TEST(UpdateBannerLogic, notesTextMatchesTheRuleExpressionsOnMixedPieces)
+{
+    const QStringList pieces{
+        u"<"_s, u">"_s, u"/"_s, u"</"_s, u"<p"_s, u"<P class=x"_s, u"</p>"_s, u"<li"_s, u"<LI>"_s, u"</li>"_s,
+        u"<link"_s, u"<br"_s, u"<Br/>"_s, u"<br \t\n/"_s, u"<h"_s, u"h3"_s, u"<h6 "_s, u"</H1>"_s, u"<div"_s,
+        u"</DIV>"_s, u"</ul>"_s, u"<ol>"_s, u"<script"_s, u"<SCRIPT>"_s, u"</script>"_s, u"</scRipt"_s,
+        u"<style"_s, u"</style>"_s, u"\u017F"_s, u"\u212A"_s, u"\u0130"_s, u"\u0131"_s, u"<![CDATA["_s,
+        u"<![cdata["_s, u"]]>"_s, u"]"_s, u"&amp;"_s, u"&lt;"_s, u"&#65;"_s, u"&#x1F600;"_s, u"&nbsp;"_s,
+        u" "_s, u"\t"_s, u"\u00A0"_s, u"\u2003"_s, u"\v"_s, u"\f"_s, u"\r"_s, u"\n"_s, u"\r\n"_s, u"x"_s,
+        u"text"_s, u"\U0001F600"_s, u"\u0085"_s,
+    };
+    std::mt19937 random(20261216);
+    std::uniform_int_distribution<qsizetype> piece(0, pieces.size() - 1);
+    std::uniform_int_distribution<int> length(1, 24);
+    for (int round = 0; round < 4000; ++round) {
+        QString description;
+        for (int i = length(random); i > 0; --i)
+            description += pieces[piece(random)];
+        ASSERT_EQ(UpdateBannerLogic::notesText(description, std::nullopt), NotesByExpressions::notesText(description))
+            << "description: " << description.toStdString();
+    }
+}
+
+// Unclosed openings made the expressions look for the same end again from each one: 640 KB took
+// 55 s that way, so a megabyte of each shape takes minutes. Forward scans take milliseconds (about
+// a second for the whole table in a sanitizer build), so half a minute is missed neither by them
+// on a loaded machine nor met by a quadratic cleaner.
+TEST(UpdateBannerLogic, notesTextCleansAMegabyteOfUnclosedTagsAtOnce)
+{
+    const qsizetype size = 1024 * 1024;
+    const auto repeated = [size](const QString &unit) { return unit.repeated(size / unit.size()); };
+    struct Case {
+        const char *name;
+        QString description;
+        QString text;
+    };
+    const Case cases[] = {
+        {"scripts and styles never closed", repeated(u"<script><style>"_s) + u"x"_s, u"x"_s},
+        {"closings of the wrong name", u"<script>"_s + repeated(u"</scrip"_s) + u"x"_s,
+         repeated(u"</scrip"_s) + u"x"_s},
+        {"list items without >", repeated(u"<li"_s), repeated(u"<li"_s)},
+        {"paragraphs without >", repeated(u"<p "_s), repeated(u"<p "_s).trimmed()},
+        {"tags without >", repeated(u"<a"_s), repeated(u"<a"_s)},
+        {"line breaks without >", repeated(u"<br "_s), repeated(u"<br "_s).trimmed()},
+    };
+    QElapsedTimer timer;
+    timer.start();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(UpdateBannerLogic::notesText(c.description, std::nullopt), c.text);
+    }
+    EXPECT_LT(timer.elapsed(), 30'000);
 }
 
 TEST(UpdateBannerLogic, decodeEntities)

@@ -51,6 +51,9 @@ QNetworkRequest networkRequest(const HttpExchange::Request &request)
     for (const auto &[name, value] : request.headers)
         network.setRawHeader(name, value);
     network.setTransferTimeout(int(request.timeout.count()));
+    // A compressed body that unpacks to more than the body limit at a ratio no text reaches fails
+    // as soon as that shows, before Qt unpacks it all.
+    network.setDecompressedSafetyCheckThreshold(request.maxBodyBytes);
     network.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     network.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     network.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
@@ -75,6 +78,14 @@ bool isStatusError(QNetworkReply::NetworkError error)
     return error == QNetworkReply::NoError
         || (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
         || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+}
+
+// Qt reports a compressed body it could not unpack (damaged, or stopped by its safety check) as
+// an unknown content error after a successful status. A 4xx status that Qt has no name for gives
+// the same error, and that is an answer.
+bool isUnpackingError(QNetworkReply::NetworkError error, const QVariant &status)
+{
+    return error == QNetworkReply::UnknownContentError && status.isValid() && status.toInt() < 400;
 }
 
 void finish(Promise &promise, HttpExchange::Result result)
@@ -106,14 +117,23 @@ void exchange(const std::shared_ptr<Promise> &promise, const HttpExchange::Reque
     };
     const QString timedOut = u"The request timed out."_s;
     const QString tooLarge = u"The answer is larger than "_s + QString::number(limit) + u" bytes."_s;
-    const auto take = [reply, state, limit, stop, tooLarge] {
+    // Whether Qt's safety check or the limit here stops a compressed body first depends on how its
+    // bytes arrive, so both say the same.
+    const QString notUnpacked = u"The answer's compressed body is damaged or unpacks to more than "_s
+        + QString::number(limit) + u" bytes."_s;
+    const auto take = [reply, state, limit, stop, tooLarge, notUnpacked] {
         if (!state->cutOff.isEmpty() || !reply->isOpen())
             return;
         state->body += reply->readAll();
         if (state->body.size() > limit)
-            stop(tooLarge);
+            stop(reply->hasRawHeader("Content-Encoding") ? notUnpacked : tooLarge);
     };
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, isHead, limit, stop, tooLarge] {
+        // Qt never reports a compressed body that its safety check stopped while the read buffer
+        // is bounded: the exchange stalls until a time limit. Such a body is bounded by that
+        // check (past the body limit) and by `take` instead.
+        if (reply->hasRawHeader("Content-Encoding"))
+            reply->setReadBufferSize(0);
         // The length a HEAD answer announces is that of a body it does not send.
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (!isHead && length.isValid() && length.toLongLong() > limit)
@@ -126,7 +146,7 @@ void exchange(const std::shared_ptr<Promise> &promise, const HttpExchange::Reque
     QObject::connect(whole, &QTimer::timeout, reply, [stop, timedOut] { stop(timedOut); });
     whole->start(request.resourceTimeout);
 
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, state, promise, take, timedOut] {
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, state, promise, take, timedOut, notUnpacked] {
         take();
         reply->deleteLater();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -134,6 +154,8 @@ void exchange(const std::shared_ptr<Promise> &promise, const HttpExchange::Reque
             finish(*promise, HttpExchange::Failure{state->cutOff});
         } else if (reply->error() == QNetworkReply::OperationCanceledError) {
             finish(*promise, HttpExchange::Failure{timedOut}); // the transfer time-out: nothing else cancels
+        } else if (isUnpackingError(reply->error(), status)) {
+            finish(*promise, HttpExchange::Failure{notUnpacked});
         } else if (!isStatusError(reply->error()) || !status.isValid()) {
             finish(*promise, HttpExchange::Failure{reply->errorString()});
         } else {

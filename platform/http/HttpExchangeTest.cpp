@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QThread>
 #include <gmock/gmock.h>
+#include <zlib.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -32,6 +33,36 @@ HttpExchange::Result withoutHeaders(HttpExchange::Result result)
     if (auto *response = std::get_if<HttpExchange::Response>(&result))
         response->headers.clear();
     return result;
+}
+
+// `count` zero bytes as a gzip body. Zeros pack about a thousand to one: a quarter of a gigabyte
+// takes a quarter of a megabyte, the shape of a decompression bomb.
+QByteArray gzipOfZeros(qint64 count)
+{
+    z_stream stream{};
+    // 16 + the window bits asks for the gzip wrapper; run-length matching is all zeros need.
+    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_RLE), Z_OK);
+    const QByteArray zeros(1024 * 1024, '\0');
+    QByteArray out;
+    char buffer[16 * 1024];
+    for (qint64 left = count;;) {
+        const qint64 chunk = std::min<qint64>(left, zeros.size());
+        left -= chunk;
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.constData()));
+        stream.avail_in = uInt(chunk);
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        int status = Z_OK;
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(buffer);
+            stream.avail_out = sizeof buffer;
+            status = deflate(&stream, flush);
+            out.append(buffer, qsizetype(sizeof buffer - stream.avail_out));
+        } while (stream.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+        if (left == 0)
+            break;
+    }
+    deflateEnd(&stream);
+    return out;
 }
 
 } // namespace
@@ -174,6 +205,58 @@ TEST(HttpExchange, aBodyOverTheLimitIsCutOffWhileItArrives)
             EXPECT_LT(server.bodyBytesSent(), 100) << "stopped at the announcement, not at the limit";
         }
     }
+}
+
+// A compressed body counts by what it unpacks to, and one that cannot be unpacked (damaged, or a
+// small body that unpacks to far more than the limit) ends the exchange as soon as that shows,
+// with its own sentence, not after a time limit. The body limit is 100,000 bytes here. (A gzip
+// body cut off in the middle is not among them: Qt hands on what it unpacked as the whole body.)
+TEST(HttpExchange, aCompressedBodyCountsUnpackedAndABombFailsAtOnce)
+{
+    const QString notUnpacked = u"The answer's compressed body is damaged or unpacks to more than 100000 bytes."_s;
+    struct Case {
+        const char *name;
+        QByteArray gzip;
+        QString failure; ///< empty: answered with the unpacked body
+    };
+    const Case cases[] = {
+        {"unpacks to exactly the limit", gzipOfZeros(100'000), {}},
+        {"unpacks to one byte more", gzipOfZeros(100'001), notUnpacked},
+        {"a quarter of a megabyte unpacking to a quarter of a gigabyte", gzipOfZeros(256 * 1024 * 1024), notUnpacked},
+        {"not gzip at all", QByteArray("<rss><channel/></rss>"), notUnpacked},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalHttpServer server([&](const LocalHttpServer::Request &) {
+            LocalHttpServer::Reply reply = LocalHttpServer::answer(200, c.gzip);
+            reply.headers.append({QByteArray("Content-Encoding"), QByteArray("gzip")});
+            return reply;
+        });
+        ASSERT_TRUE(server.start());
+        QElapsedTimer clock;
+        clock.start();
+        const HttpExchange::Result result =
+            exchange({.url = server.url(u"/feed.xml"_s), .timeout = 60s, .resourceTimeout = 60s, .maxBodyBytes = 100'000});
+        if (c.failure.isEmpty()) {
+            const auto *response = std::get_if<HttpExchange::Response>(&result);
+            ASSERT_NE(response, nullptr) << failureOf(result).toStdString();
+            EXPECT_EQ(response->body, QByteArray(100'000, '\0'));
+        } else {
+            EXPECT_EQ(failureOf(result), c.failure);
+        }
+        // Each ends at once; only a time limit (a minute here) would take longer.
+        EXPECT_LT(clock.elapsed(), 5000);
+    }
+}
+
+// A 4xx status that Qt has no name for (it reports the same error as for a body it cannot unpack)
+// is still an answer, body and all.
+TEST(HttpExchange, anUnnamedClientErrorStatusIsAnAnswer)
+{
+    LocalHttpServer server([](const LocalHttpServer::Request &) { return LocalHttpServer::answer(422, "unprocessable"); });
+    ASSERT_TRUE(server.start());
+    EXPECT_EQ(withoutHeaders(exchange({server.url(u"/feed.xml"_s)})),
+              HttpExchange::Result(HttpExchange::Response{422, server.url(u"/feed.xml"_s), "unprocessable"}));
 }
 
 TEST(HttpExchange, httpsTrustsATestAuthorityOnlyWhenAsked)
