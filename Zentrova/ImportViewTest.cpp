@@ -23,6 +23,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -373,6 +374,105 @@ TEST(ImportView, replacingAsksFirst)
     ASSERT_TRUE(finishedSheet.wait(20000));
     EXPECT_EQ(s.bench.model.notice(), (Notice{u"Imported 2 tasks."_s, false}));
     EXPECT_EQ(s.bench.row(u"local.pellimore.a"_s)->name, u"New"_s);
+}
+
+// Three bundles of which one replaces a task: the question counts the one, in the singular.
+TEST(ImportView, theReplaceQuestionCountsOnlyTheItemsThatReplace)
+{
+    SheetBench s;
+    ASSERT_TRUE(s.bench.writeTask(ModelBench::task(u"local.pellimore.b"_s, u"Old"_s)));
+    for (const QString &name : {u"a"_s, u"b"_s, u"c"_s}) {
+        const QString label = u"local.pellimore."_s + name;
+        ASSERT_TRUE(s.writeBundle(ModelBench::task(label, u"New "_s + name), label + u".pellimore"_s));
+    }
+    ImportView *view = s.open();
+    ASSERT_NE(view, nullptr);
+    choose(view->cards()[1], u"Replace the existing task"_s);
+    QPushButton *import = button(view, u"importButton"_s);
+    EXPECT_EQ(import->text(), u"Import 3 Tasks"_s);
+
+    QSignalSpy finishedSheet(view, &QDialog::finished);
+    QTest::mouseClick(import, Qt::LeftButton);
+    QMessageBox *box = confirmation(view);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), u"Replace 1 existing task?"_s);
+    EXPECT_EQ(box->informativeText(),
+              u"The current plist is saved in Deleted (Backups) first, so you can restore it."_s);
+    QTest::mouseClick(button(box, u"confirmReplace"_s), Qt::LeftButton);
+    ASSERT_TRUE(finishedSheet.wait(20000));
+    EXPECT_EQ(s.bench.model.notice(), (Notice{u"Imported 3 tasks."_s, false}));
+    EXPECT_EQ(s.bench.row(u"local.pellimore.b"_s)->name, u"New b"_s);
+}
+
+// Bidirectional controls in a bundle's command would draw its "rm" as part of a comment: the card
+// draws them as codes, in the order the command runs, and imports the command as it is.
+TEST(ImportView, aCommandIsDrawnInTheOrderItRuns)
+{
+    SheetBench s;
+    const QString hidden = u"echo \"Backup complete\"\u2067 ;rm -rf ~/Documents #\u2069 tidy"_s;
+    TaskDefinition task = ModelBench::task(u"local.pellimore.tidy"_s, u"Tidy"_s);
+    task.action = TaskAction::command(hidden);
+    ASSERT_TRUE(s.writeBundle(task, u"Tidy.pellimore"_s));
+    ImportView *view = s.open();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(read(view->cards()[0]).does, u"Run “echo \"Backup complete\"U+2067 ;rm -rf ~/Documents #U+2069 tidy”"_s);
+    ASSERT_TRUE(view->items()[0].bundle.has_value());
+    EXPECT_EQ(view->items()[0].bundle->task.action, TaskAction::command(hidden));
+    Screenshot::take(view, u"import-sheet-hidden-command"_s);
+}
+
+// Ten thousand bundles: the cards are built as they come into view, never all of them, and the
+// choices and counts cover every item.
+TEST(ImportView, thousandsOfBundlesBuildOnlyTheCardsInView)
+{
+    SheetBench s;
+    ASSERT_TRUE(s.writeBundle(ModelBench::task(u"local.pellimore.a"_s, u"A"_s), u"A.pellimore"_s));
+    ASSERT_TRUE(finished(s.bench.model.importFiles(s.paths)));
+    ASSERT_TRUE(s.bench.model.importRequest().has_value());
+    QList<ImportItem> items(10'000, s.bench.model.importRequest()->items.first());
+    for (qsizetype index = 0; index < items.size(); ++index)
+        items[index].bundle->task.name = u"Task "_s + QString::number(index + 1);
+    ImportView view(s.bench.model, ImportRequest::make(items));
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_EQ(view.findChild<ElidedLabel *>(u"importTitle"_s)->text(), u"Import 10000 Tasks"_s);
+    QPushButton *import = button(&view, u"importButton"_s);
+    EXPECT_EQ(import->text(), u"Import 10000 Tasks"_s);
+
+    auto *scroll = view.findChild<QScrollArea *>(u"importScroll"_s);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    QLayout *places = scroll->widget()->layout();
+    const auto built = [&] { return view.findChildren<ImportItemCard *>().size(); };
+    // Every place that reaches into the view holds its card, shown and fitted to its one-line command.
+    const int lineHeight = QFontMetrics(view.cards().at(0)->findChild<QPlainTextEdit *>(u"cardDoes"_s)->font()).lineSpacing();
+    const auto viewFilled = [&] {
+        const QRect shown(0, bar->value(), scroll->widget()->width(), scroll->viewport()->height());
+        for (int index = 0; index < view.items().size(); ++index) {
+            if (!places->itemAt(index)->geometry().intersects(shown))
+                continue;
+            QWidget *card = places->itemAt(index)->widget();
+            if (!card || !card->isVisible() || card->findChild<QPlainTextEdit *>(u"cardDoes"_s)->height() > lineHeight + 4)
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(viewFilled(), 10000);
+    EXPECT_LT(built(), 50);
+    EXPECT_EQ(view.cards().at(0)->item().bundle->task.name, u"Task 1"_s);
+
+    bar->setValue(bar->maximum() / 2);
+    QTRY_VERIFY_WITH_TIMEOUT(viewFilled(), 10000);
+    bar->setValue(bar->maximum());
+    QTRY_VERIFY_WITH_TIMEOUT(view.cards().last() != nullptr && viewFilled(), 10000);
+    EXPECT_LT(built(), 100);
+    ImportItemCard *last = view.cards().last();
+    EXPECT_EQ(last->item().bundle->task.name, u"Task 10000"_s);
+    EXPECT_EQ(read(last).title, u"Task 10000"_s);
+    Screenshot::take(&view, u"import-sheet-many-end"_s);
+
+    choose(last, u"Don't import"_s);
+    EXPECT_EQ(view.items().last().choice, ImportItem::Choice::Skip);
+    EXPECT_EQ(import->text(), u"Import 9999 Tasks"_s);
 }
 
 // Cancel closes the sheet at once, even while the import runs; the import still ends and reports.
