@@ -334,74 +334,68 @@ TEST(ImportView, importRunsThroughTheModelAndCloses)
     EXPECT_EQ(s.bench.fakes.launchctl->changes(), QList<QStringList>()) << "nothing loaded with the switch off";
 }
 
-// With items to replace Import asks first; Cancel in the question keeps the sheet and imports
+// With items to replace Import asks first, counting only the items that replace (one of three
+// in the singular, two of two in the plural); Cancel in the question keeps the sheet and imports
 // nothing, Replace imports.
 TEST(ImportView, replacingAsksFirst)
 {
-    SheetBench s;
-    const QStringList labels{u"local.pellimore.a"_s, u"local.pellimore.b"_s};
-    for (const QString &label : labels) {
-        ASSERT_TRUE(s.bench.writeTask(ModelBench::task(label, u"Old"_s)));
-        ASSERT_TRUE(s.writeBundle(ModelBench::task(label, u"New"_s), label + u".pellimore"_s));
+    struct Case {
+        const char *name;
+        QStringList bundles;    // labels after "local.pellimore."
+        QStringList replacing;  // of those, the ones that replace a task of the same label
+        QString button;
+        QString title;
+        QString message;
+        QString notice;
+    };
+    const Case cases[] = {
+        {"one of three", {u"a"_s, u"b"_s, u"c"_s}, {u"b"_s}, u"Import 3 Tasks"_s, u"Replace 1 existing task?"_s,
+         u"The current plist is saved in Deleted (Backups) first, so you can restore it."_s, u"Imported 3 tasks."_s},
+        {"two of two", {u"a"_s, u"b"_s}, {u"a"_s, u"b"_s}, u"Import 2 Tasks"_s, u"Replace 2 existing tasks?"_s,
+         u"The current plists are saved in Deleted (Backups) first, so you can restore them."_s,
+         u"Imported 2 tasks."_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SheetBench s;
+        for (const QString &name : c.bundles) {
+            const QString label = u"local.pellimore."_s + name;
+            if (c.replacing.contains(name)) {
+                ASSERT_TRUE(s.bench.writeTask(ModelBench::task(label, u"Old"_s)));
+            }
+            ASSERT_TRUE(s.writeBundle(ModelBench::task(label, u"New "_s + name), label + u".pellimore"_s));
+        }
+        ImportView *view = s.open();
+        ASSERT_NE(view, nullptr);
+        for (const QString &name : c.replacing)
+            choose(view->cards()[c.bundles.indexOf(name)], u"Replace the existing task"_s);
+        QPushButton *import = button(view, u"importButton"_s);
+        EXPECT_EQ(import->text(), c.button);
+
+        QTest::mouseClick(import, Qt::LeftButton);
+        QMessageBox *box = confirmation(view);
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+        EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(box->text(), c.title);
+        EXPECT_EQ(box->informativeText(), c.message);
+        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        QTest::mouseClick(button(box, u"cancelReplace"_s), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return confirmation(view) == nullptr; }, 5000));
+        EXPECT_TRUE(view->isVisible());
+        EXPECT_FALSE(view->isImporting());
+        EXPECT_EQ(s.bench.model.notice(), std::nullopt);
+
+        QSignalSpy finishedSheet(view, &QDialog::finished);
+        QTest::mouseClick(import, Qt::LeftButton);
+        box = confirmation(view);
+        ASSERT_NE(box, nullptr);
+        QTest::mouseClick(button(box, u"confirmReplace"_s), Qt::LeftButton);
+        ASSERT_TRUE(finishedSheet.wait(20000));
+        EXPECT_EQ(s.bench.model.notice(), (Notice{c.notice, false}));
+        for (const QString &name : c.replacing)
+            EXPECT_EQ(s.bench.row(u"local.pellimore."_s + name)->name, u"New "_s + name);
     }
-    ImportView *view = s.open();
-    ASSERT_NE(view, nullptr);
-    for (ImportItemCard *card : view->cards())
-        choose(card, u"Replace the existing task"_s);
-    QPushButton *import = button(view, u"importButton"_s);
-    EXPECT_EQ(import->text(), u"Import 2 Tasks"_s);
-
-    QTest::mouseClick(import, Qt::LeftButton);
-    QMessageBox *box = confirmation(view);
-    ASSERT_NE(box, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
-    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
-    EXPECT_EQ(box->text(), u"Replace 2 existing tasks?"_s);
-    EXPECT_EQ(box->informativeText(),
-              u"The current plists are saved in Deleted (Backups) first, so you can restore them."_s);
-    EXPECT_EQ(box->textFormat(), Qt::PlainText);
-    QTest::mouseClick(button(box, u"cancelReplace"_s), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return confirmation(view) == nullptr; }, 5000));
-    EXPECT_TRUE(view->isVisible());
-    EXPECT_FALSE(view->isImporting());
-    EXPECT_EQ(s.bench.model.notice(), std::nullopt);
-
-    QSignalSpy finishedSheet(view, &QDialog::finished);
-    QTest::mouseClick(import, Qt::LeftButton);
-    box = confirmation(view);
-    ASSERT_NE(box, nullptr);
-    QTest::mouseClick(button(box, u"confirmReplace"_s), Qt::LeftButton);
-    ASSERT_TRUE(finishedSheet.wait(20000));
-    EXPECT_EQ(s.bench.model.notice(), (Notice{u"Imported 2 tasks."_s, false}));
-    EXPECT_EQ(s.bench.row(u"local.pellimore.a"_s)->name, u"New"_s);
-}
-
-// Three bundles of which one replaces a task: the question counts the one, in the singular.
-TEST(ImportView, theReplaceQuestionCountsOnlyTheItemsThatReplace)
-{
-    SheetBench s;
-    ASSERT_TRUE(s.bench.writeTask(ModelBench::task(u"local.pellimore.b"_s, u"Old"_s)));
-    for (const QString &name : {u"a"_s, u"b"_s, u"c"_s}) {
-        const QString label = u"local.pellimore."_s + name;
-        ASSERT_TRUE(s.writeBundle(ModelBench::task(label, u"New "_s + name), label + u".pellimore"_s));
-    }
-    ImportView *view = s.open();
-    ASSERT_NE(view, nullptr);
-    choose(view->cards()[1], u"Replace the existing task"_s);
-    QPushButton *import = button(view, u"importButton"_s);
-    EXPECT_EQ(import->text(), u"Import 3 Tasks"_s);
-
-    QSignalSpy finishedSheet(view, &QDialog::finished);
-    QTest::mouseClick(import, Qt::LeftButton);
-    QMessageBox *box = confirmation(view);
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text(), u"Replace 1 existing task?"_s);
-    EXPECT_EQ(box->informativeText(),
-              u"The current plist is saved in Deleted (Backups) first, so you can restore it."_s);
-    QTest::mouseClick(button(box, u"confirmReplace"_s), Qt::LeftButton);
-    ASSERT_TRUE(finishedSheet.wait(20000));
-    EXPECT_EQ(s.bench.model.notice(), (Notice{u"Imported 3 tasks."_s, false}));
-    EXPECT_EQ(s.bench.row(u"local.pellimore.b"_s)->name, u"New b"_s);
 }
 
 // Bidirectional controls in a bundle's command would draw its "rm" as part of a comment: the card
