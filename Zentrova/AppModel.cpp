@@ -421,8 +421,10 @@ QFuture<void> AppModel::clearHistory(const JobRow &row)
                    [label = row.entry.label, name](TaskService &service) -> std::optional<QString> {
                        // The store quietly clears nothing for a label that can't name a
                        // folder, which would read as a success here.
+                       // An error names the job as the library's errors do: a name read from
+                       // anyone's plist shows its controls as codes.
                        if (!HistoryStore::namesFolder(label))
-                           return u"Couldn't clear the history of "_s + quoted(name)
+                           return u"Couldn't clear the history of "_s + quoted(Text::visibleControls(name))
                                + u": its label can't name a history folder."_s;
                        return HistoryStore{service.historyFolder()}.clear(label);
                    });

@@ -281,6 +281,15 @@ TEST(AppModelActions, clearHistoryRefusesALabelThatIsNotOneFolderName)
         EXPECT_TRUE(QFileInfo::exists(kept));
         EXPECT_TRUE(QFileInfo::exists(b.historyFolder()));
     }
+    // The name in the error comes from the plist: its controls and bidirectional marks show as codes.
+    JobRow forged;
+    forged.entry = JobFixtures::entry(u"local.x"_s, {}, Ownership::Mine, JobFixtures::userAgents(b.fakes().home()));
+    forged.entry.label = u"a/b"_s;
+    forged.name = u"Tidy\nCleared the history of \u202eydiT"_s;
+    ASSERT_TRUE(finished(b.model().clearHistory(forged)));
+    EXPECT_EQ(b.model().notice(), (Notice{u"Couldn't clear the history of “TidyU+000ACleared the history of U+202EydiT”: "
+                                          u"its label can't name a history folder."_s,
+                                          true}));
     // One past the rule: a label with dots inside is a plain name.
     JobRow row;
     row.entry = JobFixtures::entry(u"a..b"_s, {}, Ownership::Mine, JobFixtures::userAgents(b.fakes().home()));

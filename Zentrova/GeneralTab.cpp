@@ -99,8 +99,9 @@ Card *whatItDoes(AppModel &model, const JobRow &row, QWidget *parent)
 {
     CardLines lines(nullptr);
     if (row.task) {
-        lines.text(u"actionSummary"_s, row.task->action.summary(model.services().home), std::nullopt, TextStyle::Body,
-                   summaryLines);
+        // Drawn in the order it runs: bidirectional controls and other invisible characters as codes.
+        lines.text(u"actionSummary"_s, SelectableText::displayable(row.task->action.summary(model.services().home)),
+                   std::nullopt, TextStyle::Body, summaryLines);
         // Opening an app, a file or a folder and running a script name a file; a command or a
         // Shortcut does not.
         if (const auto path = row.task->action.path())

@@ -2,6 +2,7 @@
 
 #include "Zentrova/Chip.h"
 #include "Zentrova/ElidedLabel.h"
+#include "Zentrova/SelectableText.h"
 #include "Zentrova/Symbols.h"
 #include "Zentrova/TextStyle.h"
 #include "Zentrova/Tints.h"
@@ -187,7 +188,8 @@ void ImportItemCard::addDetails(const Context &context)
     m_does->document()->setDocumentMargin(0);
     m_does->viewport()->setAutoFillBackground(false);
     m_does->setStyleSheet(u"QPlainTextEdit { background: transparent; }"_s);
-    m_does->setPlainText(task.action.summary(context.home));
+    // Drawn in the order it runs: bidirectional controls and other invisible characters as codes.
+    m_does->setPlainText(SelectableText::displayable(task.action.summary(context.home)));
     // The viewport has its final width only once the field has laid out its scroll bar.
     m_does->viewport()->installEventFilter(this);
     doesStack->addWidget(m_does);

@@ -10,10 +10,11 @@
 /// ImportItem::choices(item). Symbol, tint and tag follow the choice (ImportReview::cardLook).
 ///
 /// Everything in a bundle comes from whoever made it, so every text is plain text, and the
-/// command the task would run is never hidden: "Does" is a read-only, selectable plain-text field
-/// three lines high that scrolls, and when the text needs more than three lines, "Show all <n>
-/// lines" ("cardDoesMore") grows the field to show up to fifteen lines at once ("Show less"
-/// shrinks it again).
+/// command the task would run is never hidden: it is drawn as SelectableText::displayable shows
+/// it (controls, bidirectional and zero-width characters as codes, so it reads in the order it
+/// runs), in "Does", a read-only, selectable plain-text field three lines high that scrolls; when
+/// the text needs more than three lines, "Show all <n> lines" ("cardDoesMore") grows the field to
+/// show up to fifteen lines at once ("Show less" shrinks it again).
 ///
 /// Widgets, by object name: "cardSymbol" (QLabel, its name in "symbol"), "cardTitle"
 /// (ElidedLabel), "cardLabel" (read-only QLineEdit), "cardTag" (Chip), "cardError",

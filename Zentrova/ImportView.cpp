@@ -15,6 +15,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -64,22 +66,22 @@ ImportView::ImportView(AppModel &model, ImportRequest request, QWidget *parent)
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto *column = new QWidget(scroll);
     column->setObjectName(u"importCards"_s);
-    auto *cards = new QVBoxLayout(column);
-    cards->setContentsMargins(20, 20, 20, 20);
-    cards->setSpacing(12);
-    const AppServices &services = m_model.services();
-    const ImportItemCard::Context context{services.home, services.locale, services.timeZone};
-    for (qsizetype index = 0; index < m_items.size(); ++index) {
-        auto *card = new ImportItemCard(m_items[index], context, column);
-        connect(card, &ImportItemCard::choiceChanged, this, [this, index](ImportItem::Choice choice) {
-            m_items[index].choice = choice;
-            updateImportButton();
-        });
-        cards->addWidget(card);
-        m_cards.append(card);
-    }
-    cards->addStretch(1);
+    m_column = new QVBoxLayout(column);
+    m_column->setContentsMargins(20, 20, 20, 20);
+    m_column->setSpacing(12);
+    // One place per item, in item order: a card, or until it is built a space of a card's usual
+    // height, so that the scroll bar covers the whole list from the start.
+    m_cards.resize(m_items.size());
+    for (qsizetype index = 0; index < m_items.size(); ++index)
+        m_column->addItem(new QSpacerItem(0, estimatedCardHeight, QSizePolicy::Minimum, QSizePolicy::Fixed));
+    m_column->addStretch(1);
+    for (qsizetype index = 0; index < qMin<qsizetype>(m_items.size(), eagerCards); ++index)
+        card(index);
     scroll->setWidget(column);
+    m_scroll = scroll;
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &ImportView::scheduleVisibleCards);
+    column->installEventFilter(this);
+    scroll->viewport()->installEventFilter(this);
     stack->addWidget(scroll, 1);
     stack->addWidget(divider(this));
 
@@ -121,8 +123,76 @@ void ImportView::setVisible(bool visible)
     QDialog::setVisible(visible);
 }
 
+ImportItemCard *ImportView::card(qsizetype index)
+{
+    if (index < 0 || index >= m_cards.size())
+        return nullptr;
+    if (m_cards[index])
+        return m_cards[index];
+    const AppServices &services = m_model.services();
+    auto *built = new ImportItemCard(m_items[index], {services.home, services.locale, services.timeZone},
+                                     m_column->parentWidget());
+    connect(built, &ImportItemCard::choiceChanged, this, [this, index](ImportItem::Choice choice) {
+        m_items[index].choice = choice;
+        updateImportButton();
+    });
+    delete m_column->takeAt(int(index));
+    m_column->insertWidget(int(index), built);
+    // Now rather than when the layout gets to it, so a card never leaves a gap on screen.
+    built->show();
+    m_cards[index] = built;
+    return built;
+}
+
+void ImportView::scheduleVisibleCards()
+{
+    if (m_visibleCardsScheduled)
+        return;
+    m_visibleCardsScheduled = true;
+    // After the layout has placed what changed: a card built in a space moves the ones below.
+    QTimer::singleShot(0, this, [this] {
+        m_visibleCardsScheduled = false;
+        buildVisibleCards();
+    });
+}
+
+void ImportView::buildVisibleCards()
+{
+    if (!m_scroll->isVisible())
+        return;
+    m_column->activate();
+    // The part in view and one view's height below it, so that cards are ready before they show.
+    const int top = m_scroll->verticalScrollBar()->value();
+    const int bottom = top + 2 * m_scroll->viewport()->height();
+    // The places are in order down the column: find the first that reaches into view by halving.
+    qsizetype first = 0;
+    qsizetype last = m_cards.size();
+    while (first < last) {
+        const qsizetype middle = first + (last - first) / 2;
+        if (m_column->itemAt(int(middle))->geometry().bottom() < top)
+            first = middle + 1;
+        else
+            last = middle;
+    }
+    bool built = false;
+    for (qsizetype index = first; index < m_cards.size(); ++index) {
+        if (m_column->itemAt(int(index))->geometry().top() > bottom)
+            break;
+        if (!m_cards[index]) {
+            card(index);
+            built = true;
+        }
+    }
+    // A card shorter than its space pulls more places into view.
+    if (built)
+        scheduleVisibleCards();
+}
+
 bool ImportView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_scroll && (watched == m_scroll->widget() || watched == m_scroll->viewport())
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest))
+        scheduleVisibleCards();
     if (watched == m_window) {
         if (event->type() == QEvent::Show && m_awayWithWindow) {
             setVisible(true);

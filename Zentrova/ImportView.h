@@ -6,6 +6,9 @@
 /// the switch "Turn imported tasks on" (on at first), Cancel (Escape) and the Import button
 /// (Return).
 ///
+/// The cards are built as they come near the view (the first few at once), so that thousands of
+/// bundles open as fast as a few; an item's place waits at a card's usual height until then.
+///
 /// The sheet keeps its own copy of the request's items, made once, in which the cards' pickers
 /// change the choices. The Import button reads "Import <n> Task(s)" for the n items that would
 /// import a task, or "Import" when none would, and is disabled then and while an import runs.
@@ -21,7 +24,8 @@
 /// and the choices stay; it comes back when the window is shown again.
 ///
 /// Widgets, by object name: "importView" (the dialog), "importTitle", "importSubtitle"
-/// (ElidedLabel), "importScroll" (QScrollArea) holding the cards ("importCard", in item order),
+/// (ElidedLabel), "importScroll" (QScrollArea) holding "importCards" with the cards ("importCard",
+/// in item order),
 /// "turnOn" (QCheckBox), "cancelImport" and "importButton" (QPushButton),
 /// "replaceConfirmation" (QMessageBox, while shown) with "cancelReplace" and "confirmReplace".
 ///
@@ -42,6 +46,8 @@ class QCheckBox;
 class QFutureWatcherBase;
 class QMessageBox;
 class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
 
 class ImportView final : public QDialog
 {
@@ -52,8 +58,15 @@ public:
     const ImportRequest &request() const { return m_request; }
     /// The sheet's copy of the items, with the choices made in it.
     const QList<ImportItem> &items() const { return m_items; }
-    /// The cards, in item order.
+    /// The cards by item index; nullptr for an item whose card is not built yet.
     const QList<ImportItemCard *> &cards() const { return m_cards; }
+    /// The card of the item at `index`, built now if it was not yet; nullptr for no such item.
+    ImportItemCard *card(qsizetype index);
+
+    /// Cards built when the sheet is made; the others are built as they come near the view.
+    static constexpr qsizetype eagerCards = 8;
+    /// The height kept for a card not built yet.
+    static constexpr int estimatedCardHeight = 180;
     bool turnOn() const;
     /// An import started here has not ended yet.
     bool isImporting() const { return m_importing; }
@@ -70,6 +83,9 @@ protected:
 
 private:
     void updateImportButton();
+    // Builds, after the layout has settled, the cards of the places in view or just below it.
+    void scheduleVisibleCards();
+    void buildVisibleCards();
     void importClicked();
     void startImport();
 
@@ -77,6 +93,9 @@ private:
     const ImportRequest m_request;
     QList<ImportItem> m_items;
     QList<ImportItemCard *> m_cards;
+    QVBoxLayout *m_column = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    bool m_visibleCardsScheduled = false;
     QCheckBox *m_turnOn;
     QPushButton *m_cancel;
     QPushButton *m_import;

@@ -23,6 +23,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -333,46 +334,139 @@ TEST(ImportView, importRunsThroughTheModelAndCloses)
     EXPECT_EQ(s.bench.fakes.launchctl->changes(), QList<QStringList>()) << "nothing loaded with the switch off";
 }
 
-// With items to replace Import asks first; Cancel in the question keeps the sheet and imports
+// With items to replace Import asks first, counting only the items that replace (one of three
+// in the singular, two of two in the plural); Cancel in the question keeps the sheet and imports
 // nothing, Replace imports.
 TEST(ImportView, replacingAsksFirst)
 {
-    SheetBench s;
-    const QStringList labels{u"local.pellimore.a"_s, u"local.pellimore.b"_s};
-    for (const QString &label : labels) {
-        ASSERT_TRUE(s.bench.writeTask(ModelBench::task(label, u"Old"_s)));
-        ASSERT_TRUE(s.writeBundle(ModelBench::task(label, u"New"_s), label + u".pellimore"_s));
+    struct Case {
+        const char *name;
+        QStringList bundles;    // labels after "local.pellimore."
+        QStringList replacing;  // of those, the ones that replace a task of the same label
+        QString button;
+        QString title;
+        QString message;
+        QString notice;
+    };
+    const Case cases[] = {
+        {"one of three", {u"a"_s, u"b"_s, u"c"_s}, {u"b"_s}, u"Import 3 Tasks"_s, u"Replace 1 existing task?"_s,
+         u"The current plist is saved in Deleted (Backups) first, so you can restore it."_s, u"Imported 3 tasks."_s},
+        {"two of two", {u"a"_s, u"b"_s}, {u"a"_s, u"b"_s}, u"Import 2 Tasks"_s, u"Replace 2 existing tasks?"_s,
+         u"The current plists are saved in Deleted (Backups) first, so you can restore them."_s,
+         u"Imported 2 tasks."_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SheetBench s;
+        for (const QString &name : c.bundles) {
+            const QString label = u"local.pellimore."_s + name;
+            if (c.replacing.contains(name)) {
+                ASSERT_TRUE(s.bench.writeTask(ModelBench::task(label, u"Old"_s)));
+            }
+            ASSERT_TRUE(s.writeBundle(ModelBench::task(label, u"New "_s + name), label + u".pellimore"_s));
+        }
+        ImportView *view = s.open();
+        ASSERT_NE(view, nullptr);
+        for (const QString &name : c.replacing)
+            choose(view->cards()[c.bundles.indexOf(name)], u"Replace the existing task"_s);
+        QPushButton *import = button(view, u"importButton"_s);
+        EXPECT_EQ(import->text(), c.button);
+
+        QTest::mouseClick(import, Qt::LeftButton);
+        QMessageBox *box = confirmation(view);
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+        EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(box->text(), c.title);
+        EXPECT_EQ(box->informativeText(), c.message);
+        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        QTest::mouseClick(button(box, u"cancelReplace"_s), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return confirmation(view) == nullptr; }, 5000));
+        EXPECT_TRUE(view->isVisible());
+        EXPECT_FALSE(view->isImporting());
+        EXPECT_EQ(s.bench.model.notice(), std::nullopt);
+
+        QSignalSpy finishedSheet(view, &QDialog::finished);
+        QTest::mouseClick(import, Qt::LeftButton);
+        box = confirmation(view);
+        ASSERT_NE(box, nullptr);
+        QTest::mouseClick(button(box, u"confirmReplace"_s), Qt::LeftButton);
+        ASSERT_TRUE(finishedSheet.wait(20000));
+        EXPECT_EQ(s.bench.model.notice(), (Notice{c.notice, false}));
+        for (const QString &name : c.replacing)
+            EXPECT_EQ(s.bench.row(u"local.pellimore."_s + name)->name, u"New "_s + name);
     }
+}
+
+// Bidirectional controls in a bundle's command would draw its "rm" as part of a comment: the card
+// draws them as codes, in the order the command runs, and imports the command as it is.
+TEST(ImportView, aCommandIsDrawnInTheOrderItRuns)
+{
+    SheetBench s;
+    const QString hidden = u"echo \"Backup complete\"\u2067 ;rm -rf ~/Documents #\u2069 tidy"_s;
+    TaskDefinition task = ModelBench::task(u"local.pellimore.tidy"_s, u"Tidy"_s);
+    task.action = TaskAction::command(hidden);
+    ASSERT_TRUE(s.writeBundle(task, u"Tidy.pellimore"_s));
     ImportView *view = s.open();
     ASSERT_NE(view, nullptr);
-    for (ImportItemCard *card : view->cards())
-        choose(card, u"Replace the existing task"_s);
-    QPushButton *import = button(view, u"importButton"_s);
-    EXPECT_EQ(import->text(), u"Import 2 Tasks"_s);
+    EXPECT_EQ(read(view->cards()[0]).does, u"Run “echo \"Backup complete\"U+2067 ;rm -rf ~/Documents #U+2069 tidy”"_s);
+    ASSERT_TRUE(view->items()[0].bundle.has_value());
+    EXPECT_EQ(view->items()[0].bundle->task.action, TaskAction::command(hidden));
+    Screenshot::take(view, u"import-sheet-hidden-command"_s);
+}
 
-    QTest::mouseClick(import, Qt::LeftButton);
-    QMessageBox *box = confirmation(view);
-    ASSERT_NE(box, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
-    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
-    EXPECT_EQ(box->text(), u"Replace 2 existing tasks?"_s);
-    EXPECT_EQ(box->informativeText(),
-              u"The current plists are saved in Deleted (Backups) first, so you can restore them."_s);
-    EXPECT_EQ(box->textFormat(), Qt::PlainText);
-    QTest::mouseClick(button(box, u"cancelReplace"_s), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return confirmation(view) == nullptr; }, 5000));
-    EXPECT_TRUE(view->isVisible());
-    EXPECT_FALSE(view->isImporting());
-    EXPECT_EQ(s.bench.model.notice(), std::nullopt);
+// Ten thousand bundles: the cards are built as they come into view, never all of them, and the
+// choices and counts cover every item.
+TEST(ImportView, thousandsOfBundlesBuildOnlyTheCardsInView)
+{
+    SheetBench s;
+    ASSERT_TRUE(s.writeBundle(ModelBench::task(u"local.pellimore.a"_s, u"A"_s), u"A.pellimore"_s));
+    ASSERT_TRUE(finished(s.bench.model.importFiles(s.paths)));
+    ASSERT_TRUE(s.bench.model.importRequest().has_value());
+    QList<ImportItem> items(10'000, s.bench.model.importRequest()->items.first());
+    for (qsizetype index = 0; index < items.size(); ++index)
+        items[index].bundle->task.name = u"Task "_s + QString::number(index + 1);
+    ImportView view(s.bench.model, ImportRequest::make(items));
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_EQ(view.findChild<ElidedLabel *>(u"importTitle"_s)->text(), u"Import 10000 Tasks"_s);
+    QPushButton *import = button(&view, u"importButton"_s);
+    EXPECT_EQ(import->text(), u"Import 10000 Tasks"_s);
 
-    QSignalSpy finishedSheet(view, &QDialog::finished);
-    QTest::mouseClick(import, Qt::LeftButton);
-    box = confirmation(view);
-    ASSERT_NE(box, nullptr);
-    QTest::mouseClick(button(box, u"confirmReplace"_s), Qt::LeftButton);
-    ASSERT_TRUE(finishedSheet.wait(20000));
-    EXPECT_EQ(s.bench.model.notice(), (Notice{u"Imported 2 tasks."_s, false}));
-    EXPECT_EQ(s.bench.row(u"local.pellimore.a"_s)->name, u"New"_s);
+    auto *scroll = view.findChild<QScrollArea *>(u"importScroll"_s);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    QLayout *places = scroll->widget()->layout();
+    const auto built = [&] { return view.findChildren<ImportItemCard *>().size(); };
+    // Every place that reaches into the view holds its card, shown and fitted to its one-line command.
+    const int lineHeight = QFontMetrics(view.cards().at(0)->findChild<QPlainTextEdit *>(u"cardDoes"_s)->font()).lineSpacing();
+    const auto viewFilled = [&] {
+        const QRect shown(0, bar->value(), scroll->widget()->width(), scroll->viewport()->height());
+        for (int index = 0; index < view.items().size(); ++index) {
+            if (!places->itemAt(index)->geometry().intersects(shown))
+                continue;
+            QWidget *card = places->itemAt(index)->widget();
+            if (!card || !card->isVisible() || card->findChild<QPlainTextEdit *>(u"cardDoes"_s)->height() > lineHeight + 4)
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(viewFilled(), 10000);
+    EXPECT_LT(built(), 50);
+    EXPECT_EQ(view.cards().at(0)->item().bundle->task.name, u"Task 1"_s);
+
+    bar->setValue(bar->maximum() / 2);
+    QTRY_VERIFY_WITH_TIMEOUT(viewFilled(), 10000);
+    bar->setValue(bar->maximum());
+    QTRY_VERIFY_WITH_TIMEOUT(view.cards().last() != nullptr && viewFilled(), 10000);
+    EXPECT_LT(built(), 100);
+    ImportItemCard *last = view.cards().last();
+    EXPECT_EQ(last->item().bundle->task.name, u"Task 10000"_s);
+    EXPECT_EQ(read(last).title, u"Task 10000"_s);
+    Screenshot::take(&view, u"import-sheet-many-end"_s);
+
+    choose(last, u"Don't import"_s);
+    EXPECT_EQ(view.items().last().choice, ImportItem::Choice::Skip);
+    EXPECT_EQ(import->text(), u"Import 9999 Tasks"_s);
 }
 
 // Cancel closes the sheet at once, even while the import runs; the import still ends and reports.

@@ -18,6 +18,7 @@
 #include "TestFiles.h"
 #include "Zentrova/testing/JobFixtures.h"
 #include "Zentrova/testing/SnapshotBuilder.h"
+#include "Screenshot.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -731,6 +732,42 @@ TEST_F(DetailViewTest, aFixButtonCallsTheModelWithItsFix)
                   (QStringList{u"enable"_s, u"gui/501/local.pellimore.back-up-photos"_s}));
         QTRY_VERIFY_WITH_TIMEOUT(!model.loading(), kWaitMs);
     }
+}
+
+// Bidirectional controls would draw part of a command as a comment: every text that shows what a
+// job runs draws them as codes, in the order the command runs, and copies nothing else.
+TEST_F(DetailViewTest, whatAJobRunsShowsBidirectionalControlsAsCodes)
+{
+    const QString hidden = u"echo \"Backup complete\"\u2067 ;rm -rf ~/Documents #\u2069 tidy"_s;
+    const QString shown = u"echo \"Backup complete\"U+2067 ;rm -rf ~/Documents #U+2069 tidy"_s;
+    TaskDefinition task = backUpPhotos(fakes.home());
+    task.action = TaskAction::command(hidden);
+    const QString own = jobs.task(task, Launchd::exited(0));
+    Detail ownDetail = detailFor(own);
+    ownDetail.plistText = u"<string>"_s + hidden + u"</string>"_s;
+    show(own, ownDetail);
+    EXPECT_EQ(textOf(u"actionSummary"_s), u"Run “"_s + shown + u"”"_s);
+    Screenshot::take(window.get(), u"detail-general-hidden-command"_s);
+
+    model.setDetailTab(Tab::Plist);
+    auto *plist = find<SelectableText>(u"plistText"_s);
+    ASSERT_NE(plist, nullptr);
+    EXPECT_EQ(plist->text(), ownDetail.plistText);
+    EXPECT_EQ(plist->shownText(), u"<string>"_s + shown + u"</string>"_s);
+
+    const QString other = jobs.job(u"com.vendor.tidy"_s, Ownership::OtherApp, SnapshotBuilder::sharedAgents(),
+                                   u"<key>ProgramArguments</key><array><string>/bin/sh</string><string>-c</string>"
+                                   u"<string>"_s + hidden + u"</string></array>"_s,
+                                   Launchd::exited(0));
+    show(other, detailFor(other));
+    auto *command = find<SelectableText>(u"commandLine"_s);
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->text(), u"/bin/sh -c "_s + hidden);
+    // The line may be cut to its four lines at this width, never before the first code.
+    EXPECT_TRUE(command->shownText().startsWith(u"/bin/sh -c echo \"Backup complete\"U+2067 ;rm"_s))
+        << command->shownText().toStdString();
+    EXPECT_FALSE(command->shownText().contains(QChar(0x2067)));
+    EXPECT_EQ(SelectableText::displayable(command->text()), u"/bin/sh -c "_s + shown);
 }
 
 TEST_F(DetailViewTest, plistTabShowsTheTextReadOnlyAndCopiesIt)

@@ -141,7 +141,7 @@ QString SelectableText::displayable(QStringView text)
             shown += QChar(char16_t(0x2400 + code));
         } else if (code == 0x7f) {
             shown += QChar(char16_t(0x2421));
-        } else if (code >= 0x80 && code <= 0x9f) {
+        } else if (Text::showsAsCode(c)) {
             shown += Text::visibleControls(text.mid(i, 1));
         } else {
             shown += c;

@@ -8,7 +8,9 @@
 ///
 /// Control characters are shown, not obeyed: a carriage return (alone or before a line feed)
 /// breaks the line like a line feed, a tab stays a tab, and every other character of U+0000 to
-/// U+001F and U+007F is drawn as its control picture (ESC as "␛"), U+0080 to U+009F as its code.
+/// U+001F and U+007F is drawn as its control picture (ESC as "␛"), U+0080 to U+009F and the
+/// invisible format characters of Text::showsAsCode (bidirectional controls, zero-width
+/// characters) as their codes ("U+2067"), so a text is drawn in the order it is read.
 /// Selecting and copying gives the text as shown.
 ///
 /// Example:
@@ -41,8 +43,8 @@ public:
     /// The colour of the text (the palette's text colour by default).
     void setTextColor(const QColor &color);
 
-    /// `text` as the box shows it: carriage returns as line breaks, other control characters as
-    /// their pictures or codes (see above); everything else unchanged.
+    /// `text` as the box shows it: carriage returns as line breaks, other control and invisible
+    /// format characters as their pictures or codes (see above); everything else unchanged.
     static QString displayable(QStringView text);
     /// How many lines `text` takes in `font` within `width` pixels, wrapped as the box wraps;
     /// every line break starts a line, and an empty text is one line.

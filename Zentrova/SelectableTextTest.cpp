@@ -49,6 +49,9 @@ TEST(SelectableText, showsControlCharactersInsteadOfObeyingThem)
         {"escape sequences show their escape", u"\x1b[31mred\x1b[0m"_s, u"␛[31mred␛[0m"_s},
         {"NUL, bell, backspace and delete", QStringView(u"a\0b\a\b\x7f", 6).toString(), u"a␀b␇␈␡"_s},
         {"C1 controls show their code", u"x\u0085y"_s, u"xU+0085y"_s},
+        {"bidirectional isolates and zero-width characters show their code",
+         u"echo \"Backup complete\"\u2067 ;rm -rf ~/Documents #\u2069 tidy\u200b"_s,
+         u"echo \"Backup complete\"U+2067 ;rm -rf ~/Documents #U+2069 tidyU+200B"_s},
         {"markup is just characters", u"<b>bold</b> &amp; <img src=x>"_s, u"<b>bold</b> &amp; <img src=x>"_s},
     };
     for (const DisplayCase &c : cases) {

@@ -5,6 +5,7 @@
 #include "Zentrova/DetailParts.h"
 #include "Zentrova/EditorParts.h"
 #include "Zentrova/ScheduleDescriber.h"
+#include "Zentrova/SelectableText.h"
 #include "Zentrova/Stepper.h"
 #include "Zentrova/Symbols.h"
 #include "Zentrova/TextStyle.h"
@@ -102,6 +103,23 @@ QTime clockOf(const QDateTime &date, const QTimeZone &zone)
         return QTime(0, 0);
     const QTime time = date.toTimeZone(zone).time();
     return QTime(time.hour(), time.minute());
+}
+
+// The codes of the characters in `texts` that a field draws invisibly or that reorder the text
+// around them, each once, in the order they come. Line breaks and tabs show as themselves.
+QStringList invisibleCodes(const QStringList &texts)
+{
+    QStringList codes;
+    for (const QString &text : texts) {
+        for (const QChar c : text) {
+            if (c == u'\n' || c == u'\t' || c == u'\r' || !Text::showsAsCode(c))
+                continue;
+            const QString code = Text::visibleControls(QStringView(&c, 1));
+            if (!codes.contains(code))
+                codes.append(code);
+        }
+    }
+    return codes;
 }
 
 // A menu item's text shows "&" as itself rather than as a mnemonic.
@@ -492,6 +510,15 @@ void TaskEditor::buildDoSection(QFormLayout *form)
     form->addRow(u"Shortcut"_s, m_shortcutRow);
     connect(m_shortcut, &QLineEdit::textEdited, this,
             [this](const QString &text) { edit([&](TaskEditorFields &fields) { fields.shortcut = text; }); });
+
+    // The fields edit the text as it is, so the characters that a field cannot show truthfully
+    // are named under them rather than replaced in them.
+    QLabel *invisibleSymbol = nullptr;
+    m_invisibleWarning = EditorParts::symbolLine(u"invisibleWarning"_s, &invisibleSymbol, &m_invisibleWarningText, box);
+    Symbols::apply(invisibleSymbol, u"exclamationmark.triangle"_s, 14);
+    m_invisibleWarningText->setFont(TextStyles::font(TextStyle::Caption, font()));
+    EditorParts::paintText(m_invisibleWarningText, Tints::orange());
+    form->addRow(m_invisibleWarning);
     showShortcutMenu();
 }
 
@@ -761,6 +788,13 @@ void TaskEditor::showFields()
     m_doForm->setRowVisible(m_command, action == ActionKind::Command);
     m_doForm->setRowVisible(m_commandNote, action == ActionKind::Command);
     m_doForm->setRowVisible(m_shortcutRow, action == ActionKind::Shortcut);
+    const QStringList invisible = invisibleCodes(action == ActionKind::Command    ? QStringList{fields.command}
+                                                 : action == ActionKind::Shortcut ? QStringList{fields.shortcut}
+                                                 : action == ActionKind::Script   ? QStringList{fields.path, fields.arguments}
+                                                                                  : QStringList{fields.path});
+    m_invisibleWarningText->setText(u"What it runs holds characters that don't show here or that reorder the text: "_s
+                                    + invisible.join(u", "_s) + u". They are saved and run as they are."_s);
+    m_doForm->setRowVisible(m_invisibleWarning, !invisible.isEmpty());
 
     setChecked(m_needAC, fields.needAC);
     setChecked(m_needNetwork, fields.needNetwork);
@@ -801,7 +835,8 @@ void TaskEditor::showValidation(const TaskDefinition &task)
         m_validationText->setText(problems.first());
     } else {
         Symbols::apply(m_validationSymbol, u"checkmark.circle"_s);
-        QString text = task.trigger.summary(home) + u" · "_s + task.action.summary(home);
+        // What it runs, drawn in the order it runs.
+        QString text = task.trigger.summary(home) + u" · "_s + SelectableText::displayable(task.action.summary(home));
         const qsizetype conditions = task.conditions.summary().size();
         if (conditions > 0)
             text += u" · "_s + counted(conditions, u" condition"_s);

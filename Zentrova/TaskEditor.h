@@ -21,7 +21,10 @@
 /// "needHours", "hoursFrom", "hoursUntil", "retries", "retryMinutes", "workingDirectory",
 /// "label"), and so do the notes and lines that come and go ("validationText", "agentHint",
 /// "monthDayNote", "overnightNote", "executableWarning", ...). Typed paths, names and commands
-/// are shown as plain text.
+/// are shown as plain text. The fields hold what the task runs exactly as it is saved; when it
+/// holds characters that a field draws invisibly or that reorder its text (bidirectional
+/// controls, zero-width characters, other controls), "invisibleWarning" under the Do fields names
+/// their codes, and the validation line shows them as codes in place.
 ///
 /// Example:
 ///     auto *editor = new TaskEditor(model, *model.editor(), mainWindow);
@@ -174,6 +177,8 @@ private:
     QWidget *m_executableWarning = nullptr;
     QPlainTextEdit *m_command = nullptr;
     QLabel *m_commandNote = nullptr;
+    QWidget *m_invisibleWarning = nullptr;
+    QLabel *m_invisibleWarningText = nullptr;
     QWidget *m_shortcutRow = nullptr;
     QLineEdit *m_shortcut = nullptr;
     QMenu *m_shortcutMenu = nullptr;

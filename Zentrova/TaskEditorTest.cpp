@@ -567,6 +567,56 @@ TEST_F(EditorFixture, executableWarningFollowsTheScriptFile)
     EXPECT_FALSE(shows(u"executableWarning"_s));
 }
 
+// The fields hold what the task runs exactly as it is saved, so characters that a field draws
+// invisibly or that reorder its text (a command can hide "rm" in what reads as a comment) are
+// named under the fields, shown as codes in the validation line, and saved unchanged.
+TEST_F(EditorFixture, charactersThatDoNotShowInWhatItRunsAreNamed)
+{
+    const QString hidden = u"echo \"Backup complete\"\u2067 ;rm -rf ~/Documents #\u2069 tidy"_s;
+    struct Case {
+        const char *name;
+        TaskAction action;
+        QString codes;  // empty: no warning
+    };
+    const Case cases[] = {
+        {"a plain command over lines and tabs", TaskAction::command(u"cd /tmp\n\tsay done"_s), {}},
+        {"a command with bidirectional isolates", TaskAction::command(hidden), u"U+2067, U+2069"_s},
+        {"each code once, in order", TaskAction::command(u"a\u200fb\u061cc\u200fd"_s), u"U+200F, U+061C"_s},
+        {"a script's arguments", TaskAction::script(u"/bin/echo"_s, {u"a\u200bb"_s}), u"U+200B"_s},
+        {"a file's name", TaskAction::openFile(u"/Users/me/invoice\u202etxt.exe"_s), u"U+202E"_s},
+        {"a Shortcut's name", TaskAction::shortcut(u"Water\ufeff"_s), u"U+FEFF"_s},
+    };
+    TaskDefinition task = newTask();
+    task.name = u"Tidy"_s;
+    task.label = u"local.pellimore.tidy"_s;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        task.action = c.action;
+        open(EditorRequest::make(task, std::nullopt));
+        EXPECT_EQ(shows(u"invisibleWarning"_s), !c.codes.isEmpty());
+        if (!c.codes.isEmpty()) {
+            EXPECT_EQ(text(u"invisibleWarningText"_s),
+                      u"What it runs holds characters that don't show here or that reorder the text: "_s + c.codes
+                          + u". They are saved and run as they are."_s);
+        }
+    }
+
+    task.action = TaskAction::command(hidden);
+    open(EditorRequest::make(task, std::nullopt));
+    EXPECT_EQ(child<QPlainTextEdit>(u"command"_s)->toPlainText(), hidden);
+    EXPECT_EQ(validation(), task.trigger.summary(fakes.home())
+                                + u" · Run “echo \"Backup complete\"U+2067 ;rm -rf ~/Documents #U+2069 tidy”"_s);
+    Screenshot::take(editor.get(), u"task-editor-hidden-command"_s);
+    // Typing on keeps the hidden characters where they are and names them still.
+    QPlainTextEdit *command = child<QPlainTextEdit>(u"command"_s);
+    command->setFocus();
+    command->moveCursor(QTextCursor::End);
+    QTest::keyClicks(command, u" now"_s);
+    EXPECT_TRUE(shows(u"invisibleWarning"_s));
+    ASSERT_TRUE(canSave()) << validation().toStdString();
+    EXPECT_EQ(saveAndReadBack().action, TaskAction::command(hidden + u" now"_s));
+}
+
 TEST_F(EditorFixture, switchingTheActionKeepsTheOtherActionsFields)
 {
     openNew();

@@ -7,11 +7,13 @@
 #include <QThread>
 #include <QtDebug>
 
-// The framework calls its driver on the main thread only; a call from elsewhere is a programming error.
+// The framework calls its driver on the main thread only, and the driver works on windows and
+// widgets. A call from elsewhere is a programming error that would touch them from the wrong
+// thread: it stops the program in every build, not only where assertions are compiled in.
 static void expectMainThread()
 {
-    Q_ASSERT_X(QThread::currentThread() == QCoreApplication::instance()->thread(), "UpdateBannerUserDriver",
-               "called off the main thread");
+    if (QThread::currentThread() != QCoreApplication::instance()->thread())
+        qFatal("UpdateBannerUserDriver: called off the main thread");
 }
 
 UpdateBannerUserDriver::UpdateBannerUserDriver(std::unique_ptr<UpdateUserDriver> standard, UpdateBanner &banner,

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <memory>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using testing::ElementsAre;
@@ -69,6 +70,16 @@ TEST_F(Controller, buildsTheDriverOverTheStandardOneAndStartsTheUpdater)
     FakeFramework unstarted;
     UpdateBannerController idle(false, banner, unstarted.framework());
     EXPECT_EQ(unstarted.updater->starts, 0);
+}
+
+// The driver works on windows: a call from another thread stops the program, in release builds too.
+TEST_F(Controller, aCallOffTheMainThreadStopsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(std::thread([this] { driver.dismissInstallation(); }).join(), "called off the main thread");
+    // On the main thread the same call goes through.
+    driver.dismissInstallation();
+    EXPECT_FALSE(standard.calls.isEmpty());
 }
 
 TEST(UpdateBannerController, anUpdaterThatCannotStartWritesOneLine)

@@ -109,12 +109,19 @@ QString Text::fold(const QString &text)
     return kept.toCaseFolded().toLower();
 }
 
+bool Text::showsAsCode(QChar c)
+{
+    const char16_t code = c.unicode();
+    return c.category() == QChar::Other_Control || code == 0x061C || (code >= 0x200B && code <= 0x200F)
+        || (code >= 0x202A && code <= 0x202E) || (code >= 0x2060 && code <= 0x2069) || code == 0xFEFF;
+}
+
 QString Text::visibleControls(QStringView text)
 {
     QString shown;
     shown.reserve(text.size());
     for (const QChar c : text) {
-        if (c.category() == QChar::Other_Control)
+        if (showsAsCode(c))
             shown += QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
         else
             shown += c;

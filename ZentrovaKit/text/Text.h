@@ -53,9 +53,17 @@ QString fold(const QString &text);
 /// characters beyond U+FFFF before U+E000..U+FFFF).
 bool codePointLess(QStringView a, QStringView b);
 
-/// The text with every control character (U+0000 to U+001F, U+007F to U+009F) written as its code,
-/// "U+" and four upper-case hex digits, so that outside text quoted in a message shows what it
-/// holds and cannot break the message's line. Example: visibleControls(u"a\nb") gives "aU+000Ab".
+/// Whether a character is one that outside text must not get to use unseen: a control character
+/// (U+0000 to U+001F, U+007F to U+009F), or an invisible format character that hides text or
+/// changes the order in which the text around it is drawn (U+061C, U+200B to U+200F, U+202A to
+/// U+202E, U+2060 to U+2069, U+FEFF). With bidirectional controls a command can be drawn with
+/// part of what it runs looking like a comment.
+bool showsAsCode(QChar c);
+
+/// The text with every character for which showsAsCode holds written as its code, "U+" and four
+/// upper-case hex digits, so that outside text quoted in a message shows what it holds, cannot
+/// break the message's line and cannot reorder it. Example: visibleControls(u"a\nb") gives
+/// "aU+000Ab"; visibleControls(u"a\u2067b") gives "aU+2067b".
 QString visibleControls(QStringView text);
 
 /// Strict UTF-8: nothing when the bytes are not valid UTF-8.

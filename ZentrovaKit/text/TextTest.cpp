@@ -198,6 +198,30 @@ TEST(Text, visibleControlsShowsEachControlCharacterAsItsCode)
     EXPECT_EQ(Text::visibleControls(u""), QString());
 }
 
+// Bidirectional controls and zero-width characters would let a text be drawn otherwise than it
+// reads: each range is shown from its first to its last character, and its neighbours are not.
+TEST(Text, visibleControlsShowsInvisibleFormatCharactersAsTheirCodes)
+{
+    struct Case {
+        char16_t character;
+        bool shown;
+    };
+    const Case cases[] = {
+        {0x061B, false}, {0x061C, true},  {0x061D, false}, {0x200A, false}, {0x200B, true},  {0x200F, true},
+        {0x2010, false}, {0x2029, false}, {0x202A, true},  {0x202E, true},  {0x202F, false}, {0x205F, false},
+        {0x2060, true},  {0x2066, true},  {0x2069, true},  {0x206A, false}, {0xFEFE, false}, {0xFEFF, true},
+        {0xFF00, false}, {0x05D0, false}, {0x00AD, false},
+    };
+    for (const Case &c : cases) {
+        const QString text = QStringLiteral("a") + QChar(c.character) + QStringLiteral("b");
+        const QString code = QStringLiteral("U+%1").arg(uint(c.character), 4, 16, QLatin1Char('0')).toUpper();
+        EXPECT_EQ(Text::showsAsCode(QChar(c.character)), c.shown) << code.toStdString();
+        EXPECT_EQ(Text::visibleControls(text), c.shown ? QStringLiteral("a") + code + QStringLiteral("b") : text) << code.toStdString();
+    }
+    const QString hidden = QStringLiteral(u"echo \"Backup complete\"\u2067 ;rm -rf ~/Documents #\u2069 tidy");
+    EXPECT_EQ(Text::visibleControls(hidden), QStringLiteral("echo \"Backup complete\"U+2067 ;rm -rf ~/Documents #U+2069 tidy"));
+}
+
 TEST(Text, naturalCollatorComparesNumbersByValueAndIgnoresCase)
 {
     struct Case {
