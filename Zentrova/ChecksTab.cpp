@@ -65,7 +65,7 @@ static QWidget *findingCard(AppModel &model, const JobRow &row, const Finding &f
 
     QVBoxLayout *texts = nullptr;
     QWidget *textStack = DetailParts::stack(textSpacing, card, &texts);
-    ElidedLabel *title = DetailParts::label(finding.title, TextStyle::Headline, textStack, std::nullopt, /*lines=*/3);
+    ElidedLabel *title = DetailParts::label(finding.title, TextStyle::Headline, textStack, std::nullopt, /*lines=*/0);
     title->setObjectName(u"findingTitle"_s);
     texts->addWidget(title);
     SelectableText *detail = DetailParts::selectable(finding.detail, TextStyle::Body, textStack, /*monospaced=*/false,
