@@ -48,13 +48,8 @@ QWidget *makePanel()
     auto *icon = new QLabel(panel);
     icon->setObjectName(u"aboutIcon"_s);
     icon->setAlignment(Qt::AlignHCenter);
-    // Without an icon of its own the application shows the generic one, as the platform does.
     constexpr int iconSize = 64;
-    const QIcon appIcon = QApplication::windowIcon();
-    QPixmap pixmap = (appIcon.isNull() ? Symbols::icon(u"app.fill"_s) : appIcon).pixmap(iconSize, iconSize);
-    if (!pixmap.isNull() && pixmap.width() < iconSize)
-        pixmap = pixmap.scaled(iconSize, iconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    icon->setPixmap(pixmap);
+    icon->setPixmap(Symbols::applicationIcon().pixmap(iconSize, iconSize));
     icon->setTextFormat(Qt::PlainText);
     layout->addWidget(icon);
 

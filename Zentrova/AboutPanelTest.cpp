@@ -1,5 +1,7 @@
 #include "AboutPanel.h"
 
+#include "Zentrova/Symbols.h"
+
 #include "Screenshot.h"
 
 #include <QLabel>
@@ -53,7 +55,10 @@ TEST(AboutPanel, oneFixedPanelWithNameVersionAndCredits)
     EXPECT_LT(credits->font().pointSizeF(), panel->font().pointSizeF()) << "the small system font";
     EXPECT_GE(credits->height(), credits->heightForWidth(credits->width())) << "every line of the credits shows";
     EXPECT_LE(credits->geometry().bottom(), panel->height());
-    EXPECT_FALSE(panel->findChild<QLabel *>(u"aboutIcon"_s)->pixmap().isNull());
+    // The application's own icon, not a generic one.
+    const QImage shownIcon = panel->findChild<QLabel *>(u"aboutIcon"_s)->pixmap().toImage();
+    ASSERT_FALSE(shownIcon.isNull());
+    EXPECT_EQ(shownIcon, Symbols::applicationIcon().pixmap(64, 64).toImage());
 
     Screenshot::take(panel, u"about-panel"_s);
 

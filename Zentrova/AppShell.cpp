@@ -6,6 +6,7 @@
 #include "Zentrova/HelpWindow.h"
 #include "Zentrova/MainWindow.h"
 #include "Zentrova/SingleWindow.h"
+#include "Zentrova/Symbols.h"
 #include "Zentrova/Updater.h"
 
 #include <QAction>
@@ -32,6 +33,8 @@ void AppShell::prepareApplication()
     QCoreApplication::setApplicationVersion(BundleInfo::version());
     QGuiApplication::setApplicationDisplayName(BundleInfo::displayName());
     QGuiApplication::setDesktopFileName(BundleInfo::bundleIdentifier());
+    Symbols::useIconTheme();
+    QGuiApplication::setWindowIcon(Symbols::applicationIcon());
 }
 
 void AppShell::launch(const QStringList &paths)

@@ -64,7 +64,7 @@ QString BackupsView::savedText(const Backup &backup, bool inUse, const QLocale &
     const QDateTime when = backup.saved.toTimeZone(zone);
     const QString date
         = locale.toString(when.date(), DateTexts::writesDayFirst(locale) ? u"d MMM yyyy"_s : u"MMM d, yyyy"_s);
-    QString text = u"Saved "_s + date + u", "_s + locale.toString(when.time(), QLocale::ShortFormat);
+    QString text = u"Saved "_s + date + u", "_s + locale.toString(when.time(), DateTexts::shortTimeFormat(locale));
     if (inUse)
         text += u" · a job with this label exists now"_s;
     return text;

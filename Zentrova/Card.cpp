@@ -25,6 +25,7 @@ Card::Card(const QString &title, const std::optional<QString> &symbol, const QCo
     : QWidget(parent), m_title(new ElidedLabel(title, this)), m_symbol(symbol), m_tint(tint), m_content(content)
 {
     m_title->setObjectName(u"cardTitle"_s);
+    setProperty(Tints::fillProperty, Tints::faded(m_tint, cardFillOpacity));
     const QFont headline = TextStyles::font(TextStyle::Headline, font());
     m_title->setFont(headline);
     m_title->setMaximumLines(3);

@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 static const int checksTabStackSpacing = 10;
@@ -23,6 +25,7 @@ static const int checksCardPadding = 12;
 static const double checksCardRadius = 10;
 static const double checksCardFillOpacity = 0.07;
 static const int textSpacing = 3;
+static const int everyLine = std::numeric_limits<int>::max();  // a finding's title is never cut
 static const double symbolScale = 15.0 / 13.0;  // the title-3 style over the body
 
 QString ChecksTab::symbol(Finding::Severity severity)
@@ -65,7 +68,7 @@ static QWidget *findingCard(AppModel &model, const JobRow &row, const Finding &f
 
     QVBoxLayout *texts = nullptr;
     QWidget *textStack = DetailParts::stack(textSpacing, card, &texts);
-    ElidedLabel *title = DetailParts::label(finding.title, TextStyle::Headline, textStack, std::nullopt, /*lines=*/3);
+    ElidedLabel *title = DetailParts::label(finding.title, TextStyle::Headline, textStack, std::nullopt, everyLine);
     title->setObjectName(u"findingTitle"_s);
     texts->addWidget(title);
     SelectableText *detail = DetailParts::selectable(finding.detail, TextStyle::Body, textStack, /*monospaced=*/false,

@@ -42,9 +42,22 @@ QSize Chip::sizeFor(const QFont &font, const QString &text, bool hasSymbol)
     return QSize(width, metrics.height() + 2 * verticalPadding);
 }
 
-void Chip::paint(QPainter *painter, const QRect &rect, const QFont &font, const QString &text,
-                 const std::optional<QString> &symbol, const QColor &tint, const std::optional<QColor> &background)
+static QColor capsuleFill(const QColor &tint, const std::optional<QColor> &background)
 {
+    return background.value_or(Tints::faded(tint, chipBackgroundOpacity));
+}
+
+QColor Chip::foreground(const QFont &font, const QColor &tint, const QColor &behind,
+                        const std::optional<QColor> &background)
+{
+    return Tints::readable(tint, Tints::blended(capsuleFill(tint, background), behind), Tints::requiredContrast(font));
+}
+
+void Chip::paint(QPainter *painter, const QRect &rect, const QFont &font, const QString &text,
+                 const std::optional<QString> &symbol, const QColor &tint, const QColor &behind,
+                 const std::optional<QColor> &background)
+{
+    const QColor ink = foreground(font, tint, behind, background);
     const QFontMetrics metrics(font);
     const QSize whole = sizeFor(font, text, symbol.has_value());
     const QRect capsule(rect.left(), rect.top() + (rect.height() - whole.height()) / 2, qMin(whole.width(), rect.width()),
@@ -54,18 +67,18 @@ void Chip::paint(QPainter *painter, const QRect &rect, const QFont &font, const 
     QPainterPath shape;
     const double radius = capsule.height() / 2.0;
     shape.addRoundedRect(QRectF(capsule), radius, radius);
-    painter->fillPath(shape, background.value_or(Tints::faded(tint, chipBackgroundOpacity)));
+    painter->fillPath(shape, capsuleFill(tint, background));
 
     int x = capsule.left() + horizontalPadding;
     const int right = capsule.right() + 1 - horizontalPadding;
     if (symbol) {
         const int size = symbolSize(metrics);
-        const QPixmap pixmap = Tints::symbolPixmap(*symbol, size, tint, painter->device()->devicePixelRatioF());
+        const QPixmap pixmap = Tints::symbolPixmap(*symbol, size, ink, painter->device()->devicePixelRatioF());
         painter->drawPixmap(QRect(x, capsule.top() + verticalPadding, size, size), pixmap);
         x += size + symbolSpacing;
     }
     painter->setFont(font);
-    painter->setPen(tint);
+    painter->setPen(ink);
     const QRect textArea(x, capsule.top() + verticalPadding, qMax(0, right - x), metrics.height());
     painter->drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                       metrics.elidedText(text, Qt::ElideRight, textArea.width()));
@@ -90,5 +103,5 @@ QSize Chip::minimumSizeHint() const
 void Chip::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paint(&painter, rect(), fontFor(font()), m_text, m_symbol, m_tint);
+    paint(&painter, rect(), fontFor(font()), m_text, m_symbol, m_tint, Tints::backdrop(this));
 }

@@ -1,6 +1,7 @@
 #pragma once
-/// A small capsule label: an optional symbol and one line of text, both in the tint, on the tint
-/// at 12 % opacity, in the caption font with medium weight, 8 pixels of padding left and right
+/// A small capsule label: an optional symbol and one line of text, both in the tint (darkened or
+/// lightened, hue kept, where the tint itself would not read on the capsule), on the tint at 12 %
+/// opacity, in the caption font with medium weight, 8 pixels of padding left and right
 /// and 3 above and below. A text too long for the width it gets is cut with an ellipsis. The
 /// symbol is decoration: its name is kept in the "symbol" property, the accessible name is the
 /// text. Holds only what it shows.
@@ -32,11 +33,16 @@ public:
     static QFont fontFor(const QFont &body);
     /// The whole chip's size in `font` (from Chip::fontFor): padding, symbol and the full text.
     static QSize sizeFor(const QFont &font, const QString &text, bool hasSymbol);
+    /// The colour of a chip's text and symbol in `font`, the chip standing on the opaque `behind`
+    /// with its capsule filled by `background` (the faded tint when empty).
+    static QColor foreground(const QFont &font, const QColor &tint, const QColor &behind,
+                             const std::optional<QColor> &background = std::nullopt);
     /// Draws a chip at the left of `rect`, centred vertically, as wide as its text needs but no
-    /// wider than `rect` (the text is cut to fit). `background` replaces the faded tint behind it
-    /// (a selected table row's chip stands on the row's highlight).
+    /// wider than `rect` (the text is cut to fit), on the opaque colour `behind`. `background`
+    /// replaces the faded tint in the capsule (a selected table row's chip stands on the row's
+    /// highlight).
     static void paint(QPainter *painter, const QRect &rect, const QFont &font, const QString &text,
-                      const std::optional<QString> &symbol, const QColor &tint,
+                      const std::optional<QString> &symbol, const QColor &tint, const QColor &behind,
                       const std::optional<QColor> &background = std::nullopt);
 
     QSize sizeHint() const override;

@@ -95,7 +95,29 @@ QString DateTexts::monthDayTime(const QDateTime &date, const QLocale &locale, co
 {
     const QDateTime when = date.toTimeZone(zone);
     const QString day = locale.toString(when.date(), writesDayFirst(locale) ? u"d MMM"_s : u"MMM d"_s);
-    return day + u", "_s + locale.toString(when.time(), QLocale::ShortFormat);
+    return day + u", "_s + locale.toString(when.time(), shortTimeFormat(locale));
+}
+
+QString DateTexts::shortTimeFormat(const QLocale &locale)
+{
+    const QString format = locale.timeFormat(QLocale::ShortFormat);
+    QString kept;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (c == u'\'')
+            quoted = !quoted;
+        if (!quoted && c == u's') {
+            // The seconds field goes with the separator before it ("HH:mm:ss" gives "HH:mm").
+            while (!kept.isEmpty() && !kept.back().isLetter() && kept.back() != u'\'' && !kept.back().isSpace())
+                kept.chop(1);
+            while (i + 1 < format.size() && format[i + 1] == u's')
+                ++i;
+            continue;
+        }
+        kept.append(c);
+    }
+    return kept;
 }
 
 bool DateTexts::writesDayFirst(const QLocale &locale)

@@ -21,10 +21,15 @@ namespace DateTexts {
 /// "yesterday", "tomorrow"); more is "N units ago" or "in N units"; the same second is "now".
 QString relative(const QDateTime &date, const QDateTime &now, const QTimeZone &zone);
 
-/// The abbreviated month, the day, and the time of day in `locale`'s short time format, read in
+/// The abbreviated month, the day, and the time of day in `locale`'s short time format (no
+/// seconds), read in
 /// `zone`: "Mar 5, 9:30 AM" in US English; the day comes first where the locale writes it first
 /// ("5 Mar, 09:30").
 QString monthDayTime(const QDateTime &date, const QLocale &locale, const QTimeZone &zone);
+
+/// `locale`'s short time format without seconds: some locales (the C locale's "HH:mm:ss") put
+/// them in their short format, where a short time means hours and minutes.
+QString shortTimeFormat(const QLocale &locale);
 
 /// Whether `locale` writes the day before the month in its short date. Qt has no skeleton
 /// formats, so formats of our own take the day's place from this.

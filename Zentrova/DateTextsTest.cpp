@@ -59,3 +59,26 @@ TEST(DateTexts, monthDayTimeFollowsTheLocaleAndTheZone)
     EXPECT_EQ(DateTexts::monthDayTime(date, QLocale(u"en_US"_s), newYork), u"Mar 5, 9:30 AM"_s);
     EXPECT_EQ(DateTexts::monthDayTime(date, QLocale(u"en_GB"_s), QTimeZone::utc()), u"5 Mar, 14:30"_s);
 }
+
+// A short time is hours and minutes in every locale, including the C locale, whose short format
+// carries seconds ("23:45:07").
+TEST(DateTexts, theShortTimeHasNoSeconds)
+{
+    const QDateTime date(QDate(2024, 3, 5), QTime(23, 45, 7), QTimeZone::utc());
+    struct Case {
+        QLocale locale;
+        const char16_t *time;
+        const char16_t *monthDayTime;
+    };
+    const Case cases[] = {
+        {QLocale::c(), u"23:45", u"5 Mar, 23:45"},
+        {QLocale(u"en_US"_s), u"11:45 PM", u"Mar 5, 11:45 PM"},
+        {QLocale(u"de_DE"_s), u"23:45", u"5 März, 23:45"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        EXPECT_FALSE(DateTexts::shortTimeFormat(c.locale).contains(u's'));
+        EXPECT_EQ(c.locale.toString(date.time(), DateTexts::shortTimeFormat(c.locale)), QString::fromUtf16(c.time));
+        EXPECT_EQ(DateTexts::monthDayTime(date, c.locale, QTimeZone::utc()), QString::fromUtf16(c.monthDayTime));
+    }
+}

@@ -1,6 +1,7 @@
 #include "DescribeScheduleBox.h"
 
 #include "Zentrova/AppModel.h"
+#include "Zentrova/DateTexts.h"
 #include "Zentrova/DetailParts.h"
 #include "Zentrova/EditorParts.h"
 #include "Zentrova/ScheduleDescriber.h"
@@ -101,9 +102,9 @@ DescribeScheduleBox::DescribeScheduleBox(AppModel &model, ScheduleDescriber &des
 
     auto *sentenceRow = new QHBoxLayout;
     sentenceRow->setSpacing(8);
-    auto *sparkles = new QLabel(this);
-    sparkles->setObjectName(u"describeSymbol"_s);
-    Symbols::apply(sparkles, u"sparkles"_s);
+    auto *intelligence = new QLabel(this);
+    intelligence->setObjectName(u"describeSymbol"_s);
+    Symbols::apply(intelligence, u"apple.intelligence"_s);
     m_sentence = new SentenceField(this);
     m_sentence->setObjectName(u"describeSentence"_s);
     m_sentence->setAccessibleName(u"Describe it"_s);
@@ -115,7 +116,7 @@ DescribeScheduleBox::DescribeScheduleBox(AppModel &model, ScheduleDescriber &des
     m_busy->setRange(0, 0);
     m_busy->setTextVisible(false);
     m_busy->setFixedSize(48, 10);
-    sentenceRow->addWidget(sparkles, 0, Qt::AlignVCenter);
+    sentenceRow->addWidget(intelligence, 0, Qt::AlignVCenter);
     sentenceRow->addWidget(m_sentence, 1, Qt::AlignVCenter);
     sentenceRow->addWidget(DetailParts::button(m_proposeAction, this), 0, Qt::AlignVCenter);
     sentenceRow->addWidget(m_busy, 0, Qt::AlignVCenter);
@@ -224,7 +225,7 @@ QString DescribeScheduleBox::runText(const QDateTime &run, const QLocale &locale
     const QString shortDate = locale.dateFormat(QLocale::ShortFormat);
     const bool dayFirst = shortDate.indexOf(u'd') < shortDate.indexOf(u'M');
     const QString date = locale.toString(run, dayFirst ? u"ddd, d MMM"_s : u"ddd, MMM d"_s);
-    return date + u", "_s + locale.toString(run.time(), QLocale::ShortFormat);
+    return date + u", "_s + locale.toString(run.time(), DateTexts::shortTimeFormat(locale));
 }
 
 void DescribeScheduleBox::propose()

@@ -113,7 +113,7 @@ TEST_F(BoxFixture, startsWithTheSentenceRowOnly)
     EXPECT_EQ(child<QLineEdit>("describeSentence")->toolTip(),
               u"Apple Intelligence turns your sentence into a schedule for you to check, on your Mac. Only the "
               u"sentence is used."_s);
-    EXPECT_EQ(Symbols::name(child<QLabel>("describeSymbol")), u"sparkles"_s);
+    EXPECT_EQ(Symbols::name(child<QLabel>("describeSymbol")), u"apple.intelligence"_s);
     EXPECT_EQ(child<QAction>("propose")->text(), u"Propose"_s);
     EXPECT_FALSE(shows("describeBusy"));
     EXPECT_FALSE(shows("proposalCard"));

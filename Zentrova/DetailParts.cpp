@@ -72,8 +72,11 @@ void DetailParts::makeProminent(QAbstractButton *button)
 {
     button->setProperty("prominent", true);
     QPalette palette = button->palette();
-    palette.setColor(QPalette::Button, Tints::accent(palette));
-    palette.setColor(QPalette::ButtonText, palette.color(QPalette::HighlightedText));
+    // A disabled button keeps the plain disabled look, so it never reads as one that can be pressed.
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Button, palette.color(group, QPalette::Highlight));
+        palette.setColor(group, QPalette::ButtonText, palette.color(group, QPalette::HighlightedText));
+    }
     button->setPalette(palette);
 }
 

@@ -1,5 +1,7 @@
 #include "DetailTexts.h"
 
+#include "Zentrova/DateTexts.h"
+
 #include "launchd/Brand.h"
 
 using namespace Qt::StringLiterals;
@@ -133,7 +135,8 @@ QString DetailTexts::runChipText(const RunRecord &run, bool running)
 QString DetailTexts::completeDateTime(const QDateTime &date, const QLocale &locale, const QTimeZone &zone)
 {
     const QDateTime when = date.toTimeZone(zone);
-    return locale.toString(when.date(), QLocale::LongFormat) + u" at "_s + locale.toString(when.time(), QLocale::ShortFormat);
+    return locale.toString(when.date(), QLocale::LongFormat) + u" at "_s
+        + locale.toString(when.time(), DateTexts::shortTimeFormat(locale));
 }
 
 QString DetailTexts::abbreviatedDateTime(const QDateTime &date, const QLocale &locale, const QTimeZone &zone, bool seconds)
@@ -149,8 +152,8 @@ QString DetailTexts::abbreviatedDateTime(const QDateTime &date, const QLocale &l
         dateFormat.remove(weekday, end - weekday);
     }
     dateFormat.replace(u"MMMM"_s, u"MMM"_s);
-    QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
-    if (seconds && !timeFormat.contains(u's'))
+    QString timeFormat = DateTexts::shortTimeFormat(locale);
+    if (seconds)
         timeFormat.replace(u"mm"_s, u"mm:ss"_s);
     return locale.toString(when.date(), dateFormat.trimmed()) + u" at "_s + locale.toString(when.time(), timeFormat);
 }

@@ -191,4 +191,8 @@ TEST(DetailTexts, datesInTheUsersLocaleAndZone)
     EXPECT_EQ(DetailTexts::abbreviatedDateTime(date, us, newYork, /*seconds=*/true), u"May 6, 2024 at 9:05:09 AM"_s);
     EXPECT_EQ(DetailTexts::abbreviatedDateTime(date, QLocale(u"de_DE"_s), QTimeZone::utc(), true),
               u"6. Mai 2024 at 13:05:09"_s);
+    // The C locale's short time carries seconds; the short styles drop them, the run's start keeps them once.
+    EXPECT_EQ(DetailTexts::completeDateTime(date, QLocale::c(), QTimeZone::utc()), u"Monday, 6 May 2024 at 13:05"_s);
+    EXPECT_EQ(DetailTexts::abbreviatedDateTime(date, QLocale::c(), QTimeZone::utc()), u"6 May 2024 at 13:05"_s);
+    EXPECT_EQ(DetailTexts::abbreviatedDateTime(date, QLocale::c(), QTimeZone::utc(), true), u"6 May 2024 at 13:05:09"_s);
 }

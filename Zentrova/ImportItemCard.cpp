@@ -64,8 +64,10 @@ static ElidedLabel *wrappingLabel(const QString &text, const QString &name, cons
     return label;
 }
 
-static void setTextColor(QWidget *widget, const QColor &color)
+// Text in `color`, made readable on the card it stands on.
+static void setTextColor(QWidget *widget, const QColor &tint)
 {
+    const QColor color = Tints::readable(tint, Tints::backdrop(widget), Tints::requiredContrast(widget->font()));
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, color);
     palette.setColor(QPalette::Text, color);
@@ -94,6 +96,7 @@ ImportItemCard::ImportItemCard(const ImportItem &item, const Context &context, Q
     setObjectName(u"importCard"_s);
     setAccessibleName(ImportReview::cardTitle(m_item));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setProperty(Tints::fillProperty, Tints::faded(tint(), importItemCardFillOpacity));
 
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(importItemCardPadding, importItemCardPadding, importItemCardPadding, importItemCardPadding);
@@ -128,7 +131,7 @@ ImportItemCard::ImportItemCard(const ImportItem &item, const Context &context, Q
         caption.setStyleHint(QFont::Monospace);
         label->setFont(caption);
         label->setTextMargins(0, 0, 0, 0);
-        label->setStyleSheet(u"QLineEdit { background: transparent; importItemCardPadding: 0; }"_s);
+        label->setStyleSheet(u"QLineEdit { background: transparent; padding: 0; }"_s);
         setTextColor(label, Tints::secondary(palette()));
         names->addWidget(label);
     }
@@ -263,6 +266,7 @@ void ImportItemCard::showLook()
 {
     const ImportReview::CardLook shown = look();
     const QColor tinted = color(shown.tint);
+    setProperty(Tints::fillProperty, Tints::faded(tinted, importItemCardFillOpacity));
     m_symbol->setPixmap(Tints::symbolPixmap(shown.symbol, m_symbol->width(), tinted, devicePixelRatioF()));
     m_symbol->setProperty(Symbols::property, shown.symbol);
 
@@ -310,5 +314,5 @@ void ImportItemCard::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), importItemCardCornerRadius, importItemCardCornerRadius);
-    painter.fillPath(shape, Tints::faded(tint(), importItemCardFillOpacity));
+    painter.fillPath(shape, property(Tints::fillProperty).value<QColor>());
 }

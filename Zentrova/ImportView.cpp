@@ -1,6 +1,7 @@
 #include "ImportView.h"
 
 #include "Zentrova/AppModel.h"
+#include "Zentrova/DetailParts.h"
 #include "Zentrova/ElidedLabel.h"
 #include "Zentrova/ImportItemCard.h"
 #include "Zentrova/ImportReview.h"
@@ -101,6 +102,7 @@ ImportView::ImportView(AppModel &model, ImportRequest request, QWidget *parent)
     m_import = new QPushButton(this);
     m_import->setObjectName(u"importButton"_s);
     m_import->setDefault(true);
+    DetailParts::makeProminent(m_import);
     connect(m_import, &QPushButton::clicked, this, &ImportView::importClicked);
     footer->addWidget(m_import);
     stack->addLayout(footer);

@@ -269,6 +269,26 @@ TEST(ImportView, eachCardShowsItsBundleAndTheButtonFollowsTheChoices)
     EXPECT_EQ(import->text(), u"Import 3 Tasks"_s);
     EXPECT_TRUE(import->isEnabled());
     EXPECT_TRUE(import->isDefault());
+    EXPECT_TRUE(import->property("prominent").toBool()) << "the bordered prominent style";
+    EXPECT_EQ(import->palette().color(QPalette::Active, QPalette::Button),
+              import->palette().color(QPalette::Active, QPalette::Highlight));
+
+    // Every coloured text of the cards reads on its card: the warnings in orange, the errors in
+    // red, the secondary lines (the system orange alone gave 1.6:1).
+    int coloured = 0;
+    for (const ImportItemCard *card : cards) {
+        for (const QString &name : {u"cardWarning"_s, u"cardError"_s, u"cardFrom"_s, u"cardWhenTitle"_s}) {
+            for (const QWidget *text : card->findChildren<QWidget *>(name)) {
+                SCOPED_TRACE(name.toStdString());
+                const QColor behind = Tints::blended(card->property(Tints::fillProperty).value<QColor>(),
+                                                     view->palette().color(QPalette::Window));
+                EXPECT_GE(Tints::contrast(text->palette().color(QPalette::WindowText), behind),
+                          Tints::requiredContrast(text->font()));
+                ++coloured;
+            }
+        }
+    }
+    EXPECT_GE(coloured, 8);
 
     choose(cards[1], u"Replace the existing task"_s);
     EXPECT_EQ(read(cards[1]).tag, u"Replaces a task"_s);

@@ -126,7 +126,7 @@ JobDetailView::JobDetailView(AppModel &model, QWidget *parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto *content = new QWidget;
     content->setObjectName(u"detailScrollContent"_s);
     m_tabLayout = new QVBoxLayout(content);

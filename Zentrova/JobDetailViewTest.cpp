@@ -13,6 +13,7 @@
 #include "Zentrova/RunRow.h"
 #include "Zentrova/SelectableText.h"
 #include "Zentrova/Symbols.h"
+#include "Zentrova/TextStyle.h"
 #include "Zentrova/Tints.h"
 #include "Zentrova/testing/FakeServices.h"
 #include "TestFiles.h"
@@ -26,6 +27,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -505,6 +507,16 @@ TEST_F(DetailViewTest, historyListsTheRunsUnderTheirSummary)
     EXPECT_TRUE(shown == expected);
     EXPECT_EQ(rows[0]->findChild<ElidedLabel *>(u"runStart"_s)->text(), u"May 6, 2024 at 8:30:00 AM"_s);
     EXPECT_EQ(rows[1]->findChild<QWidget *>(u"outputBlock"_s), nullptr);
+    // Starts and durations line up from row to row.
+    for (const RunRow *row : rows) {
+        for (const auto *figures : {row->findChild<ElidedLabel *>(u"runStart"_s), row->findChild<ElidedLabel *>(u"runDuration"_s)}) {
+            if (figures) {
+                EXPECT_TRUE(TextStyles::hasMonospacedDigits(figures->font())) << figures->text().toStdString();
+            }
+        }
+    }
+    // The tab's scroll bar stays, so the content's width never jumps as the tab grows.
+    EXPECT_EQ(view->findChild<QScrollArea *>(u"detailScroll"_s)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }
 
 TEST_F(DetailViewTest, unfinishedRunsAreRunningOnlyWhileTheJobRuns)
@@ -699,6 +711,20 @@ TEST_F(DetailViewTest, checksListTheFindingsInOrderWithTheirFixes)
     EXPECT_EQ(cards[0]->accessibleName(), u"Problem: It isn't loaded. Details of “It isn't loaded”."_s);
     EXPECT_EQ(cards[0]->findChild<SelectableText *>(u"findingDetail"_s)->text(), u"Details of “It isn't loaded”."_s);
     EXPECT_EQ(find(u"checksLoading"_s), nullptr);
+}
+
+// A finding's title is never cut, however many lines it takes in the column.
+TEST_F(DetailViewTest, aLongFindingTitleShowsWhole)
+{
+    const QString path = addBackUpPhotos();
+    const QString title = QStringList(12, u"The program the job names can't be found where the plist says"_s).join(u' ');
+    show(path, detailFor(path, {}, {finding(Finding::Severity::Problem, title)}), Tab::Checks);
+    auto *shown = view->findChild<ElidedLabel *>(u"findingTitle"_s);
+    ASSERT_NE(shown, nullptr);
+    QTRY_VERIFY(shown->shownLines().size() > 3);
+    EXPECT_FALSE(shown->isElided());
+    QTRY_VERIFY(shown->height() >= shown->heightForWidth(shown->width()));
+    EXPECT_GT(shown->width(), view->width() / 2);
 }
 
 TEST_F(DetailViewTest, aFixButtonCallsTheModelWithItsFix)

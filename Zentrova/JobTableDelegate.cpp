@@ -47,6 +47,20 @@ static void drawLines(QPainter *painter, const QRect &area, const QList<QPair<QS
     }
 }
 
+// The opaque colour a cell's content stands on, as the style fills it.
+static QColor cellBackground(const QStyleOptionViewItem &option)
+{
+    const QPalette &palette = option.palette;
+    if (option.state & QStyle::State_Selected)
+        return palette.color(QPalette::Highlight);
+    QColor colour = option.features & QStyleOptionViewItem::Alternate ? palette.color(QPalette::AlternateBase)
+                                                                      : palette.color(QPalette::Base);
+    if (option.backgroundBrush.style() != Qt::NoBrush)
+        colour = Tints::blended(option.backgroundBrush.color(), colour);
+    colour.setAlpha(255);
+    return colour;
+}
+
 void JobTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const int column = index.column();
@@ -66,7 +80,7 @@ void JobTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const QRect area = option.rect.adjusted(cellPadding, 0, -cellPadding, 0);
     const bool selected = option.state & QStyle::State_Selected;
     const QColor primary = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
-    const QColor secondary = selected ? primary : Tints::secondary(option.palette);
+    const QColor secondary = selected ? primary : Tints::readable(Tints::secondary(option.palette), cellBackground(item));
     const QString text = index.data(Qt::DisplayRole).toString();
     painter->save();
     painter->setClipRect(option.rect);
@@ -76,7 +90,7 @@ void JobTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         const std::optional<QColor> background =
             selected ? std::optional<QColor>(Tints::faded(option.palette.color(QPalette::Base), 0.9)) : std::nullopt;
         Chip::paint(painter, area, Chip::fontFor(option.font), text, index.data(JobTableModel::SymbolRole).toString(), tint,
-                    background);
+                    cellBackground(item), background);
     } else if (column == JobTableModel::NameColumn) {
         QList<QPair<QString, QFont>> lines{{QFontMetrics(option.font).elidedText(text, Qt::ElideRight, area.width()), option.font}};
         const QString label = index.data(JobTableModel::LabelRole).toString();

@@ -1,5 +1,7 @@
 #include "RoundedBox.h"
 
+#include "Zentrova/Tints.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -9,6 +11,7 @@ RoundedBox::RoundedBox(const QColor &fill, double radius, int padding, QWidget *
 {
     m_stack->setContentsMargins(padding, padding, padding, padding);
     m_stack->setSpacing(0);
+    setProperty(Tints::fillProperty, m_fill);
 }
 
 void RoundedBox::paintEvent(QPaintEvent *)

@@ -6,6 +6,7 @@
 #include "Zentrova/ElidedLabel.h"
 #include "Zentrova/RoundedBox.h"
 #include "Zentrova/SelectableText.h"
+#include "Zentrova/TextStyle.h"
 #include "Zentrova/Tints.h"
 #include "launchd/Words.h"
 
@@ -75,6 +76,7 @@ RunRow::RunRow(const RunRecord &run, bool running, bool open, const QLocale &loc
     const QString start = DetailTexts::abbreviatedDateTime(run.start, locale, zone, /*seconds=*/true);
     ElidedLabel *startLabel = DetailParts::label(start, TextStyle::Body, this);
     startLabel->setObjectName(u"runStart"_s);
+    startLabel->setFont(TextStyles::monospacedDigits(startLabel->font()));
     startLabel->setMinimumWidth(startLabel->sizeHint().width());
     line->addWidget(startLabel, 0, Qt::AlignVCenter);
     const QString outcome = DetailTexts::runChipText(run, running);
@@ -92,6 +94,7 @@ RunRow::RunRow(const RunRecord &run, bool running, bool open, const QLocale &loc
         const QString took = Words::duration(*seconds);
         ElidedLabel *duration = DetailParts::label(took, TextStyle::Body, this, Tints::secondary(palette()));
         duration->setObjectName(u"runDuration"_s);
+        duration->setFont(TextStyles::monospacedDigits(duration->font()));
         duration->setMinimumWidth(duration->sizeHint().width());
         line->addWidget(duration, 0, Qt::AlignVCenter);
         spoken.append(took);

@@ -22,12 +22,8 @@ Stat::Stat(const QString &value, const QString &label, const QColor &tint, QWidg
     m_label->setObjectName(u"label"_s);
     m_value->setFont(TextStyles::font(TextStyle::Title2, font(), QFont::DemiBold));
     m_label->setFont(TextStyles::font(TextStyle::Caption, font()));
-    QPalette valuePalette = m_value->palette();
-    valuePalette.setColor(QPalette::WindowText, m_tint);
-    m_value->setPalette(valuePalette);
-    QPalette labelPalette = m_label->palette();
-    labelPalette.setColor(QPalette::WindowText, Tints::secondary(labelPalette));
-    m_label->setPalette(labelPalette);
+    setProperty(Tints::fillProperty, Tints::faded(m_tint, statBackgroundOpacity));
+    applyColours();
 
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(statPadding, statPadding, statPadding, statPadding);
@@ -55,11 +51,30 @@ void Stat::setValue(const QString &value, const QString &label)
     setAccessibleName(value + u' ' + label);
 }
 
+void Stat::applyColours()
+{
+    // The tint and the secondary colour made readable on what the stat really stands on, which is
+    // known once it is in its window.
+    const QColor behind = Tints::backdrop(this);
+    const auto colour = [&](ElidedLabel *label, const QColor &tint) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, Tints::readable(tint, behind, Tints::requiredContrast(label->font())));
+        label->setPalette(palette);
+    };
+    colour(m_value, m_tint);
+    colour(m_label, Tints::secondary(palette()));
+}
+
+void Stat::showEvent(QShowEvent *)
+{
+    applyColours();
+}
+
 void Stat::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath box;
     box.addRoundedRect(QRectF(rect()), statCornerRadius, statCornerRadius);
-    painter.fillPath(box, Tints::faded(m_tint, statBackgroundOpacity));
+    painter.fillPath(box, property(Tints::fillProperty).value<QColor>());
 }

@@ -1,7 +1,7 @@
 #pragma once
 /// A number over a caption in a tinted box: the value (already formatted) in the second-level
 /// title font, semibold, in the tint; below it the label in the caption font and the secondary
-/// colour, on one line (cut with an ellipsis when too long); 12 pixels of padding; the tint at
+/// colour (each darkened or lightened, hue kept, where it would not read on the box), on one line (cut with an ellipsis when too long); 12 pixels of padding; the tint at
 /// 8 % opacity filling a rounded rectangle of radius 10. It takes the full width it is given. For
 /// accessibility it is one element whose name reads value and label together. Holds only what it
 /// shows.
@@ -31,8 +31,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void applyColours();
+
     ElidedLabel *m_value;
     ElidedLabel *m_label;
     QColor m_tint;

@@ -25,8 +25,16 @@ namespace Symbols {
 /// The name of the dynamic property that carries a widget's symbol name.
 inline constexpr const char *property = "symbol";
 
-/// The icon for a symbol name: the theme icon when the theme has it, else the fallback.
+/// Makes the icon theme the build installs the fallback for names the desktop's theme lacks, and
+/// makes theme icons reachable where the platform names no theme. Done by the first icon(); the
+/// application calls it at start for the other modules' theme icons.
+void useIconTheme();
+
+/// The icon for a symbol name: the theme icon when a theme has it, else the QStyle fallback.
 QIcon icon(const QString &name);
+
+/// The application's own icon (a scalable picture in the application's resources).
+QIcon applicationIcon();
 
 /// Whether the registry has a row for the name.
 bool isKnown(const QString &name);

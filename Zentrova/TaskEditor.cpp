@@ -1,6 +1,7 @@
 #include "TaskEditor.h"
 
 #include "Zentrova/AppModel.h"
+#include "Zentrova/DateTexts.h"
 #include "Zentrova/DescribeScheduleBox.h"
 #include "Zentrova/DetailParts.h"
 #include "Zentrova/EditorParts.h"
@@ -91,7 +92,7 @@ QTimeEdit *timeEdit(const QString &name, const QLocale &locale, QWidget *parent)
     auto *edit = new QTimeEdit(parent);
     edit->setObjectName(name);
     edit->setLocale(locale);
-    edit->setDisplayFormat(locale.timeFormat(QLocale::ShortFormat));
+    edit->setDisplayFormat(DateTexts::shortTimeFormat(locale));
     edit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return edit;
 }
@@ -387,7 +388,7 @@ void TaskEditor::buildWhenSection(QFormLayout *form)
     QString dateFormat = services.locale.dateFormat(QLocale::ShortFormat);
     if (!dateFormat.contains(u"yyyy"_s))
         dateFormat.replace(u"yy"_s, u"yyyy"_s);
-    m_onceDate->setDisplayFormat(dateFormat + u" "_s + services.locale.timeFormat(QLocale::ShortFormat));
+    m_onceDate->setDisplayFormat(dateFormat + u" "_s + DateTexts::shortTimeFormat(services.locale));
     form->addRow(u"On"_s, m_onceDate);
     connect(m_onceDate, &QDateTimeEdit::dateTimeChanged, this, [this, zone](const QDateTime &reading) {
         edit([&](TaskEditorFields &fields) {
@@ -650,6 +651,7 @@ QWidget *TaskEditor::buildFooter()
     m_saveButton = new QPushButton(m_saveAction->text(), footer);
     m_saveButton->setObjectName(u"saveButton"_s);
     m_saveButton->setDefault(true);
+    DetailParts::makeProminent(m_saveButton);
     connect(m_saveButton, &QPushButton::clicked, m_saveAction, &QAction::trigger);
     connect(m_saveAction, &QAction::changed, m_saveButton, [this] { m_saveButton->setEnabled(m_saveAction->isEnabled()); });
     row->addWidget(cancel);

@@ -196,6 +196,13 @@ TEST_F(EditorFixture, newAndExistingTasksNameTheirSheetAndSaveButton)
         EXPECT_EQ(child<QAction>(u"saveTask"_s)->text(), QString::fromUtf8(c.save));
         EXPECT_EQ(child<QPushButton>(u"saveButton"_s)->text(), QString::fromUtf8(c.save));
         EXPECT_TRUE(child<QPushButton>(u"saveButton"_s)->isDefault());
+        // The bordered prominent style: filled with the accent colour while it can be pressed.
+        const QPushButton *save = child<QPushButton>(u"saveButton"_s);
+        EXPECT_TRUE(save->property("prominent").toBool());
+        EXPECT_EQ(save->palette().color(QPalette::Active, QPalette::Button),
+                  save->palette().color(QPalette::Active, QPalette::Highlight));
+        EXPECT_NE(save->palette().color(QPalette::Disabled, QPalette::Button),
+                  save->palette().color(QPalette::Disabled, QPalette::Highlight));
         EXPECT_EQ(text(u"editorSubtitle"_s),
                   u"Pellimore writes a plain launchd plist in ~/Library/LaunchAgents and loads it."_s);
         EXPECT_EQ(editor->size(), QSize(640, 720));

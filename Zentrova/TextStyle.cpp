@@ -1,5 +1,8 @@
 #include "TextStyle.h"
 
+#include <QFontDatabase>
+#include <QFontMetricsF>
+
 static double scaleOf(TextStyle style)
 {
     // Sizes of the platform's text styles over its 13-point body.
@@ -28,4 +31,28 @@ QFont TextStyles::font(TextStyle style, const QFont &body, std::optional<QFont::
     QFont font = scaled(body, scaleOf(style));
     font.setWeight(weight.value_or(style == TextStyle::Headline ? QFont::DemiBold : QFont::Normal));
     return font;
+}
+
+bool TextStyles::hasMonospacedDigits(const QFont &font)
+{
+    const QFontMetricsF metrics(font);
+    const qreal zero = metrics.horizontalAdvance(u'0');
+    for (char16_t digit = u'1'; digit <= u'9'; ++digit) {
+        if (!qFuzzyCompare(metrics.horizontalAdvance(QChar(digit)), zero))
+            return false;
+    }
+    return true;
+}
+
+QFont TextStyles::monospacedDigits(const QFont &font)
+{
+    if (hasMonospacedDigits(font))
+        return font;
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (font.pointSizeF() > 0)
+        fixed.setPointSizeF(font.pointSizeF());
+    else
+        fixed.setPixelSize(font.pixelSize());
+    fixed.setWeight(font.weight());
+    return fixed;
 }

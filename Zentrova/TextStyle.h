@@ -21,4 +21,10 @@ QFont font(TextStyle style, const QFont &body, std::optional<QFont::Weight> weig
 /// `font` resized by `ratio`, whether it is sized in points or in pixels; its weight kept.
 QFont scaled(QFont font, double ratio);
 
+/// Whether the ten digits of `font` are all as wide, so figures in columns line up.
+bool hasMonospacedDigits(const QFont &font);
+/// `font` where its digits are all as wide; else the system's fixed-pitch font at its size and
+/// weight (Qt 6.4 cannot ask a font for its tabular figures).
+QFont monospacedDigits(const QFont &font);
+
 } // namespace TextStyles

@@ -1,6 +1,10 @@
 #include "TextStyle.h"
 
+#include <QFontDatabase>
+
 #include <gmock/gmock.h>
+
+using namespace Qt::StringLiterals;
 
 // A desktop may size its fonts in points or in pixels; every style follows either.
 TEST(TextStyles, sizeEachStyleFromTheBodyInPointsOrPixels)
@@ -47,4 +51,26 @@ TEST(TextStyles, scaledKeepsTheWeightAndAtLeastOnePixel)
     QFont tiny;
     tiny.setPixelSize(1);
     EXPECT_EQ(TextStyles::scaled(tiny, 0.1).pixelSize(), 1);
+}
+
+// Figures in a column (a run's start, its duration) line up: a font whose digits are all as wide
+// is kept; one whose digits differ gives way to the fixed-pitch font at its size and weight.
+TEST(TextStyles, monospacedDigitsLineFiguresUp)
+{
+    QFont even(u"DejaVu Sans"_s);
+    even.setPointSizeF(11);
+    ASSERT_TRUE(TextStyles::hasMonospacedDigits(even));
+    EXPECT_EQ(TextStyles::monospacedDigits(even), even);
+
+    // A symbol font draws its digits as pictures of differing widths.
+    QFont uneven(u"D050000L"_s);
+    uneven.setPointSizeF(11);
+    uneven.setWeight(QFont::DemiBold);
+    if (TextStyles::hasMonospacedDigits(uneven))
+        GTEST_SKIP() << "no font with uneven digits here";
+    const QFont fixed = TextStyles::monospacedDigits(uneven);
+    EXPECT_TRUE(TextStyles::hasMonospacedDigits(fixed));
+    EXPECT_EQ(fixed.pointSizeF(), 11);
+    EXPECT_EQ(fixed.weight(), QFont::DemiBold);
+    EXPECT_EQ(fixed.family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
 }

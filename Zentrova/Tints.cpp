@@ -4,6 +4,9 @@
 
 #include <QIcon>
 #include <QImage>
+#include <QWidget>
+
+#include <cmath>
 
 // The platform's system colours in their light appearance.
 QColor Tints::red() { return QColor(0xff, 0x3b, 0x30); }
@@ -34,6 +37,84 @@ QColor Tints::faded(QColor color, double opacity)
 {
     color.setAlphaF(float(color.alphaF() * opacity));
     return color;
+}
+
+double Tints::requiredContrast(const QFont &font)
+{
+    const double points = font.pointSizeF();
+    const bool large = points >= 18.0 || (points >= 14.0 && font.weight() >= QFont::Bold);
+    return large ? largeTextContrast : textContrast;
+}
+
+double Tints::luminance(const QColor &color)
+{
+    const auto linear = [](float channel) {
+        return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = color.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+}
+
+double Tints::contrast(const QColor &first, const QColor &second)
+{
+    const double a = luminance(first);
+    const double b = luminance(second);
+    return (qMax(a, b) + 0.05) / (qMin(a, b) + 0.05);
+}
+
+QColor Tints::blended(const QColor &over, const QColor &under)
+{
+    const QColor top = over.toRgb();
+    const QColor bottom = under.toRgb();
+    const float alpha = top.alphaF();
+    const float below = bottom.alphaF() * (1 - alpha);
+    const float whole = alpha + below;
+    if (whole <= 0)
+        return QColor(Qt::transparent);
+    const auto mix = [&](float upper, float lower) { return (upper * alpha + lower * below) / whole; };
+    return QColor::fromRgbF(mix(top.redF(), bottom.redF()), mix(top.greenF(), bottom.greenF()),
+                            mix(top.blueF(), bottom.blueF()), whole);
+}
+
+QColor Tints::readable(const QColor &tint, const QColor &background, double ratio)
+{
+    const QColor shown = blended(tint, background);
+    if (contrast(shown, background) >= ratio)
+        return shown;
+    // Search the lightness between the shown colour and black (or white) for the one nearest the
+    // tint that still reads; hue and saturation stay.
+    const bool darken = contrast(Qt::black, background) >= contrast(Qt::white, background);
+    const QColor hsl = shown.toHsl();
+    float near = hsl.lightnessF();
+    float far = darken ? 0.0f : 1.0f;
+    const auto at = [&](float lightness) {
+        return QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), lightness).toRgb();
+    };
+    for (int step = 0; step < 24; ++step) {
+        const float middle = (near + far) / 2;
+        if (contrast(at(middle), background) >= ratio)
+            far = middle;
+        else
+            near = middle;
+    }
+    return at(far);
+}
+
+QColor Tints::backdrop(const QWidget *widget)
+{
+    QList<QColor> fills;
+    const QWidget *window = widget;
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        const QVariant fill = w->property(fillProperty);
+        if (fill.isValid())
+            fills.prepend(fill.value<QColor>());
+        window = w;
+    }
+    QColor colour = window->palette().color(window->backgroundRole());
+    colour.setAlpha(255);
+    for (const QColor &fill : fills)
+        colour = blended(fill, colour);
+    return colour;
 }
 
 QPixmap Tints::symbolPixmap(const QString &symbol, int size, const QColor &tint, double devicePixelRatio)

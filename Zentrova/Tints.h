@@ -9,9 +9,12 @@
 ///     icon->setPixmap(Tints::symbolPixmap(u"xmark"_s, 16, Tints::secondary(icon->palette())));
 
 #include <QColor>
+#include <QFont>
 #include <QPalette>
 #include <QPixmap>
 #include <QString>
+
+class QWidget;
 
 namespace Tints {
 
@@ -32,6 +35,32 @@ QColor primary(const QPalette &palette);
 
 /// `color` with its alpha multiplied by `opacity` (0 to 1).
 QColor faded(QColor color, double opacity);
+
+/// The contrast text needs against its background to be read: 4.5:1, or 3:1 for large text
+/// (18 points, or 14 points bold).
+inline constexpr double textContrast = 4.5;
+inline constexpr double largeTextContrast = 3.0;
+double requiredContrast(const QFont &font);
+
+/// The relative luminance of a colour as the web's accessibility guidelines define it (0 black
+/// to 1 white); its alpha is ignored.
+double luminance(const QColor &color);
+/// The contrast ratio of two colours, 1 (none) to 21 (black on white); alphas are ignored.
+double contrast(const QColor &first, const QColor &second);
+/// `over` painted on `under`, as the eye sees it: opaque when `under` is.
+QColor blended(const QColor &over, const QColor &under);
+
+/// The colour text in `tint` is drawn in on `background`: the tint itself (painted on the
+/// background) where that reaches `ratio`, else the same hue and saturation made darker on a light
+/// background or lighter on a dark one until it does. Opaque.
+QColor readable(const QColor &tint, const QColor &background, double ratio = textContrast);
+
+/// The dynamic property of a widget that paints a translucent fill behind its children (a card,
+/// a stat, a rounded box): what backdrop() blends.
+inline constexpr const char *fillProperty = "tintFill";
+/// The opaque colour behind `widget`'s content: its window's background with every fill of the
+/// widget and its parents painted on it.
+QColor backdrop(const QWidget *widget);
 
 /// The symbol's icon at `size` × `size` device-independent pixels in one colour, `tint`: its
 /// transparency kept, its own colours replaced, nearly white marks inside it left out.
