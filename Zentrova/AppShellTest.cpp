@@ -166,7 +166,11 @@ TEST(AppShellProcess, quitsWhenItsLastWindowCloses)
     probe.setProcessEnvironment(environment);
     const QString bundle = home.filePath(u"Backup.pellimore"_s);
     probe.start(QStringLiteral(SHELL_PROBE), {bundle});
-    ASSERT_TRUE(probe.waitForFinished(30000)) << "the application did not quit";
+    // The limit only tells a hang from a slow start: the sanitizer build of the whole application,
+    // started on two busy cores, took up to 27 s from start to exit (30 s was once too little),
+    // and ctest gives the whole test 120 s.
+    ASSERT_TRUE(probe.waitForFinished(90000))
+        << "the application did not quit; it wrote: " << probe.readAllStandardOutput().toStdString();
     const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     EXPECT_EQ(lines, (QStringList{u"opened "_s + bundle, u"launched main=shown help=none"_s,
                                   u"running after main closed, help=shown"_s, u"quit 0"_s}))

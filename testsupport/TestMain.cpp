@@ -1,10 +1,9 @@
 // Test entry: a Qt application object exists before any test, as in both programs.
+#include "TestRun.h"
+
 #include <QCoreApplication>
-#include <gmock/gmock.h>
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    testing::InitGoogleMock(&argc, argv);
-    return RUN_ALL_TESTS();
+    return TestRun::run<QCoreApplication>(argc, argv);
 }

@@ -1,7 +1,8 @@
 // Test entry for binaries that drive widgets: a QApplication exists before any test, as in the
 // windowed application, so widgets can be built, shown offscreen and grabbed.
+#include "TestRun.h"
+
 #include <QApplication>
-#include <gmock/gmock.h>
 
 int main(int argc, char **argv)
 {
@@ -9,7 +10,5 @@ int main(int argc, char **argv)
     // themselves always run offscreen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    testing::InitGoogleMock(&argc, argv);
-    return RUN_ALL_TESTS();
+    return TestRun::run<QApplication>(argc, argv);
 }

@@ -41,6 +41,35 @@ int modeOf(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
 
+// The fields of /proc/<pid>/stat after the command name, which may hold spaces and parentheses:
+// state, parent, process group, ...; empty when there is no such process.
+QList<QByteArray> procStat(const QString &pid)
+{
+    const QByteArray stat = readAll(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
+    const qsizetype nameEnd = stat.lastIndexOf(')');
+    return nameEnd < 0 ? QList<QByteArray>() : stat.mid(nameEnd + 2).split(' ');
+}
+
+// Whether a process runs: an ended one that nobody has reaped yet does not.
+bool isRunning(qint64 pid)
+{
+    const QList<QByteArray> fields = procStat(QString::number(pid));
+    return !fields.isEmpty() && fields[0] != "Z" && fields[0] != "X";
+}
+
+// The running processes of a process group.
+QList<qint64> runningMembers(qint64 group)
+{
+    QList<qint64> found;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs);
+    for (const QString &pid : pids) {
+        const QList<QByteArray> fields = procStat(pid);
+        if (fields.size() > 2 && fields[2].toLongLong() == group && isRunning(pid.toLongLong()))
+            found.append(pid.toLongLong());
+    }
+    return found;
+}
+
 // One record split into its header lines (before "--- output ---") and its output bytes.
 struct Record {
     QString fileName;
@@ -150,6 +179,15 @@ protected:
         result.out = process.readAllStandardOutput();
         result.err = QString::fromUtf8(process.readAllStandardError());
         return result;
+    }
+
+    // What the running try of a label has written so far (its output file hides beside its
+    // record); empty while there is none.
+    QByteArray runningOutput(const QString &label) const
+    {
+        const QStringList spools = entries(label).filter(QRegularExpression(QStringLiteral("^\\..*\\.out$")));
+        return spools.size() == 1 ? readAll(m_history + QLatin1Char('/') + label + QLatin1Char('/') + spools.first())
+                                  : QByteArray();
     }
 
     // Every entry of a label's history folder, sorted by name.
@@ -331,12 +369,7 @@ TEST_F(WrapperRun, stoppingTheWrapperStopsTheCommandAndLeavesTheRunUnfinished)
         wrapper.setProcessEnvironment(m_environment);
         wrapper.start(QStringLiteral("/bin/zsh"), {m_wrapper, "--label", "job", "--", command});
         ASSERT_TRUE(wrapper.waitForStarted());
-        // The try's output file, hidden beside its record, says when the command is running.
-        const auto commandIsReady = [&] {
-            const QStringList spools = entries(QStringLiteral("job")).filter(QRegularExpression(QStringLiteral("^\\..*\\.out$")));
-            return spools.size() == 1 && readAll(m_history + QStringLiteral("/job/") + spools.first()) == "ready\n";
-        };
-        ASSERT_TRUE(QTest::qWaitFor(commandIsReady, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return runningOutput(QStringLiteral("job")) == "ready\n"; }, 20000));
 
         ASSERT_EQ(::kill(pid_t(wrapper.processId()), c.signal), 0);
         ASSERT_TRUE(wrapper.waitForFinished(20000));
@@ -351,6 +384,80 @@ TEST_F(WrapperRun, stoppingTheWrapperStopsTheCommandAndLeavesTheRunUnfinished)
         ASSERT_EQ(runs.size(), 1);
         EXPECT_TRUE(runs.first().isUnfinished());
         EXPECT_EQ(runs.first().summary(), QStringLiteral("Didn't finish"));
+    }
+}
+
+// A command that ignores SIGTERM, and the child it started, are killed once the wrapper's wait is
+// over. Started as launchd starts a job, leading its own process group, the wrapper kills that
+// whole group, itself included; started inside its caller's group, it kills the command alone and
+// leaves the caller be. Both wrappers wait at the same time.
+TEST_F(WrapperRun, aCommandThatIgnoresTheStopIsKilledAfterTheWait)
+{
+    // The command prints its own number and its child's, then waits for the child.
+    const QString command = tool(QStringLiteral("stubborn"), "trap '' TERM\nsleep 1000 &\necho $$ $!\nwait");
+    struct Case {
+        const char *label;
+        bool leadsItsGroup;
+    };
+    const Case cases[] = {{"leader", true}, {"member", false}};
+    struct Run {
+        QProcess wrapper;
+        qint64 command = 0;
+        qint64 child = 0;
+    };
+    Run runs[std::size(cases)];
+    const auto cleanUp = qScopeGuard([&] {
+        for (Run &run : runs) {
+            for (qint64 pid : {run.command, run.child}) {
+                if (pid > 0 && isRunning(pid))
+                    ::kill(pid_t(pid), SIGKILL);
+            }
+        }
+    });
+
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        QProcess &wrapper = runs[i].wrapper;
+        wrapper.setProcessEnvironment(m_environment);
+        if (cases[i].leadsItsGroup)
+            wrapper.setChildProcessModifier([] { ::setsid(); });
+        wrapper.start(QStringLiteral("/bin/zsh"), {m_wrapper, "--label", cases[i].label, "--", command});
+        ASSERT_TRUE(wrapper.waitForStarted());
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        QByteArray pids;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            pids = runningOutput(QString::fromLatin1(cases[i].label));
+            return pids.endsWith('\n');
+        }, 20000)) << cases[i].label;
+        const QList<QByteArray> numbers = pids.trimmed().split(' ');
+        ASSERT_EQ(numbers.size(), 2) << pids.constData();
+        runs[i].command = numbers[0].toLongLong();
+        runs[i].child = numbers[1].toLongLong();
+    }
+    for (Run &run : runs)
+        ASSERT_EQ(::kill(pid_t(run.wrapper.processId()), SIGTERM), 0);
+
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].label);
+        Run &run = runs[i];
+        const qint64 group = run.wrapper.processId();
+        ASSERT_TRUE(run.wrapper.waitForFinished(30000));
+        if (cases[i].leadsItsGroup) {
+            EXPECT_EQ(run.wrapper.exitStatus(), QProcess::CrashExit);
+            EXPECT_EQ(run.wrapper.exitCode(), SIGKILL);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return runningMembers(group).isEmpty(); }, 10000))
+                << "left running: " << runningMembers(group).size();
+        } else {
+            EXPECT_EQ(run.wrapper.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(run.wrapper.exitCode(), 128 + SIGTERM);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !isRunning(run.command); }, 10000));
+        }
+        // The run reads as one that did not finish, and its output file is gone.
+        const QString label = QString::fromLatin1(cases[i].label);
+        EXPECT_EQ(entries(label).size(), 1);
+        const QList<RunRecord> records = HistoryStore{m_history}.runs(label, 50);
+        ASSERT_EQ(records.size(), 1);
+        EXPECT_TRUE(records.first().isUnfinished());
     }
 }
 

@@ -12,7 +12,8 @@
 # otherwise the status of the last try that ran (0 when the first try was skipped). Stopped by
 # SIGTERM, SIGINT or SIGHUP, it passes the signal on to the command, waits for it a few seconds,
 # removes the try's output file and exits with 128 + the signal's number, leaving the record
-# without an end.
+# without an end. A command that outlives the wait is killed with its process group, the wrapper
+# too when it leads that group, as under launchd.
 # The tools it asks can be replaced through ZENTROVA_PMSET, ZENTROVA_SCUTIL, ZENTROVA_IOREG,
 # ZENTROVA_LAUNCHCTL, and the clock of --between through ZENTROVA_HHMM.
 
@@ -195,19 +196,30 @@ write_header() {
 # launchd stops a job with SIGTERM. The command runs in the background so that the signal is
 # seen at once: it is passed on, the command gets a few seconds to end, its output file goes,
 # and the record keeps no end, so the run reads as one that did not finish.
+# A command still running after those seconds is ended the way launchd ends a job after its exit
+# timeout: SIGKILL to the job's process group, which the wrapper leads when launchd starts it, so
+# whatever the command started goes with it, and so does the wrapper. A wrapper that does not
+# lead its group (started from a pipeline, say) shares it with its caller: it ends the command
+# alone and exits as usual.
 command_pid= output_file= finished_file=
 stop() {
-  local signal=$1 number=$2
+  local signal=$1 number=$2 running=0
   if [[ -n $command_pid ]]; then
     kill -$signal $command_pid 2>/dev/null
     local -i waited
+    running=1
     for (( waited = 0; waited < 50; waited++ )); do
-      kill -0 $command_pid 2>/dev/null || break
+      kill -0 $command_pid 2>/dev/null || { running=0; break }
       zselect -t 10
     done
   fi
   [[ -n $output_file ]] && rm -f -- "$output_file"
   [[ -n $finished_file ]] && rm -f -- "$finished_file"
+  if (( running )); then
+    # A process group of the wrapper's own number exists only while the wrapper leads it.
+    kill -KILL -$$ 2>/dev/null
+    kill -KILL $command_pid 2>/dev/null
+  fi
   exit $(( 128 + number ))
 }
 trap 'stop TERM 15' TERM
