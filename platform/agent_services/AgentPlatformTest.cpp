@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // A message bus of the test's own, so that no test depends on the machine's buses.
@@ -164,6 +166,38 @@ TEST(NetworkInformationMonitor, theFirstReportComesAfterStartAndTellsTheCurrentS
     ASSERT_EQ(reports.size(), 1);
     const QNetworkInformation *information = QNetworkInformation::instance();
     EXPECT_EQ(reports.first(), information && information->reachability() == QNetworkInformation::Reachability::Online);
+}
+
+TEST(NetworkInformationMonitor, aNewMediumWhileOnlineIsAUsablePath)
+{
+    using Reachability = QNetworkInformation::Reachability;
+    using Medium = QNetworkInformation::TransportMedium;
+    NetworkInformationMonitor monitor;
+    QList<bool> reports;
+    monitor.start([&](bool satisfied) { reports.append(satisfied); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reports.isEmpty(); }, 5000));
+    reports.clear();
+
+    const struct {
+        const char *name;
+        std::function<void()> say;
+        QList<bool> reported;
+    } steps[] = {
+        {"online", [&] { monitor.reachabilityChanged(Reachability::Online); }, {true}},
+        {"Wi-Fi to Ethernet", [&] { monitor.transportMediumChanged(Medium::Ethernet); }, {true}},
+        {"Ethernet to Wi-Fi", [&] { monitor.transportMediumChanged(Medium::WiFi); }, {true}},
+        {"medium lost", [&] { monitor.transportMediumChanged(Medium::Unknown); }, {}},
+        {"offline", [&] { monitor.reachabilityChanged(Reachability::Disconnected); }, {false}},
+        {"a medium while offline", [&] { monitor.transportMediumChanged(Medium::Ethernet); }, {}},
+        {"the local network only", [&] { monitor.reachabilityChanged(Reachability::Site); }, {false}},
+        {"a medium on the local network", [&] { monitor.transportMediumChanged(Medium::WiFi); }, {}},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.say();
+        EXPECT_EQ(reports, step.reported);
+        reports.clear();
+    }
 }
 
 } // namespace
