@@ -137,7 +137,10 @@ std::optional<QString> Files::writeAtomically(const QString &path, const QByteAr
     const QString temporary = hiddenNameBeside(path, QStringLiteral(".saving"));
     const QByteArray native = QFile::encodeName(path);
     struct stat existing {};
-    const bool keepsMode = ::lstat(native.constData(), &existing) == 0 && S_ISREG(existing.st_mode);
+    const bool exists = ::lstat(native.constData(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode))
+        return reasonText(EISDIR);
+    const bool keepsMode = exists && S_ISREG(existing.st_mode);
 
     QFile file(temporary);
     // Created anew (a link or file already at the temporary name is refused), unbuffered so a
