@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -173,15 +174,16 @@ TEST(NetworkInformationMonitor, aNewMediumWhileOnlineIsAUsablePath)
     using Reachability = QNetworkInformation::Reachability;
     using Medium = QNetworkInformation::TransportMedium;
     NetworkInformationMonitor monitor;
-    QList<bool> reports;
-    monitor.start([&](bool satisfied) { reports.append(satisfied); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !reports.isEmpty(); }, 5000));
+    // Not QList: Qt 6.4 compares two empty ones with a null pointer, which the sanitizer reports.
+    std::vector<bool> reports;
+    monitor.start([&](bool satisfied) { reports.push_back(satisfied); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reports.empty(); }, 5000));
     reports.clear();
 
     const struct {
         const char *name;
         std::function<void()> say;
-        QList<bool> reported;
+        std::vector<bool> reported;
     } steps[] = {
         {"online", [&] { monitor.reachabilityChanged(Reachability::Online); }, {true}},
         {"Wi-Fi to Ethernet", [&] { monitor.transportMediumChanged(Medium::Ethernet); }, {true}},
