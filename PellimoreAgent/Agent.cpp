@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,18 +66,20 @@ void Agent::log(const QString &message)
     const QByteArray line = (m_services.scheduler.now().toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"))
                              + u' ' + message + u'\n')
                                 .toUtf8();
-    QFile file(logPath());
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly)) {
-        // Append mode writes at the end of whatever the file holds, an emptied file included.
-        if (file.size() > logLimit)
-            file.resize(0);
-        file.write(line);
-        file.close();
+    // Others can put anything at this path. A link is not followed (a long log would empty the
+    // file it points to), nothing is waited on (a pipe would stop the agent before it watches
+    // anything), and only a regular file is written; anything else loses the line.
+    const int file = ::open(QFile::encodeName(logPath()).constData(),
+                            O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (file < 0)
         return;
+    struct stat status {};
+    if (::fstat(file, &status) == 0 && S_ISREG(status.st_mode)) {
+        // Appending writes at the end of whatever the file holds, an emptied file included.
+        [[maybe_unused]] const int emptied = status.st_size > logLimit ? ::ftruncate(file, 0) : 0;
+        [[maybe_unused]] const ssize_t written = ::write(file, line.constData(), size_t(line.size()));
     }
-    QFile created(logPath());
-    if (created.open(QIODevice::WriteOnly))
-        created.write(line);
+    ::close(file);
 }
 
 void Agent::startJob(const QString &label, AgentEvent event)

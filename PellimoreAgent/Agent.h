@@ -75,7 +75,8 @@ public:
     void reloadRulesIfChanged();
 
     /// Appends "<time> <message>" and a line feed to "agent.log", creating the support folder and
-    /// the file as needed; every failure is ignored.
+    /// the file as needed; every failure is ignored. Only a regular file is written: a link at the
+    /// path is not followed and a pipe is not waited on, and either loses the line.
     void log(const QString &message);
 
     /// Runs launchctl kickstart "gui/<uid>/<label>" and logs how it went.

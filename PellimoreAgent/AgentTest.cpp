@@ -5,10 +5,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -348,6 +353,45 @@ TEST_F(AgentTest, aLogPastItsLimitIsEmptiedFirst)
         EXPECT_EQ(log.readAll(), c.emptied ? line : QByteArray(c.size, 'x') + line);
         log.close();
     }
+}
+
+TEST_F(AgentTest, aLinkAtTheLogIsNotFollowed)
+{
+    ASSERT_TRUE(QDir().mkpath(paths.support));
+    // Long enough that a log there would be emptied before the next line.
+    const QByteArray someoneElses(Agent::logLimit + 1, 'x');
+    const QString target = home.filePath(u"someone else's"_qs);
+    QFile other(target);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    ASSERT_EQ(other.write(someoneElses), someoneElses.size());
+    other.close();
+    ASSERT_TRUE(QFile::link(target, agentLog()));
+
+    agent().log(u"next"_qs);
+
+    EXPECT_TRUE(QFileInfo(agentLog()).isSymLink());
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(other.readAll(), someoneElses);
+}
+
+TEST_F(AgentTest, aPipeAtTheLogNeitherStopsTheAgentNorGetsItsLines)
+{
+    ASSERT_TRUE(QDir().mkpath(paths.support));
+    const QByteArray pipe = QFile::encodeName(agentLog());
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+
+    // Nobody reads the pipe: the start goes on to watch the network.
+    agent().start();
+    EXPECT_TRUE(network.started);
+
+    // With a reader, the pipe is still not written to.
+    const int reader = ::open(pipe.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    agent().log(u"next"_qs);
+    char byte = 0;
+    const ssize_t read = ::read(reader, &byte, 1);  // nothing, and nobody writing: at once
+    ::close(reader);
+    EXPECT_LE(read, 0);
 }
 
 } // namespace

@@ -67,8 +67,8 @@ TEST(AgentViewLoginItem, turningTheAgentOnStartsItAtOnceAndAtEveryLogin)
     ASSERT_TRUE(entryFile.open(QIODevice::ReadOnly));
     const QString plist = QFileInfo(program).dir().filePath(u"com.orbex42.Zentrova.agent.plist"_s);
     EXPECT_THAT(QString::fromUtf8(entryFile.readAll()).toStdString(),
-                testing::HasSubstr((u"Exec=\""_s + SystemLaunchctl::toolPath() + u"\" \"bootstrap\" \"gui/"_s
-                                    + QString::number(fakes.uid) + u"\" \""_s + plist + u"\"\n"_s)
+                testing::HasSubstr((u"\""_s + SystemLaunchctl::toolPath() + u"\" \"gui/"_s + QString::number(fakes.uid)
+                                    + u"\" \""_s + plist + u"\" \"com.orbex42.Zentrova.agent\"\n"_s)
                                        .toStdString()));
 
     // The refresh that follows reads the login item as on and launchctl listing the agent with
@@ -90,4 +90,27 @@ TEST(AgentViewLoginItem, turningTheAgentOnStartsItAtOnceAndAtEveryLogin)
     EXPECT_FALSE(QFileInfo::exists(entry));
     EXPECT_FALSE(LaunchctlParse::list(launchctl->run({u"list"_s}).output).contains(BundleInfo::agentIdentifier()));
     EXPECT_FALSE(model.agentRunning());
+}
+
+TEST(AgentViewLoginItem, anAutostartFolderThatCannotBeMadeIsReportedInWholeSentences)
+{
+    FakeServices fakes;
+    const QString config = QDir(fakes.home()).filePath(u".config"_s);
+    QFile blocker(config);  // a file where the autostart folder's parent belongs
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString autostart = config + u"/autostart"_s;
+    AppServices services = fakes.services();
+    services.loginItems = std::make_shared<SystemLoginItemService>(
+        AutostartLoginItem::Setup{BundleInfo::agentIdentifier(), QStringLiteral(AGENT_PROGRAM), BundleInfo::agentPlistName(),
+                                  autostart, SystemLaunchctl::toolPath(), fakes.uid},
+        fakes.launchctl, fakes.workspace);
+    AppModel model(services);
+
+    ASSERT_TRUE(finished(model.turnAgentOn()));
+    EXPECT_EQ(model.notice(), (Notice{u"Couldn't turn the agent on: Couldn't create the folder of "_s + autostart
+                                          + u"/com.orbex42.Zentrova.agent.desktop. If macOS asks, allow it in System "
+                                            u"Settings › Login Items."_s,
+                                      true}));
+    EXPECT_TRUE(fakes.launchctl->changes().isEmpty());
 }

@@ -434,8 +434,10 @@ QFuture<void> AppModel::turnAgentOn()
 {
     const std::optional<QString> failure = m_services.loginItems->registerAgent();
     if (failure) {
-        setNotice(Notice{u"Couldn't turn the agent on: "_s + *failure
-                             + u". If macOS asks, allow it in System Settings › Login Items."_s,
+        // The description may be a sentence of its own already (a writer's or launchctl's).
+        const QString description = failure->endsWith(u'.') ? *failure : *failure + u'.';
+        setNotice(Notice{u"Couldn't turn the agent on: "_s + description
+                             + u" If macOS asks, allow it in System Settings › Login Items."_s,
                          true});
     } else {
         setNotice(Notice{Brand::agentName() + u" is on."_s, false});

@@ -231,7 +231,8 @@ public:
     QFuture<void> clearHistory(const JobRow &row);
     /// Registers the agent's login item on the GUI thread: "Pellimore Agent is on.", or "Couldn't
     /// turn the agent on: <description>. If macOS asks, allow it in System Settings › Login
-    /// Items." as an error; then refreshes, which reads the new state.
+    /// Items." as an error (one full stop after a description that ends with its own); then
+    /// refreshes, which reads the new state.
     QFuture<void> turnAgentOn();
     /// Unregisters the agent's login item on a worker thread: "Pellimore Agent is off. Wake,
     /// network and idle tasks won't start on their own.", or "Couldn't turn the agent off:

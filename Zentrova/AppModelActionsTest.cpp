@@ -161,6 +161,13 @@ TEST(AppModelActions, everyActionEndsInItsNoticeAndARefresh)
          {u"Couldn't turn the agent on: The agent program is missing. If macOS asks, allow it in System Settings › Login Items."_s,
           true},
          none},
+        {"agent on, refused in a sentence",
+         [](ActionBench &b) { b.fakes().loginItems->setRegisterError(u"Couldn't write /x: Only part of it could be written."_s); },
+         [](ActionBench &b) { return b.model().turnAgentOn(); },
+         {u"Couldn't turn the agent on: Couldn't write /x: Only part of it could be written. If macOS asks, allow it in "
+          u"System Settings › Login Items."_s,
+          true},
+         none},
         {"agent off", {}, [](ActionBench &b) { return b.model().turnAgentOff(); },
          {u"Pellimore Agent is off. Wake, network and idle tasks won't start on their own."_s, false}, none},
         {"agent off, refused",

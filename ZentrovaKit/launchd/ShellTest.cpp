@@ -2,6 +2,7 @@
 #include "launchd/SystemLaunchctl.h"
 
 #include "ScopedVariable.h"
+#include "TestFiles.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -143,4 +144,18 @@ TEST(SystemLaunchctl, runsTheLaunchctlOfThisBuild)
     const CommandResult unknown = SystemLaunchctl().run({u"frobnicate"_qs});
     EXPECT_NE(unknown.status, 0);
     EXPECT_TRUE(unknown.output.startsWith(u"Unrecognized subcommand: frobnicate\n"_qs)) << unknown.output.toStdString();
+}
+
+TEST(SystemLaunchctl, aLaunchctlThatHangsIsStoppedAtTheLimit)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString program = folder.filePath(u"launchctl"_qs);
+    TestFiles::write(program, "#!/bin/sh\necho asked \"$@\"\nexec sleep 60\n");
+    ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(SystemLaunchctl(program, 1).run({u"list"_qs}), (CommandResult{15, u"asked list\nTimed out after 1 s."_qs}));
+    EXPECT_LT(clock.elapsed(), 30000);
 }

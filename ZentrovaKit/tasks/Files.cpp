@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTimeZone>
 #include <QUuid>
 
@@ -41,6 +40,14 @@ QString lastComponent(const QString &path)
 QString reasonText(int error)
 {
     return qt_error_string(error);
+}
+
+// A new name in the folder of `path` for an item on its way in or out. It stays short and hidden
+// whatever `path` is called.
+QString hiddenNameBeside(const QString &path, const QString &suffix)
+{
+    return QFileInfo(path).absolutePath() + QStringLiteral("/.") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
+        + suffix;
 }
 
 // A rename that fails rather than replace what is at `to`. Volumes whose driver cannot promise
@@ -124,19 +131,44 @@ Files::BoundedRead Files::readRegularNativeFile(const QByteArray &native, qint64
 
 std::optional<QString> Files::writeAtomically(const QString &path, const QByteArray &data)
 {
-    // Unbuffered: a buffered QSaveFile commits a file that a write error (a full disk, a size
-    // limit) cut short, and reports success.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    // Not QSaveFile: it writes through a link at `path` and renames over what the link points to
+    // (as root, a link to /dev/null had the device node replaced). The new file is made beside
+    // the path and renamed over the path itself, so a link there is replaced, never followed.
+    const QString temporary = hiddenNameBeside(path, QStringLiteral(".saving"));
+    const QByteArray native = QFile::encodeName(path);
+    struct stat existing {};
+    const bool exists = ::lstat(native.constData(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode))
+        return reasonText(EISDIR);
+    const bool keepsMode = exists && S_ISREG(existing.st_mode);
+
+    QFile file(temporary);
+    // Created anew (a link or file already at the temporary name is refused), unbuffered so a
+    // write error (a full disk, a size limit) is seen here rather than lost in a later flush.
+    // Replacing a file, the new one is the owner's alone until it is given the old one's mode;
+    // otherwise it gets the usual mode for a new file.
+    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered;
+    const bool opened = keepsMode ? file.open(mode, QFileDevice::ReadOwner | QFileDevice::WriteOwner) : file.open(mode);
+    if (!opened)
         return file.errorString();
+    const auto abandon = [&file](const QString &reason) {
+        file.close();
+        QFile::remove(file.fileName());
+        return std::optional<QString>(reason);
+    };
     const qint64 written = file.write(data);
-    if (written != data.size()) {
-        const QString reason = written < 0 ? file.errorString() : QStringLiteral("Only part of it could be written.");
-        file.cancelWriting();
-        return reason;
+    if (written != data.size())
+        return abandon(written < 0 ? file.errorString() : QStringLiteral("Only part of it could be written."));
+    if (keepsMode && ::fchmod(file.handle(), existing.st_mode & 07777) != 0)
+        return abandon(reasonText(errno));
+    if (::fdatasync(file.handle()) != 0)
+        return abandon(reasonText(errno));
+    file.close();
+    if (::rename(QFile::encodeName(temporary).constData(), native.constData()) != 0) {
+        const int error = errno;
+        QFile::remove(temporary);
+        return reasonText(error);
     }
-    if (!file.commit())
-        return file.errorString();
     return std::nullopt;
 }
 
@@ -184,10 +216,8 @@ std::optional<QString> Files::replaceItem(const QString &destination, const QStr
         return moveItem(replacement, destination);
 
     const QString failed = QStringLiteral("“") + lastComponent(destination) + QStringLiteral("” couldn't be replaced: ");
-    // Linux cannot rename a folder over a non-empty one, so the old item steps aside first. The
-    // aside name stays short and hidden whatever the destination is called.
-    const QString aside = QFileInfo(destination).absolutePath() + QStringLiteral("/.")
-        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".replaced");
+    // Linux cannot rename a folder over a non-empty one, so the old item steps aside first.
+    const QString aside = hiddenNameBeside(destination, QStringLiteral(".replaced"));
     if (const int error = renameNoReplace(destination, aside))
         return failed + reasonText(error) + QLatin1Char('.');
 

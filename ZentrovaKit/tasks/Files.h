@@ -49,7 +49,9 @@ struct BoundedRead {
 
 /// Writes `data` to `path` completely or not at all: into a temporary file beside it that replaces
 /// the old file only once every byte is on disk, so a reader sees the old file or the new one.
-/// Nothing on success, else the failure's description.
+/// What is at `path` is replaced by name: a link there becomes a regular file and what it pointed
+/// to stays as it was. A regular file's mode is kept; a new file gets the usual mode (0666 less
+/// the umask). Nothing on success, else the failure's description.
 [[nodiscard]] std::optional<QString> writeAtomically(const QString &path, const QByteArray &data);
 
 /// Whether anything is at `path`, a link itself counting (a broken link exists).

@@ -202,3 +202,64 @@ TEST(Files, writeAtomicallyReportsAShortWriteAndKeepsTheOldFile)
     ASSERT_EQ(Files::writeAtomically(path, bigger), std::nullopt);
     EXPECT_EQ(contents(path), bigger);
 }
+
+TEST(Files, writeAtomicallyReplacesALinkAndLeavesWhatItPointsTo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("target"));
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    TestFiles::write(target, "someone else's");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    const struct {
+        const char *name;
+        QString pointsTo;
+    } cases[] = {
+        {"to a file", target},
+        {"to a pipe", fifo},
+        {"to nothing", dir.filePath(QStringLiteral("nowhere"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString link = dir.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(QFile::link(c.pointsTo, link));
+        ASSERT_EQ(Files::writeAtomically(link, "new"), std::nullopt);
+        struct stat written {};
+        ASSERT_EQ(::lstat(QFile::encodeName(link).constData(), &written), 0);
+        EXPECT_TRUE(S_ISREG(written.st_mode));
+        EXPECT_EQ(contents(link), QByteArray("new"));
+    }
+
+    EXPECT_EQ(contents(target), QByteArray("someone else's"));
+    struct stat pipe {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &pipe), 0);
+    EXPECT_TRUE(S_ISFIFO(pipe.st_mode));
+    EXPECT_EQ(entries(dir.path()), (QStringList{QStringLiteral("fifo"), QStringLiteral("target"), QStringLiteral("to a file"),
+                                                QStringLiteral("to a pipe"), QStringLiteral("to nothing")}));
+}
+
+TEST(Files, writeAtomicallyKeepsTheModeOfTheFileItReplaces)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto modeOf = [](const QString &path) {
+        struct stat info {};
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 07777;
+    };
+    const mode_t before = ::umask(027);
+    const QString fresh = dir.filePath(QStringLiteral("fresh"));
+    const std::optional<QString> created = Files::writeAtomically(fresh, "a");
+    const QString kept = dir.filePath(QStringLiteral("kept"));
+    TestFiles::write(kept, "old");
+    const bool changed = ::chmod(QFile::encodeName(kept).constData(), 0604) == 0;
+    const std::optional<QString> replaced = Files::writeAtomically(kept, "new");
+    ::umask(before);
+
+    EXPECT_EQ(created, std::nullopt);
+    EXPECT_EQ(modeOf(fresh), 0640u);
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(replaced, std::nullopt);
+    EXPECT_EQ(modeOf(kept), 0604u);
+    EXPECT_EQ(contents(kept), QByteArray("new"));
+}

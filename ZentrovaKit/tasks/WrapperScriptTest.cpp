@@ -901,7 +901,7 @@ TEST(WrapperScriptInstall, failingStepGivesTheFileSystemsError)
     ASSERT_TRUE(QDir().mkpath(bin + QStringLiteral("/pellimore-run")));
     const auto written = WrapperScript::install(bin, QStringLiteral("pellimore-run"));
     ASSERT_TRUE(std::holds_alternative<WrapperScript::InstallError>(written));
-    EXPECT_EQ(std::get<WrapperScript::InstallError>(written).message, QStringLiteral("Filename refers to a directory"));
+    EXPECT_EQ(std::get<WrapperScript::InstallError>(written).message, QStringLiteral("Is a directory"));
 }
 
 } // namespace

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 // A message bus of the test's own, so that no test depends on the machine's buses.
@@ -164,6 +167,39 @@ TEST(NetworkInformationMonitor, theFirstReportComesAfterStartAndTellsTheCurrentS
     ASSERT_EQ(reports.size(), 1);
     const QNetworkInformation *information = QNetworkInformation::instance();
     EXPECT_EQ(reports.first(), information && information->reachability() == QNetworkInformation::Reachability::Online);
+}
+
+TEST(NetworkInformationMonitor, aNewMediumWhileOnlineIsAUsablePath)
+{
+    using Reachability = QNetworkInformation::Reachability;
+    using Medium = QNetworkInformation::TransportMedium;
+    NetworkInformationMonitor monitor;
+    // Not QList: Qt 6.4 compares two empty ones with a null pointer, which the sanitizer reports.
+    std::vector<bool> reports;
+    monitor.start([&](bool satisfied) { reports.push_back(satisfied); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reports.empty(); }, 5000));
+    reports.clear();
+
+    const struct {
+        const char *name;
+        std::function<void()> say;
+        std::vector<bool> reported;
+    } steps[] = {
+        {"online", [&] { monitor.reachabilityChanged(Reachability::Online); }, {true}},
+        {"Wi-Fi to Ethernet", [&] { monitor.transportMediumChanged(Medium::Ethernet); }, {true}},
+        {"Ethernet to Wi-Fi", [&] { monitor.transportMediumChanged(Medium::WiFi); }, {true}},
+        {"medium lost", [&] { monitor.transportMediumChanged(Medium::Unknown); }, {}},
+        {"offline", [&] { monitor.reachabilityChanged(Reachability::Disconnected); }, {false}},
+        {"a medium while offline", [&] { monitor.transportMediumChanged(Medium::Ethernet); }, {}},
+        {"the local network only", [&] { monitor.reachabilityChanged(Reachability::Site); }, {false}},
+        {"a medium on the local network", [&] { monitor.transportMediumChanged(Medium::WiFi); }, {}},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.say();
+        EXPECT_EQ(reports, step.reported);
+        reports.clear();
+    }
 }
 
 } // namespace

@@ -4,10 +4,17 @@
 /// no backend can be loaded (no NetworkManager, no system bus) that report says unusable and no
 /// other follows, so the agent never starts network rules.
 ///
+/// A move to another medium while online (Wi-Fi to Ethernet, with no offline moment between) is a
+/// new usable path as well, reported as satisfied, where the backend tells the medium (the
+/// NetworkManager backend does; one that does not is preferred only when none that does loads).
+/// Losing every medium is left to reachability. A change of the default route on the same medium
+/// is not reported: QNetworkInformation does not tell it.
+///
 /// Example: NetworkInformationMonitor monitor; monitor.start(handler);
 
 #include "PellimoreAgent/PathMonitor.h"
 
+#include <QNetworkInformation>
 #include <QObject>
 
 class NetworkInformationMonitor final : public QObject, public PathMonitor {
@@ -17,6 +24,12 @@ public:
 
     void start(Handler handler) override;
 
+    /// What the backend says, as its signals deliver it; public so that a test can say it
+    /// without a network. Each reports to the handler given to start().
+    void reachabilityChanged(QNetworkInformation::Reachability reachability);
+    void transportMediumChanged(QNetworkInformation::TransportMedium medium);
+
 private:
     Handler m_handler;
+    bool m_online = false;
 };

@@ -1,9 +1,10 @@
 #include "AutostartLoginItem.h"
 
+#include "tasks/Files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -57,9 +58,20 @@ static QString oneLine(QString text)
     return text.replace(u'\n', u' ').replace(u'\r', u' ');
 }
 
+QString AutostartLoginItem::domain() const
+{
+    return u"gui/"_s + QString::number(m_setup.uid);
+}
+
+// The login runs a shell that bootstraps the agent and, when that fails (as it does for an agent
+// that a shutdown left listed as loaded), kickstarts it. The paths and the label reach the shell
+// as its own arguments, never inside the script, so no quoting of theirs matters to it.
+static const QString autostartScript = uR"("$0" bootstrap "$1" "$2" || "$0" kickstart "$1/$3")"_s;
+
 QByteArray AutostartLoginItem::desktopEntry(const Setup &setup, const QString &plistPath)
 {
-    const QStringList exec{setup.launchctlProgram, u"bootstrap"_s, u"gui/"_s + QString::number(setup.uid), plistPath};
+    const QStringList exec{u"/bin/sh"_s, u"-c"_s, autostartScript, setup.launchctlProgram,
+                           u"gui/"_s + QString::number(setup.uid), plistPath, setup.label};
     QStringList quoted;
     for (const QString &argument : exec)
         quoted.append(execArgument(oneLine(argument)));
@@ -77,11 +89,11 @@ QByteArray AutostartLoginItem::desktopEntry(const Setup &setup, const QString &p
 
 static std::optional<QString> writeFile(const QString &path, const QByteArray &bytes)
 {
+    // No full stop: the caller ends the sentence.
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return u"Couldn't create the folder of "_s + path + u"."_s;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return u"Couldn't write "_s + path + u": "_s + file.errorString();
+        return u"Couldn't create the folder of "_s + path;
+    if (const auto reason = Files::writeAtomically(path, bytes))
+        return u"Couldn't write "_s + path + u": "_s + *reason;
     return std::nullopt;
 }
 
@@ -91,14 +103,16 @@ std::optional<QString> AutostartLoginItem::registerAgent()
         return missing;
     if (auto error = writeFile(entryPath(), desktopEntry(m_setup, plistPath())))
         return error;
-    const CommandResult result
-        = m_launchctl.run({u"bootstrap"_s, u"gui/"_s + QString::number(m_setup.uid), plistPath()});
-    if (result.status != 0 && !result.output.contains(u"already"_s, Qt::CaseInsensitive)) {
-        QFile::remove(entryPath());
-        const QString output = result.output.trimmed();
-        return u"launchctl couldn't start the agent"_s + (output.isEmpty() ? QString() : u": "_s + output);
-    }
-    return std::nullopt;
+    const CommandResult bootstrapped = m_launchctl.run({u"bootstrap"_s, domain(), plistPath()});
+    if (bootstrapped.status == 0)
+        return std::nullopt;
+    // launchctl refuses to bootstrap a loaded agent (37 here, other numbers on other systems),
+    // which a shutdown leaves loaded without a process; kickstart starts it when it is not running.
+    if (m_launchctl.run({u"kickstart"_s, domain() + u'/' + m_setup.label}).status == 0)
+        return std::nullopt;
+    QFile::remove(entryPath());
+    const QString output = bootstrapped.output.trimmed();
+    return u"launchctl couldn't start the agent"_s + (output.isEmpty() ? QString() : u": "_s + output);
 }
 
 std::optional<QString> AutostartLoginItem::unregisterAgent()
@@ -106,6 +120,6 @@ std::optional<QString> AutostartLoginItem::unregisterAgent()
     if (QFileInfo::exists(entryPath()) && !QFile::remove(entryPath()))
         return u"Couldn't remove "_s + entryPath() + u"."_s;
     // Booting out an agent that is not running changes nothing the user needs to hear about.
-    m_launchctl.run({u"bootout"_s, u"gui/"_s + QString::number(m_setup.uid) + u'/' + m_setup.label});
+    m_launchctl.run({u"bootout"_s, domain() + u'/' + m_setup.label});
     return std::nullopt;
 }

@@ -1,8 +1,10 @@
 #pragma once
 /// The Linux stand-in for the platform's login-item service, for one background agent: an XDG
-/// autostart entry ("<autostart folder>/<label>.desktop") that bootstraps the agent at every
-/// login, and a bootstrap through launchctl at once, so the agent runs now and launchctl lists it
-/// as running. Both use the agent's own launchd plist, looked up by its name in the agent
+/// autostart entry ("<autostart folder>/<label>.desktop") that starts the agent at every login,
+/// and the same start through launchctl at once, so the agent runs now and launchctl lists it as
+/// running. Starting is a bootstrap and, when launchctl refuses that (an agent still listed as
+/// loaded from before a shutdown is refused), a kickstart, so the agent runs whether or not it
+/// was loaded. Both use the agent's own launchd plist, looked up by its name in the agent
 /// program's folder, where the agent's build installs it; the platform's service likewise finds
 /// it by name in the application bundle. Nothing here writes a plist.
 ///
@@ -43,10 +45,12 @@ public:
     /// else 0.
     int status() const;
 
-    /// Writes the autostart entry, then bootstraps the agent's plist into "gui/<uid>" (an answer
-    /// that it is already loaded counts as success). Gives the reason when the program or its
-    /// plist is missing, the entry cannot be written, or launchctl refuses; nothing on success. A
-    /// failed bootstrap removes the autostart entry again, so status stays "not registered".
+    /// Writes the autostart entry, then bootstraps the agent's plist into "gui/<uid>"; when that
+    /// fails, kickstarts "gui/<uid>/<label>", and the register succeeds when that starts it (or
+    /// finds it running). Gives the reason, without a closing full stop, when the program or its
+    /// plist is missing, the entry cannot be written, or launchctl can do neither (then its answer
+    /// to the bootstrap); nothing on success. A failed register removes the autostart entry
+    /// again, so status stays "not registered".
     std::optional<QString> registerAgent();
 
     /// Removes the autostart entry and boots the agent out of "gui/<uid>" (an agent that is not
@@ -57,10 +61,14 @@ public:
     QString plistPath() const;  ///< the agent plist's path: its name in the agent program's folder
     const Setup &setup() const { return m_setup; }
 
-    /// The autostart entry's text for these settings (the Exec line quotes each argument).
+    /// The autostart entry's text for these settings: its Exec line runs "/bin/sh" with a fixed
+    /// script that bootstraps and, failing that, kickstarts, and hands it launchctl, the domain,
+    /// the plist and the label as arguments, each quoted.
     static QByteArray desktopEntry(const Setup &setup, const QString &plistPath);
 
 private:
+    QString domain() const;  ///< "gui/<uid>"
+
     Setup m_setup;
     Launchctl &m_launchctl;
 };
