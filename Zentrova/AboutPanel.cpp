@@ -6,9 +6,13 @@
 #include "Zentrova/TextStyle.h"
 #include "Zentrova/Tints.h"
 
+#include "menu_baseline/Titles.h"
+
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -74,6 +78,18 @@ QWidget *makePanel()
     credits->setPalette(palette);
     layout->addWidget(credits);
     layout->addStretch(1);
+
+    // A way out that needs no title bar: the button, and Escape as in any panel.
+    layout->addSpacing(8);
+    auto *close = new QPushButton(Titles::literal(u"Close"_s), panel);
+    close->setObjectName(u"aboutClose"_s);
+    close->setDefault(true);
+    QObject::connect(close, &QPushButton::clicked, panel, &QWidget::close);
+    layout->addWidget(close, 0, Qt::AlignRight);
+    auto *escape = new QAction(panel);
+    escape->setShortcut(QKeySequence::Cancel);
+    QObject::connect(escape, &QAction::triggered, panel, &QWidget::close);
+    panel->addAction(escape);
 
     // The credits wrap, so the height follows from the width.
     constexpr int width = 340;

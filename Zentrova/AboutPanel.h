@@ -3,8 +3,10 @@
 /// icon, its display name, "Version 1.3 (6)" and the credits below, in a small window of its own.
 /// The process has one panel, made on first show(); closing it only hides it.
 ///
+/// Its Close button and Escape close it.
+///
 /// Widgets, by object name: "aboutPanel" (the window), "aboutIcon", "aboutName", "aboutVersion"
-/// and "aboutCredits" (QLabels, plain text).
+/// and "aboutCredits" (QLabels, plain text), "aboutClose" (QPushButton).
 ///
 /// Example (the application menu's "About Pellimore"):
 ///     AboutPanel::show();

@@ -5,6 +5,7 @@
 #include "Screenshot.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QWidget>
 
@@ -68,4 +69,23 @@ TEST(AboutPanel, oneFixedPanelWithNameVersionAndCredits)
     EXPECT_EQ(AboutPanel::show(), panel);
     EXPECT_TRUE(panel->isVisible());
     panel->close();
+}
+
+TEST(AboutPanel, itsCloseButtonAndEscapeCloseIt)
+{
+    for (const char *way : {"button", "escape"}) {
+        SCOPED_TRACE(way);
+        QWidget *panel = AboutPanel::show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+        auto *close = panel->findChild<QPushButton *>(u"aboutClose"_s);
+        ASSERT_NE(close, nullptr);
+        EXPECT_EQ(close->text(), u"Close"_s);
+        EXPECT_TRUE(close->isVisible());
+        EXPECT_LE(close->geometry().bottom(), panel->height());
+        if (QByteArray(way) == "button")
+            QTest::mouseClick(close, Qt::LeftButton);
+        else
+            QTest::keyClick(panel, Qt::Key_Escape);
+        EXPECT_FALSE(panel->isVisible());
+    }
 }

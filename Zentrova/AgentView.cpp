@@ -11,6 +11,7 @@
 #include "Zentrova/TextStyle.h"
 #include "Zentrova/Tints.h"
 #include "launchd/Brand.h"
+#include "menu_baseline/Titles.h"
 #include "ondevice_model/AIUnavailableReason.h"
 
 #include <QCheckBox>
@@ -146,7 +147,7 @@ AgentView::AgentView(AppModel &model, QWidget *parent)
     , m_agentSlot(agentSlotWidget(u"agentSlot"_s, this))
     , m_rulesSlot(agentSlotWidget(u"rulesSlot"_s, this))
     , m_prefixes(new QLineEdit)
-    , m_describeAI(new QCheckBox(u"Describe a schedule in words in New Task"_s))
+    , m_describeAI(new QCheckBox(Titles::literal(u"Describe a schedule in words in New Task"_s)))
     , m_aiText(agentCaptionLabel(u"aiText"_s, {}, agentAITextLines))
     , m_placesSlot(agentSlotWidget(u"placesSlot"_s, this))
 {
@@ -253,7 +254,7 @@ void AgentView::updateAgent()
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(agentRowSpacing);
-    auto *mainButton = new QPushButton(text(state.button));
+    auto *mainButton = new QPushButton(Titles::literal(text(state.button)));
     mainButton->setObjectName(u"agentMainButton"_s);
     if (state.prominent)
         DetailParts::makeProminent(mainButton);
@@ -266,13 +267,13 @@ void AgentView::updateAgent()
     });
     buttons->addWidget(mainButton);
     if (state.offersLoginItems) {
-        auto *loginItems = new QPushButton(u"Login Items…"_s);
+        auto *loginItems = new QPushButton(Titles::literal(u"Login Items…"_s));
         loginItems->setObjectName(u"loginItemsButton"_s);
         connect(loginItems, &QPushButton::clicked, this, [this] { m_model.openLoginItemsSettings(); });
         buttons->addWidget(loginItems);
     }
     if (QFileInfo::exists(agentLogPath())) {
-        auto *showLog = new QPushButton(u"Show Agent Log"_s);
+        auto *showLog = new QPushButton(Titles::literal(u"Show Agent Log"_s));
         showLog->setObjectName(u"showAgentLog"_s);
         connect(showLog, &QPushButton::clicked, this,
                 [this] { m_model.openAddress(QUrl::fromLocalFile(agentLogPath())); });

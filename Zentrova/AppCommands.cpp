@@ -7,8 +7,10 @@
 #include "Zentrova/Sidebar.h"
 #include "Zentrova/Updater.h"
 #include "menu_baseline/MenuBaseline.h"
+#include "menu_baseline/Titles.h"
 
 #include <QAction>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -20,7 +22,7 @@ namespace {
 QAction *addCommand(QMenu *menu, const QString &title, const QString &name, const QKeySequence &shortcut,
                     std::function<void()> run)
 {
-    auto *action = new QAction(title, menu);
+    auto *action = new QAction(Titles::literal(title), menu);
     action->setObjectName(name);
     if (!shortcut.isEmpty()) {
         action->setShortcut(shortcut);
@@ -49,6 +51,27 @@ QString AppCommands::goItemName(Pane pane)
 {
     const QString raw = Panes::rawValue(pane);
     return u"go"_s + raw.left(1).toUpper() + raw.mid(1);
+}
+
+void AppCommands::shareMenus(const QMenuBar *menus, QWidget *window)
+{
+    auto *bar = window->findChild<QMenuBar *>(u"sharedMenus"_s, Qt::FindDirectChildrenOnly);
+    const bool made = !bar;
+    if (made) {
+        bar = new QMenuBar(window);
+        bar->setObjectName(u"sharedMenus"_s);
+    }
+    // The menus themselves are shared, not copied: their items, enabled states and shortcuts are
+    // the main window's own.
+    bar->clear();
+    for (QAction *menu : menus->actions())
+        bar->addAction(menu);
+    if (!made)
+        return;
+    if (QLayout *layout = window->layout())
+        layout->setMenuBar(bar);
+    if (window->minimumSize() == window->maximumSize())
+        window->setFixedSize(window->width(), window->height() + bar->sizeHint().height());
 }
 
 void AppCommands::attach(QMainWindow *window, AppModel &model, Routes routes)
@@ -96,7 +119,11 @@ void AppCommands::attach(QMainWindow *window, AppModel &model, Routes routes)
     for (qsizetype index = 0; index < panes.size(); ++index) {
         const Pane pane = panes[index];
         addCommand(go, Sidebar::title(pane), goItemName(pane), QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + index)),
-                   [target, pane] { target->setPane(pane); });
+                   [target, pane, showMain = routes.showMain] {
+                       if (showMain)
+                           showMain();
+                       target->setPane(pane);
+                   });
     }
 
     const MenuHelp help{BundleInfo::displayName(), QKeySequence(QKeySequence::HelpContents), std::move(routes.showHelp)};

@@ -13,7 +13,9 @@
 /// - "Help" ("helpMenu"), from the menu baseline: "Pellimore Help" (F1, QKeySequence::HelpContents).
 ///
 /// Qt mapping: ⌘ is Qt::CTRL (Command on macOS); the shortcuts are application-wide, as a macOS
-/// menu bar serves every window of the application. The About item carries QAction::AboutRole
+/// menu bar serves every window of the application. Without a menu bar shared by all windows,
+/// the shell gives each of its other windows the same menus (shareMenus), and a Go item shows
+/// the main window before it switches the pane. The About item carries QAction::AboutRole
 /// and the other two of its menu ApplicationSpecificRole, so that Qt on macOS moves them into the
 /// application menu. The asynchronous operations are started and not awaited.
 ///
@@ -23,7 +25,8 @@
 /// needs the selected row does nothing when there is none at the moment it runs.
 ///
 /// Example (the shell, for the main window):
-///     AppCommands::attach(mainWindow, model, {.showHelp = [this] { showHelp(); }});
+///     AppCommands::attach(mainWindow, model, {.showMain = [this] { showMain(); }, .showHelp = [this] { showHelp(); }});
+///     AppCommands::shareMenus(mainWindow->menuBar(), helpWindow);
 
 #include "Zentrova/Pane.h"
 
@@ -33,11 +36,16 @@
 
 class AppModel;
 class QMainWindow;
+class QMenuBar;
+class QWidget;
 
 namespace AppCommands {
 
 /// What the items that open other windows run.
 struct Routes {
+    /// Shows the window "main"; the Go items run it before switching the pane, so the pane is
+    /// seen even when the main window was closed. Nothing when empty.
+    std::function<void()> showMain;
     /// The Help item: opens the window "help", or brings it to the front.
     std::function<void()> showHelp;
     /// "Check for Updates…"; when empty, Updater::shared(model.services()).checkNow().
@@ -46,6 +54,13 @@ struct Routes {
 
 /// Builds the menus above into the window's menu bar; their actions are children of the menus.
 void attach(QMainWindow *window, AppModel &model, Routes routes);
+
+/// Gives `window` a menu bar ("sharedMenus") holding the same menus as `menus`, so that every
+/// window offers the application's commands and their shortcuts (Qt serves a menu shortcut only
+/// while a menu bar holding it is shown). The bar goes at the top of the window's layout; a
+/// window of fixed size grows by its height. Asking again for the same window only brings its
+/// menus up to date.
+void shareMenus(const QMenuBar *menus, QWidget *window);
 
 /// The object name of a pane's Go item: "go" followed by its raw value with a capital first
 /// letter ("goMine", "goOtherApps").

@@ -30,7 +30,7 @@ public:
         EXPECT_TRUE(bench.writeJob(u"com.apple.thing"_s));   // Apple's
         EXPECT_TRUE(bench.refreshed());
         AppCommands::attach(&window, bench.model,
-                            {.showHelp = [this] { ++helps; }, .checkForUpdates = [this] { ++updateChecks; }});
+                            {.showMain = {}, .showHelp = [this] { ++helps; }, .checkForUpdates = [this] { ++updateChecks; }});
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
     }
@@ -132,7 +132,8 @@ TEST(AppCommands, goListsThePanesInOrderWithCtrlAndTheirPosition)
         const Item &item = expected[index];
         SCOPED_TRACE(item.title);
         EXPECT_EQ(go[index]->objectName(), QString::fromLatin1(item.name));
-        EXPECT_EQ(go[index]->text(), QString::fromUtf8(item.title));
+        // The text the menu shows: Qt drops a single "&" as a mnemonic marker.
+        EXPECT_EQ(go[index]->iconText(), QString::fromUtf8(item.title));
         EXPECT_EQ(go[index]->shortcut(), QKeySequence(Qt::CTRL | item.key));
         EXPECT_TRUE(go[index]->isEnabled());
     }

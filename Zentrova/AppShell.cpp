@@ -9,7 +9,7 @@
 #include "Zentrova/Symbols.h"
 #include "Zentrova/Updater.h"
 
-#include <QAction>
+#include <QMenuBar>
 #include <QApplication>
 #include <QFileInfo>
 #include <QFileOpenEvent>
@@ -22,9 +22,17 @@ AppShell::AppShell(AppModel &model, QObject *parent)
 {
     QGuiApplication::setQuitOnLastWindowClosed(true);
     qApp->installEventFilter(this);
+    // Connected before any main window exists, so the window is shown before its sheet opens.
+    connect(&m_model, &AppModel::editorChanged, this, [this] { showMainFor(m_model.editor().has_value()); });
+    connect(&m_model, &AppModel::importRequestChanged, this,
+            [this] { showMainFor(m_model.importRequest().has_value()); });
+    SingleWindow::setPreparation([this](QWidget *window) { shareMenus(window); });
 }
 
-AppShell::~AppShell() = default;
+AppShell::~AppShell()
+{
+    SingleWindow::setPreparation({});
+}
 
 void AppShell::prepareApplication()
 {
@@ -59,6 +67,7 @@ MainWindow *AppShell::showMain()
     if (!m_main) {
         m_main = std::make_unique<MainWindow>(m_model);
         attachMenus(m_main.get());
+        m_main->restoreFrame();
     }
     SingleWindow::bringToFront(m_main.get());
     return m_main.get();
@@ -68,13 +77,7 @@ HelpWindow *AppShell::showHelp()
 {
     if (!m_help) {
         m_help = std::make_unique<HelpWindow>();
-        // Qt serves a menu shortcut only while its menu bar is shown; the help window has none of
-        // its own, so Close Window is added to it as well, as one menu bar serves every window on
-        // macOS.
-        if (m_main) {
-            if (auto *closeWindow = m_main->findChild<QAction *>(u"closeWindow"_s))
-                m_help->addAction(closeWindow);
-        }
+        shareMenus(m_help.get());
     }
     SingleWindow::bringToFront(m_help.get());
     return m_help.get();
@@ -94,6 +97,7 @@ void AppShell::openFiles(const QStringList &paths)
 {
     if (paths.isEmpty())
         return;
+    showMain();
     emit filesOpened(paths);
     m_model.importFiles(paths);
 }
@@ -126,5 +130,18 @@ bool AppShell::eventFilter(QObject *watched, QEvent *event)
 
 void AppShell::attachMenus(MainWindow *window)
 {
-    AppCommands::attach(window, m_model, {.showHelp = [this] { showHelp(); }, .checkForUpdates = {}});
+    AppCommands::attach(window, m_model,
+                        {.showMain = [this] { showMain(); }, .showHelp = [this] { showHelp(); }, .checkForUpdates = {}});
+}
+
+void AppShell::shareMenus(QWidget *window)
+{
+    if (m_main && window != m_main.get())
+        AppCommands::shareMenus(m_main->menuBar(), window);
+}
+
+void AppShell::showMainFor(bool needed)
+{
+    if (needed)
+        showMain();
 }

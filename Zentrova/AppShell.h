@@ -8,6 +8,12 @@
 /// when its last window closes (QGuiApplication::quitOnLastWindowClosed stays on; the help window
 /// counts as a window).
 ///
+/// Every window of the application (help, About, More Mac Apps) carries the application's menus,
+/// so the main window can be opened again from any of them and the menu shortcuts keep working
+/// while it is closed. What needs the main window brings it back first: a Go item, the task
+/// editor (New Task, Edit), the import review, and files handed to the application. The main
+/// window's frame and splits are put back from the settings when it is first made.
+///
 /// Example (the program's entry):
 ///     QApplication app(argc, argv);
 ///     AppShell shell(AppModel::shared());
@@ -46,7 +52,8 @@ public:
     /// None until the help window is first asked for.
     HelpWindow *helpWindow() const;
 
-    /// Hands opened files to the model, in the order given; nothing for an empty list.
+    /// Shows the main window and hands opened files to the model, in the order given; nothing for
+    /// an empty list.
     void openFiles(const QStringList &paths);
     /// Another launch asked for the application (SingleInstance): opens or raises the main
     /// window, then opens the files it was given.
@@ -67,6 +74,8 @@ protected:
 
 private:
     void attachMenus(MainWindow *window);
+    void shareMenus(QWidget *window);
+    void showMainFor(bool needed);
     void openPendingFiles();
 
     AppModel &m_model;

@@ -1,13 +1,21 @@
 #include "AppShell.h"
 
+#include "Zentrova/AboutPanel.h"
 #include "Zentrova/AppModel.h"
 #include "Zentrova/HelpWindow.h"
+#include "Zentrova/MainView.h"
 #include "Zentrova/MainWindow.h"
 #include "Zentrova/testing/FakeServices.h"
+#include "TextRoom.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFileOpenEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSplitter>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -18,6 +26,22 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Drags the split's handle by `distance` pixels, as the user does.
+void dragSplit(QSplitter *split, int distance)
+{
+    QSplitterHandle *handle = split->handle(1);
+    const QPoint from = handle->rect().center();
+    const QPoint to = from + (split->orientation() == Qt::Vertical ? QPoint(0, distance) : QPoint(distance, 0));
+    QMouseEvent press(QEvent::MouseButtonPress, from, handle->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &press);
+    QMouseEvent move(QEvent::MouseMove, to, handle->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, handle->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &release);
+}
 
 struct ShellFixture : testing::Test {
     FakeServices fakes;
@@ -37,8 +61,10 @@ TEST_F(ShellFixture, launchShowsOnlyTheMainWindowWithItsSizeAndTitle)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     EXPECT_EQ(window->objectName(), u"main"_s);
     EXPECT_EQ(window->windowTitle(), u"Pellimore"_s);
-    EXPECT_EQ(window->size(), QSize(1180, 780));
-    EXPECT_EQ(window->minimumSize(), QSize(980, 640));
+    // A screen smaller than the default size gets a window that fits it.
+    const QSize fitted = MainWindow::fittedSize(window->screen()->availableGeometry().size());
+    EXPECT_EQ(window->size(), fitted);
+    EXPECT_EQ(window->minimumSize(), MainWindow::leastSize.boundedTo(fitted));
     EXPECT_EQ(&window->model(), &model);
     EXPECT_EQ(shell.helpWindow(), nullptr);  // help is never opened at launch
 
@@ -94,6 +120,98 @@ TEST_F(ShellFixture, closeWindowWorksInTheHelpWindowWhileMainIsClosed)
     ASSERT_TRUE(QTest::qWaitForWindowActive(help));
     QTest::keyClick(help, Qt::Key_W, Qt::ControlModifier);
     EXPECT_FALSE(help->isVisible());
+}
+
+// Closing the main window leaves the other windows with the application's menus: their
+// shortcuts still work, and what needs the main window brings it back.
+TEST_F(ShellFixture, everyWindowCarriesTheMenusThatBringTheMainWindowBack)
+{
+    shell.launch({});
+    MainWindow *main = shell.mainWindow();
+    QStringList mainMenus;
+    for (const QAction *menu : main->menuBar()->actions())
+        mainMenus.append(menu->menu()->objectName());
+    main->close();
+    ASSERT_FALSE(main->isVisible());
+
+    HelpWindow *help = shell.showHelp();
+    QWidget *about = AboutPanel::show();
+    for (QWidget *window : {static_cast<QWidget *>(help), about}) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        auto *bar = window->findChild<QMenuBar *>(u"sharedMenus"_s);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(bar->isVisible());
+        QStringList menus;
+        for (const QAction *menu : bar->actions())
+            menus.append(menu->menu()->objectName());
+        EXPECT_EQ(menus, mainMenus);
+    }
+    EXPECT_THAT(TextRoom::cutTexts(about), testing::IsEmpty()) << "the fixed panel grew by its menus";
+    about->close();
+
+    // The shortcuts of the menus work in the help window, and a Go item shows the main window.
+    model.setPane(Pane::Apple);
+    shell.showHelp();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+    QTest::keyClick(help, Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(model.pane(), Pane::Mine);
+    EXPECT_TRUE(main->isVisible());
+
+    // New Task and the import review open the main window before their sheet.
+    main->close();
+    QTest::keyClick(help, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(model.editor().has_value());
+    EXPECT_TRUE(main->isVisible());
+    model.setEditor(std::nullopt);
+    main->close();
+    model.setImportRequest(ImportRequest::make({}));
+    EXPECT_TRUE(main->isVisible());
+    model.setImportRequest(std::nullopt);
+
+    // Files handed to the application show it as well.
+    main->close();
+    shell.openFiles({u"/x/none.pellimore"_s});
+    EXPECT_TRUE(main->isVisible());
+    help->close();
+}
+
+// The first start fits the window into the screen; a later start puts back the frame and the
+// splits the window had when it was closed.
+TEST_F(ShellFixture, theMainWindowComesBackAsItWasLeft)
+{
+    shell.launch({});
+    MainWindow *first = shell.mainWindow();
+    const QRect available = first->screen()->availableGeometry();
+    EXPECT_EQ(first->size(), MainWindow::fittedSize(available.size()));
+    EXPECT_TRUE(available.contains(first->frameGeometry()));
+
+    // A frame unlike the first start's, and splits moved by hand.
+    const QSize kept = first->size() + QSize(6, 18);
+    QList<int> sidebarSizes;
+    QList<int> jobSizes;
+    AppModel sameModel{fakes.services()};
+    {
+        AppShell earlier{sameModel};
+        earlier.launch({});
+        MainWindow *window = earlier.mainWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->resize(kept);
+        QTRY_COMPARE(window->size(), kept);
+        window->view()->sidebarSplit()->setSizes({260, kept.width() - 260});
+        dragSplit(window->view()->jobSplit(), -40);
+        sidebarSizes = window->view()->sidebarSplit()->sizes();
+        jobSizes = window->view()->jobSplit()->sizes();
+        EXPECT_EQ(sidebarSizes.value(0), 260);
+        EXPECT_TRUE(window->view()->jobSplitChosen());
+        window->close();
+    }
+    AppShell later{sameModel};
+    later.launch({});
+    MainWindow *window = later.mainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(window->size(), kept);
+    QTRY_COMPARE(window->view()->sidebarSplit()->sizes(), sidebarSizes);
+    EXPECT_EQ(window->view()->jobSplit()->sizes(), jobSizes);
 }
 
 TEST_F(ShellFixture, filesGivenAtLaunchAndLaterReachTheModelInOrder)
@@ -172,7 +290,7 @@ TEST(AppShellProcess, quitsWhenItsLastWindowCloses)
     ASSERT_TRUE(probe.waitForFinished(90000))
         << "the application did not quit; it wrote: " << probe.readAllStandardOutput().toStdString();
     const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    EXPECT_EQ(lines, (QStringList{u"opened "_s + bundle, u"launched main=shown help=none"_s,
+    EXPECT_EQ(lines, (QStringList{u"opened "_s + bundle, u"launched main=shown help=none"_s, u"import ended"_s,
                                   u"running after main closed, help=shown"_s, u"quit 0"_s}))
         << probe.readAllStandardError().toStdString();
     EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);

@@ -9,6 +9,7 @@
 #include "Zentrova/Symbols.h"
 #include "Zentrova/TextStyle.h"
 #include "Zentrova/Tints.h"
+#include "menu_baseline/Titles.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -163,7 +164,7 @@ void BackupsView::updateRows()
                 [this, path = backup.path] { m_model.reveal(path); });
         line->addWidget(reveal, 0, Qt::AlignVCenter);
 
-        auto *restore = new QPushButton(u"Restore"_s);
+        auto *restore = new QPushButton(Titles::literal(u"Restore"_s));
         restore->setObjectName(u"restoreBackup"_s);
         restore->setEnabled(!inUse);
         connect(restore, &QPushButton::clicked, this, [this, backup] { m_model.restoreBackup(backup); });

@@ -4,6 +4,7 @@
 #include "Zentrova/SelectableText.h"
 #include "Zentrova/Symbols.h"
 #include "Zentrova/Tints.h"
+#include "menu_baseline/Titles.h"
 
 #include <QAction>
 #include <QFontDatabase>
@@ -83,7 +84,7 @@ void DetailParts::makeProminent(QAbstractButton *button)
 QAction *DetailParts::action(const QString &name, const QString &text, const std::optional<QString> &symbol,
                              QWidget *parent)
 {
-    auto *action = new QAction(text, parent);
+    auto *action = new QAction(Titles::literal(text), parent);
     action->setObjectName(name);
     if (symbol)
         Symbols::apply(action, *symbol);

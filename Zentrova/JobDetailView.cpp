@@ -12,6 +12,7 @@
 #include "Zentrova/StatusPresentation.h"
 #include "Zentrova/Symbols.h"
 #include "Zentrova/Tints.h"
+#include "menu_baseline/Titles.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -244,8 +245,8 @@ QWidget *JobDetailView::makeHeader(const JobRow &row)
 
 void JobDetailView::updatePicker()
 {
-    m_tabActions.value(qsizetype(AppModel::DetailTab::Checks))
-        ->setText(DetailTexts::checksTitle(m_model.detail(), m_model.selection()));
+    Titles::set(m_tabActions.value(qsizetype(AppModel::DetailTab::Checks)),
+                DetailTexts::checksTitle(m_model.detail(), m_model.selection()));
     m_tabActions.value(qsizetype(m_model.detailTab()))->setChecked(true);
 }
 

@@ -7,10 +7,12 @@
 #include "Zentrova/Sidebar.h"
 #include "Zentrova/Symbols.h"
 #include "launchd/Brand.h"
+#include "menu_baseline/Titles.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -27,6 +29,8 @@ using namespace Qt::StringLiterals;
 static const int listMinimumHeight = 220;
 static const int listIdealHeight = 330;
 static const int detailMinimumHeight = 260;
+// What the detail gets in a window of the default size, with the table at its ideal height.
+static const int detailIdealHeight = 380;
 static const int toolPanePadding = 24;
 static const int searchWidth = 220;
 
@@ -97,6 +101,7 @@ MainView::MainView(AppModel &model, QWidget *parent)
     m_search->setClearButtonEnabled(true);
     m_search->setFixedWidth(searchWidth);
     m_search->setAccessibleName(u"Find a job"_s);
+    m_search->installEventFilter(this);
     m_toolBar->addWidget(m_search);
 
     // Each reads the selected row when it is triggered; with none, nothing happens.
@@ -129,9 +134,13 @@ MainView::MainView(AppModel &model, QWidget *parent)
     detailLayout->setContentsMargins(0, 0, 0, 0);
     m_jobSplit->addWidget(m_jobList);
     m_jobSplit->addWidget(m_detailSlot);
-    m_jobSplit->setStretchFactor(0, 0);
-    m_jobSplit->setStretchFactor(1, 1);
-    m_jobSplit->setSizes({listIdealHeight, detailMinimumHeight});
+    // The table takes what a window larger than the default gives: more rows to look through,
+    // where the detail shows one job.
+    m_jobSplit->setStretchFactor(0, 1);
+    m_jobSplit->setStretchFactor(1, 0);
+    m_jobSplit->setSizes({listIdealHeight, detailIdealHeight});
+    m_jobSplit->installEventFilter(this);
+    connect(m_jobSplit, &QSplitter::splitterMoved, this, [this] { m_jobSplitChosen = true; });
     m_panes->insertWidget(JobsPage, m_jobSplit);
     m_panes->insertWidget(BackupsPage, m_backups);
     m_panes->insertWidget(AgentPage, m_agent);
@@ -144,7 +153,7 @@ MainView::MainView(AppModel &model, QWidget *parent)
     columnLayout->addWidget(m_panes, 1);
     columnLayout->addWidget(m_noticeBar);
 
-    auto *split = new QSplitter(Qt::Horizontal, this);
+    auto *split = m_sidebarSplit = new QSplitter(Qt::Horizontal, this);
     split->setObjectName(u"mainSplit"_s);
     split->setChildrenCollapsible(false);
     split->addWidget(m_sidebar);
@@ -182,7 +191,7 @@ MainView::~MainView() = default;
 
 QAction *MainView::addToolBarCommand(const QString &title, const QString &symbol, const QString &help, const char *name)
 {
-    auto *action = new QAction(title, this);
+    auto *action = new QAction(Titles::literal(title), this);
     action->setObjectName(QString::fromLatin1(name));
     action->setToolTip(help);
     Symbols::apply(action, symbol);
@@ -233,6 +242,36 @@ void MainView::showEvent(QShowEvent *event)
     m_model.refresh();
 }
 
+bool MainView::restoreJobSplit(const QByteArray &state)
+{
+    if (!m_jobSplit->restoreState(state))
+        return false;
+    m_jobSplitChosen = true;
+    return true;
+}
+
+void MainView::fitJobSplit()
+{
+    // The detail keeps its ideal height while the table can give up room (its cards squeeze
+    // below it); the table takes whatever is left.
+    const int room = m_jobSplit->height() - m_jobSplit->handleWidth();
+    const int detail = std::clamp(room - listMinimumHeight, detailMinimumHeight, detailIdealHeight);
+    m_jobSplit->setSizes({room - detail, detail});
+}
+
+bool MainView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_jobSplit && event->type() == QEvent::Resize && !m_jobSplitChosen)
+        fitJobSplit();
+    // Escape clears the search, as the platform's search field does; an empty field lets it pass.
+    if (watched == m_search && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && !m_search->text().isEmpty()) {
+        m_search->clear();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void MainView::showPane()
 {
     const Pane pane = m_model.pane();
@@ -260,7 +299,7 @@ void MainView::updateToolBar()
     m_edit->setEnabled(row && AppModel::offersTaskActions(*row));
     m_delete->setEnabled(own);
     const bool turnsOn = row && RowMenu::turnsOn(*row);
-    m_turn->setText(turnsOn ? u"Turn On"_s : u"Turn Off"_s);
+    Titles::set(m_turn, turnsOn ? u"Turn On"_s : u"Turn Off"_s);
     Symbols::apply(m_turn, turnsOn ? u"power"_s : u"pause.circle"_s);
 }
 
@@ -305,7 +344,7 @@ void MainView::followPendingDelete()
                             + u" unloads it and moves its plist to Deleted (Backups), where you can restore it. Its run history is kept."_s);
     QPushButton *cancel = box->addButton(QMessageBox::Cancel);
     cancel->setObjectName(u"cancelDelete"_s);
-    QPushButton *confirm = box->addButton(u"Delete"_s, QMessageBox::DestructiveRole);
+    QPushButton *confirm = box->addButton(Titles::literal(u"Delete"_s), QMessageBox::DestructiveRole);
     confirm->setObjectName(u"confirmDelete"_s);
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);

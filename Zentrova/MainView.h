@@ -4,7 +4,7 @@
 /// split) or a tool pane in a scroll area (Deleted (Backups), Agent & Settings), with the notice
 /// bar under it while the model holds a notice. Its tool bar (toolBar(), placed by MainWindow in
 /// the window's tool bar area) holds New Task, Run Now, Turn On / Turn Off, Edit, Delete and
-/// Refresh, and the search field "Find a job".
+/// Refresh, and the search field "Find a job", which Escape clears.
 ///
 /// It changes nothing itself: it writes one AppModel property (pane, search, pending delete,
 /// notice, editor and import requests when their sheets close) or starts one model operation.
@@ -68,6 +68,18 @@ public:
 
     QToolBar *toolBar() const { return m_toolBar; }
     JobListView *jobList() const { return m_jobList; }
+    /// The split between the sidebar and the rest ("mainSplit"), and the one between the job table
+    /// and the detail ("jobSplit"); the window keeps both in the settings.
+    QSplitter *sidebarSplit() const { return m_sidebarSplit; }
+    QSplitter *jobSplit() const { return m_jobSplit; }
+    /// Until the user moves the split between the table and the detail, the detail gets its ideal
+    /// height and the table the rest, so a larger window shows more rows; short of room, the
+    /// table gives up room down to its least height before the detail does. Moving the split by hand, or restoring one kept from an
+    /// earlier session, leaves the split to the user; extra height then still goes to the table.
+    bool jobSplitChosen() const { return m_jobSplitChosen; }
+    /// Puts back a state from QSplitter::saveState(); true, and the split counts as chosen, when
+    /// it could be read.
+    bool restoreJobSplit(const QByteArray &state);
 
     /// Puts `view` below the job table in place of what was there (which is deleted).
     void setDetailView(QWidget *view);
@@ -84,6 +96,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct SheetSlot {
@@ -100,6 +113,7 @@ private:
     void followPendingDelete();
     void followEditor();
     void followImportRequest();
+    void fitJobSplit();
     void presentSheet(SheetSlot &slot, const std::optional<QUuid> &id, const std::function<QDialog *()> &build,
                       const std::function<void(const QUuid &)> &closed);
 
@@ -115,6 +129,7 @@ private:
     QAction *m_refresh = nullptr;
     QStackedWidget *m_panes;
     QSplitter *m_jobSplit;
+    QSplitter *m_sidebarSplit = nullptr;
     JobListView *m_jobList;
     QWidget *m_detailSlot;
     QWidget *m_detailView = nullptr;
@@ -127,4 +142,5 @@ private:
     SheetSlot m_editorSlot;
     SheetSlot m_importSlot;
     bool m_shownOnce = false;
+    bool m_jobSplitChosen = false;
 };

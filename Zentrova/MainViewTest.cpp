@@ -9,7 +9,9 @@
 #include "Zentrova/Sidebar.h"
 #include "Zentrova/Symbols.h"
 #include "Zentrova/testing/FakeServices.h"
+#include "Screenshot.h"
 #include "TestFiles.h"
+#include "TextRoom.h"
 #include "Zentrova/testing/JobFixtures.h"
 #include "Zentrova/testing/ShownMainWindow.h"
 #include "Zentrova/testing/SnapshotBuilder.h"
@@ -368,4 +370,60 @@ TEST_F(MainViewTest, aSheetIsOpenWhileItsRequestIsSet)
     model.setEditor(std::nullopt);
     QTRY_VERIFY(sheet() == nullptr);
     EXPECT_EQ(built, 3);
+}
+
+TEST_F(MainViewTest, escapeInTheSearchFieldClearsIt)
+{
+    auto *search = find<QLineEdit>("search");
+    search->setFocus();
+    QTest::keyClicks(search, u"north"_s);
+    ASSERT_EQ(model.search(), u"north"_s);
+    QTest::keyClick(search, Qt::Key_Escape);
+    EXPECT_EQ(search->text(), QString());
+    EXPECT_EQ(model.search(), QString());
+    // An empty field passes Escape on and stays empty.
+    QTest::keyClick(search, Qt::Key_Escape);
+    EXPECT_EQ(search->text(), QString());
+}
+
+// Rows to look through are worth more than room around one job's detail: a window larger than
+// the default gives its extra height to the table.
+TEST_F(MainViewTest, aLargerWindowGivesItsExtraHeightToTheJobTable)
+{
+    model.setSnapshot(SnapshotBuilder::realistic(fakes.home(), fakes.now));
+    const QWidget *list = find<QWidget>("jobList");
+    const QWidget *detail = find<QWidget>("detailSlot");
+    window.resize(MainWindow::defaultSize);
+    QTRY_COMPARE(window.size(), MainWindow::defaultSize);
+    QTRY_VERIFY(list->height() + detail->height() > 500);
+    const int listBefore = list->height();
+    const int detailBefore = detail->height();
+    EXPECT_GE(listBefore, 300);
+    EXPECT_GE(detailBefore, 300);
+
+    window.resize(1600, 1000);
+    QTRY_VERIFY(list->height() > listBefore);
+    EXPECT_GT(list->height() - listBefore, 3 * (detail->height() - detailBefore));
+    EXPECT_GT(list->height(), detail->height());
+
+    // A laptop's smaller window takes its lack of room from the table first.
+    window.resize(MainWindow::fittedSize({1366, 738}));
+    QTRY_VERIFY(list->height() < listBefore);
+    EXPECT_EQ(detail->height(), detailBefore);
+}
+
+TEST_F(MainViewTest, theDeleteConfirmationHasRoomForItsWords)
+{
+    SnapshotBuilder jobs(fakes.home(), fakes.now);
+    const QString path = jobs.task(u"Copy the whole photo library to the external drive every night, checksums and all"_s,
+                                   Trigger::daily(8, 0), Launchd());
+    model.setSnapshot(jobs.snapshot());
+    model.setSelection(path);
+    command("toolbarDelete")->trigger();
+    QMessageBox *box = nullptr;
+    QTRY_VERIFY((box = window.findChild<QMessageBox *>(u"deleteConfirmation"_s)) && box->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+    EXPECT_THAT(TextRoom::cutTexts(box), testing::IsEmpty());
+    Screenshot::take(box, u"main-window-delete-confirmation"_s);
+    QTest::keyClick(box, Qt::Key_Escape);
 }

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "Zentrova/AgentView.h"
+#include "Zentrova/AppModel.h"
 #include "Zentrova/BackupsView.h"
 #include "Zentrova/BundleInfo.h"
 #include "Zentrova/ImportView.h"
@@ -8,17 +9,28 @@
 #include "Zentrova/MainView.h"
 #include "Zentrova/TaskEditor.h"
 
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+#include <QSplitter>
 #include <QToolBar>
 
 using namespace Qt::StringLiterals;
+
+static const QString frameKey = u"mainWindow/frame"_s;
+static const QString sidebarSplitKey = u"mainWindow/sidebarSplit"_s;
+static const QString jobSplitKey = u"mainWindow/jobSplit"_s;
+// Room for the window manager's frame, which is not known before the window is first shown.
+static constexpr QMargins frameAllowance{8, 40, 8, 8};
 
 MainWindow::MainWindow(AppModel &model, QWidget *parent)
     : QMainWindow(parent), m_model(model), m_view(new MainView(model, this))
 {
     setObjectName(u"main"_s);
     setWindowTitle(BundleInfo::displayName());
-    setMinimumSize(980, 640);
-    resize(1180, 780);
+    setMinimumSize(leastSize);
+    resize(defaultSize);
     setUnifiedTitleAndToolBarOnMac(true);
     addToolBar(Qt::TopToolBarArea, m_view->toolBar());
     setCentralWidget(m_view);
@@ -30,4 +42,48 @@ MainWindow::MainWindow(AppModel &model, QWidget *parent)
     });
     m_view->setToolPane(Pane::Backups, new BackupsView(model));
     m_view->setToolPane(Pane::Agent, new AgentView(model));
+}
+
+QSize MainWindow::fittedSize(const QSize &available)
+{
+    const QSize room = available.shrunkBy(frameAllowance);
+    return defaultSize.boundedTo(room).expandedTo(QSize(1, 1));
+}
+
+void MainWindow::restoreFrame()
+{
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(), defaultSize.grownBy(frameAllowance));
+    const QSize fitted = fittedSize(available.size());
+    // The least size holds wherever the screen has room for it.
+    setMinimumSize(leastSize.boundedTo(fitted));
+
+    const QSettings settings(m_model.services().settingsFile, QSettings::NativeFormat);
+    m_view->sidebarSplit()->restoreState(settings.value(sidebarSplitKey).toByteArray());
+    m_view->restoreJobSplit(settings.value(jobSplitKey).toByteArray());
+    if (restoreGeometry(settings.value(frameKey).toByteArray()))
+        return;
+    resize(fitted);
+    QRect frame(QPoint(), fitted.grownBy(frameAllowance));
+    frame.moveCenter(available.center());
+    move(frame.topLeft());
+}
+
+void MainWindow::saveFrame() const
+{
+    QSettings settings(m_model.services().settingsFile, QSettings::NativeFormat);
+    settings.setValue(frameKey, saveGeometry());
+    settings.setValue(sidebarSplitKey, m_view->sidebarSplit()->saveState());
+    // A split the user never moved is not kept: the next start fits it to its window again.
+    if (m_view->jobSplitChosen())
+        settings.setValue(jobSplitKey, m_view->jobSplit()->saveState());
+    else
+        settings.remove(jobSplitKey);
+    settings.sync();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    saveFrame();
+    QMainWindow::closeEvent(event);
 }

@@ -5,6 +5,7 @@
 #include "Zentrova/TextStyle.h"
 #include "Zentrova/Tints.h"
 #include "menu_baseline/Localization.h"
+#include "menu_baseline/Titles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,7 +31,7 @@ MoreAppsFooter::MoreAppsFooter(QWidget *parent)
     layout->addWidget(sentence);
     layout->addStretch(1);
 
-    auto *button = new QPushButton(Localization::text(u"app"_s, u"More Mac Apps…"_s), this);
+    auto *button = new QPushButton(Titles::literal(Localization::text(u"app"_s, u"More Mac Apps…"_s)), this);
     button->setObjectName(u"moreMacAppsButton"_s);
     QFont small = button->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);

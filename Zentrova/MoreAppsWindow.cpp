@@ -5,6 +5,7 @@
 #include "Zentrova/MoreAppsView.h"
 #include "Zentrova/SingleWindow.h"
 #include "menu_baseline/Localization.h"
+#include "menu_baseline/Titles.h"
 #include "more_apps/MoreAppsListView.h"
 
 #include <QAction>
@@ -96,7 +97,7 @@ QWidget *MoreAppsWindow::existing()
 
 QAction *MoreAppsWindow::createMenuAction(QObject *parent)
 {
-    auto *action = new QAction(Localization::text(u"app"_s, u"More Mac Apps…"_s), parent);
+    auto *action = new QAction(Titles::literal(Localization::text(u"app"_s, u"More Mac Apps…"_s)), parent);
     action->setObjectName(u"moreMacApps"_s);
     action->setMenuRole(QAction::ApplicationSpecificRole);
     QObject::connect(action, &QAction::triggered, action, [] { MoreAppsWindow::show(); });

@@ -3,6 +3,7 @@
 #include "Zentrova/ElidedLabel.h"
 #include "Zentrova/Symbols.h"
 #include "Zentrova/Tints.h"
+#include "menu_baseline/Titles.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -26,7 +27,7 @@ NoticeBar::NoticeBar(std::function<void()> dismiss, QWidget *parent)
     m_text->setObjectName(u"noticeText"_s);
     m_text->setMaximumLines(textLines);
 
-    auto *dismissAction = new QAction(u"Dismiss"_s, this);
+    auto *dismissAction = new QAction(Titles::literal(u"Dismiss"_s), this);
     dismissAction->setObjectName(u"dismissNoticeAction"_s);
     Symbols::apply(dismissAction, u"xmark"_s);
     connect(dismissAction, &QAction::triggered, this, [this] {

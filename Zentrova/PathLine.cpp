@@ -4,6 +4,7 @@
 #include "Zentrova/DetailParts.h"
 #include "Zentrova/SelectableText.h"
 #include "Zentrova/Symbols.h"
+#include "menu_baseline/Titles.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -16,7 +17,7 @@ PathLine::PathLine(AppModel &model, const QString &path, QWidget *parent)
     : QWidget(parent)
     , m_path(path)
     , m_text(new SelectableText(path, this))
-    , m_showInFinder(new QAction(u"Show in Finder"_s, this))
+    , m_showInFinder(new QAction(Titles::literal(u"Show in Finder"_s), this))
 {
     setObjectName(u"pathLine"_s);
     m_text->setObjectName(u"pathText"_s);

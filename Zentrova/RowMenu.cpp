@@ -1,6 +1,7 @@
 #include "RowMenu.h"
 
 #include "Zentrova/AppModel.h"
+#include "menu_baseline/Titles.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -42,7 +43,7 @@ RowMenu::RowMenu(AppModel &model, JobRow row, QWidget *parent)
 
 QAction *RowMenu::addCommand(const QString &title, const char *name, bool enabled)
 {
-    QAction *action = addAction(title);
+    QAction *action = addAction(Titles::literal(title));
     action->setObjectName(QString::fromLatin1(name));
     action->setEnabled(enabled);
     return action;

@@ -9,6 +9,7 @@
 #include "Zentrova/TextStyle.h"
 #include "Zentrova/Tints.h"
 #include "launchd/Words.h"
+#include "menu_baseline/Titles.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -133,7 +134,7 @@ void RunRow::setOpen(bool open)
 
 void RunRow::showOutput()
 {
-    m_toggle->setText(m_open ? u"Hide Output"_s : u"Show Output"_s);
+    Titles::set(m_toggle, m_open ? u"Hide Output"_s : u"Show Output"_s);
     if (m_open) {
         // The line break that ends the last line starts no line of its own.
         QString whole = m_output;

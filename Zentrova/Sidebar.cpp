@@ -146,6 +146,20 @@ QSize Sidebar::sizeHint() const
     return QSize(sidebarIdealWidth, QTreeWidget::sizeHint().height());
 }
 
+QModelIndex Sidebar::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    // The sections neither fold nor hold columns to move through.
+    if (cursorAction == MoveLeft || cursorAction == MoveRight)
+        return currentIndex();
+    QModelIndex index = QTreeWidget::moveCursor(cursorAction, modifiers);
+    // Home lands on the first header, so it looks onwards; End and the upward moves look back.
+    const bool onwards = cursorAction == MoveDown || cursorAction == MoveNext || cursorAction == MovePageDown
+        || cursorAction == MoveHome;
+    while (index.isValid() && !(model()->flags(index) & Qt::ItemIsSelectable))
+        index = onwards ? indexBelow(index) : indexAbove(index);
+    return index.isValid() ? index : currentIndex();
+}
+
 void Sidebar::selectionMoved()
 {
     const QList<QTreeWidgetItem *> chosen = selectedItems();

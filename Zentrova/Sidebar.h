@@ -3,7 +3,8 @@
 /// Needs a Look, All Jobs), "Look only" (Other Apps, Apple) and "Tools" (Deleted (Backups),
 /// Agent & Settings). Each pane shows its title, its symbol and a count badge (a badge of 0 is
 /// not drawn). Exactly one pane is always selected: clicking a section header or empty space
-/// keeps the current pane, and choosing the pane already shown reports nothing.
+/// keeps the current pane, and choosing the pane already shown reports nothing. The arrow keys
+/// move from pane to pane across the section headers.
 ///
 /// Object name "sidebar"; item(pane) gives a pane's row: its title in column 0 (symbol in the
 /// item's "symbol" data role, Sidebar::SymbolRole), its badge text in column 1, its pane's raw
@@ -51,6 +52,11 @@ public:
 signals:
     /// The user chose a pane other than the current one.
     void paneChosen(Pane pane);
+
+protected:
+    /// The keys that move through the list (arrows, Home, End, Page Up, Page Down) step over the
+    /// section headers to the next pane in their direction, or stay where there is none.
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
 private:
     void selectionMoved();

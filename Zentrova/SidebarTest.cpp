@@ -70,3 +70,40 @@ TEST(Sidebar, drawsNoBadgeForZero)
     sidebar.setBadge(Pane::Mine, 0);
     EXPECT_EQ(sidebar.badge(Pane::Mine), QString());
 }
+
+namespace {
+
+struct KeyCase {
+    Pane from;
+    Qt::Key key;
+    Pane to;
+};
+
+} // namespace
+
+// The keys that move through the list step over the section headers; at either end they stay.
+TEST(Sidebar, arrowKeysMoveFromPaneToPaneAcrossTheSections)
+{
+    Sidebar sidebar;
+    sidebar.resize(210, 400);
+    sidebar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sidebar));
+    sidebar.setFocus();
+    const QList<KeyCase> cases{
+        {Pane::Mine, Qt::Key_Down, Pane::Failing},      {Pane::All, Qt::Key_Down, Pane::OtherApps},
+        {Pane::OtherApps, Qt::Key_Up, Pane::All},       {Pane::Apple, Qt::Key_Down, Pane::Backups},
+        {Pane::Backups, Qt::Key_Up, Pane::Apple},       {Pane::Agent, Qt::Key_Down, Pane::Agent},
+        {Pane::Mine, Qt::Key_Up, Pane::Mine},           {Pane::Apple, Qt::Key_Home, Pane::Mine},
+        {Pane::Failing, Qt::Key_End, Pane::Agent},      {Pane::OtherApps, Qt::Key_Left, Pane::OtherApps},
+        {Pane::OtherApps, Qt::Key_Right, Pane::OtherApps},
+    };
+    for (const KeyCase &c : cases) {
+        SCOPED_TRACE((Panes::rawValue(c.from) + u" key "_s + QString::number(c.key)).toStdString());
+        sidebar.setCurrentPane(c.from);
+        QSignalSpy chosen(&sidebar, &Sidebar::paneChosen);
+        QTest::keyClick(&sidebar, c.key);
+        EXPECT_EQ(sidebar.currentPane(), c.to);
+        EXPECT_EQ(sidebar.currentItem(), sidebar.item(c.to));
+        EXPECT_EQ(chosen.count(), c.to == c.from ? 0 : 1);
+    }
+}

@@ -3,6 +3,17 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+static std::function<void(QWidget *)> &preparation()
+{
+    static std::function<void(QWidget *)> prepare;
+    return prepare;
+}
+
+void SingleWindow::setPreparation(std::function<void(QWidget *window)> prepare)
+{
+    preparation() = std::move(prepare);
+}
+
 QWidget *SingleWindow::show(QPointer<QWidget> &slot, const std::function<QWidget *()> &make)
 {
     if (!slot) {
@@ -13,6 +24,8 @@ QWidget *SingleWindow::show(QPointer<QWidget> &slot, const std::function<QWidget
             slot->move(frame.topLeft());
         }
     }
+    if (preparation())
+        preparation()(slot);
     bringToFront(slot);
     return slot;
 }

@@ -1,5 +1,7 @@
 #include "Stepper.h"
 
+#include "menu_baseline/Titles.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,7 +17,7 @@ QToolButton *stepButton(const QString &name, const QString &text, const QString 
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
-    button->setText(text);
+    Titles::set(button, text);
     button->setAccessibleName(accessibleName);
     button->setAutoRepeat(true);
     button->setFocusPolicy(Qt::NoFocus);  // the stepper itself takes the keys

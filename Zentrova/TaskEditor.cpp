@@ -15,6 +15,7 @@
 #include "launchd/Shell.h"
 #include "launchd/Words.h"
 #include "text/Text.h"
+#include "menu_baseline/Titles.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -121,12 +122,6 @@ QStringList invisibleCodes(const QStringList &texts)
         }
     }
     return codes;
-}
-
-// A menu item's text shows "&" as itself rather than as a mnemonic.
-QString menuText(QString name)
-{
-    return name.replace(u'&', u"&&"_s);
 }
 
 } // namespace
@@ -340,7 +335,7 @@ void TaskEditor::buildWhenSection(QFormLayout *form)
         auto *chip = new QToolButton(m_weekdayRow);
         const QString name = Words::weekdayName(day);
         chip->setObjectName(u"weekday"_s + QString::number(day));
-        chip->setText(name.left(3));
+        Titles::set(chip, name.left(3));
         chip->setAccessibleName(name);
         chip->setCheckable(true);
         chip->setFont(TextStyles::font(TextStyle::Callout, font()));
@@ -502,7 +497,7 @@ void TaskEditor::buildDoSection(QFormLayout *form)
     m_shortcut->setAccessibleName(u"Shortcut"_s);
     auto *menuButton = new QToolButton(box);
     menuButton->setObjectName(u"shortcutMenuButton"_s);
-    menuButton->setText(u"Choose"_s);
+    Titles::set(menuButton, u"Choose"_s);
     menuButton->setPopupMode(QToolButton::InstantPopup);
     m_shortcutMenu = new QMenu(menuButton);
     m_shortcutMenu->setObjectName(u"shortcutMenu"_s);
@@ -529,7 +524,7 @@ void TaskEditor::buildConditionsSection(QFormLayout *form)
     QWidget *box = form->parentWidget();
 
     const auto toggle = [&](const QString &name, const QString &text, bool TaskEditorFields::*field) {
-        auto *check = new QCheckBox(text, box);
+        auto *check = new QCheckBox(Titles::literal(text), box);
         check->setObjectName(name);
         connect(check, &QCheckBox::toggled, this,
                 [this, field](bool on) { edit([&](TaskEditorFields &fields) { fields.*field = on; }); });
@@ -938,13 +933,13 @@ void TaskEditor::showShortcutMenu()
 {
     m_shortcutMenu->clear();
     if (m_shortcuts.isEmpty()) {
-        QAction *none = m_shortcutMenu->addAction(u"No Shortcuts found"_s);
+        QAction *none = m_shortcutMenu->addAction(Titles::literal(u"No Shortcuts found"_s));
         none->setObjectName(u"noShortcuts"_s);
         none->setEnabled(false);
         return;
     }
     for (const QString &name : std::as_const(m_shortcuts)) {
-        QAction *item = m_shortcutMenu->addAction(menuText(name));
+        QAction *item = m_shortcutMenu->addAction(Titles::literal(name));
         item->setObjectName(u"shortcutItem"_s);
         connect(item, &QAction::triggered, this,
                 [this, name] { edit([&](TaskEditorFields &fields) { fields.shortcut = name; }); });

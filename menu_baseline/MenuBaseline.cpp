@@ -1,6 +1,7 @@
 #include "MenuBaseline.h"
 
 #include "Localization.h"
+#include "Titles.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -25,7 +26,7 @@ QMenu *MenuBaseline::menu(QMenuBar *bar, const QString &objectName, const QStrin
 void MenuBaseline::attach(QMenuBar *bar) const
 {
     QMenu *file = menu(bar, u"fileMenu"_s, u"File"_s);
-    auto *closeWindow = new QAction(Localization::text(package, u"Close Window"_s), file);
+    auto *closeWindow = new QAction(Titles::literal(Localization::text(package, u"Close Window"_s)), file);
     closeWindow->setObjectName(u"closeWindow"_s);
     closeWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     closeWindow->setShortcutContext(Qt::ApplicationShortcut);
@@ -46,7 +47,7 @@ void MenuBaseline::attach(QMenuBar *bar) const
         return;
     QMenu *helpMenu = menu(bar, u"helpMenu"_s, u"Help"_s);
     helpMenu->clear();
-    auto *item = new QAction(Localization::text(package, u"%@ Help"_s, QStringList{help->appName}), helpMenu);
+    auto *item = new QAction(Titles::literal(Localization::text(package, u"%@ Help"_s, QStringList{help->appName})), helpMenu);
     item->setObjectName(u"help"_s);
     if (help->shortcut)
         item->setShortcut(*help->shortcut);

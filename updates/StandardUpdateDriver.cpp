@@ -1,6 +1,7 @@
 #include "updates/StandardUpdateDriver.h"
 
 #include "menu_baseline/Localization.h"
+#include "menu_baseline/Titles.h"
 #include "updates/UpdateBanner.h"
 #include "updates/UpdateBannerHost.h"
 #include "updates/UpdateBannerLogic.h"
@@ -236,7 +237,6 @@ void StandardUpdateDriver::show(Screen screen)
         m_window->setProperty(UpdateBannerHost::bundleIdentifierProperty,
                               QString::fromLatin1(UpdateBannerHost::updaterBundleIdentifier));
         m_window->setWindowTitle(text(u"Software Update"_s));
-        m_window->setMinimumWidth(dialogWidth);
         (new QHBoxLayout(m_window))->setSizeConstraint(QLayout::SetMinimumSize);
         connect(m_window, &QDialog::rejected, this, [this] {
             const std::function<void()> answer = std::exchange(m_onClose, nullptr);
@@ -298,7 +298,7 @@ void StandardUpdateDriver::show(Screen screen)
     }
     auto *buttons = new QHBoxLayout;
     if (screen.notesAddress) {
-        auto *open = new QPushButton(text(u"Open Release Notes"_s), content);
+        auto *open = new QPushButton(Titles::literal(text(u"Open Release Notes"_s)), content);
         open->setObjectName(u"openReleaseNotes"_s);
         open->setAutoDefault(false);
         open->setFlat(true);
@@ -308,7 +308,7 @@ void StandardUpdateDriver::show(Screen screen)
     }
     buttons->addStretch();
     for (const Button &button : screen.buttons) {
-        auto *push = new QPushButton(button.title, content);
+        auto *push = new QPushButton(Titles::literal(button.title), content);
         push->setObjectName(button.name);
         push->setAutoDefault(false);
         push->setDefault(button.isDefault);
@@ -325,7 +325,16 @@ void StandardUpdateDriver::show(Screen screen)
     column->addLayout(buttons);
     row->addLayout(column, 1);
     m_window->layout()->addWidget(content);
-    m_window->adjustSize();
+    // Shown now, so an open dialog measures the new screen rather than none.
+    content->show();
+    // The layout's minimum size replaces the window's own, so the least width goes on the content;
+    // the height is what the wrapped words need at the width the dialog opens with.
+    const QMargins margins = m_window->layout()->contentsMargins();
+    content->setMinimumWidth(dialogWidth - margins.left() - margins.right());
+    m_window->layout()->activate();
+    const int width = m_window->sizeHint().width();
+    const int height = m_window->heightForWidth(width);
+    m_window->resize(width, height > 0 ? height : m_window->sizeHint().height());
 
     m_window->show();
     m_window->raise();

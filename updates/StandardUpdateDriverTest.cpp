@@ -4,6 +4,7 @@
 #include "updates/UpdateBannerTestSupport.h"
 
 #include "Screenshot.h"
+#include "TextRoom.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -230,4 +231,24 @@ TEST_F(Driver, screenshots)
     // No button is squeezed below what its title needs.
     for (QPushButton *button : window->findChildren<QPushButton *>())
         EXPECT_GE(button->width(), button->sizeHint().width()) << button->objectName().toStdString();
+}
+
+// Every screen opens at the size its words need: the error of a build without a feed, a found
+// update with its notes, a long message in Spanish.
+TEST_F(Driver, screensOpenAtTheSizeOfTheirWords)
+{
+    const QString noFeed = u"No update feed is configured for this build, so Pellimore cannot look for a newer version. "
+                           u"Install updates with your system's package manager instead."_s;
+    driver.updaterError(noFeed, [] {});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(driver.window()));
+    EXPECT_THAT(TextRoom::cutTexts(driver.window()), testing::IsEmpty());
+    EXPECT_GE(driver.window()->width(), driver.window()->sizeHint().width());
+
+    driver.updateFound(release(), {false, UpdateStage::NotDownloaded}, reply);
+    EXPECT_THAT(TextRoom::cutTexts(driver.window()), testing::IsEmpty());
+
+    StandardUpdateDriver spanish(u"es"_s);
+    spanish.noUpdateFound(noFeed + u" "_s + noFeed, [] {});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(spanish.window()));
+    EXPECT_THAT(TextRoom::cutTexts(spanish.window()), testing::IsEmpty());
 }

@@ -1,5 +1,6 @@
 #include "updates/UpdateBannerView.h"
 
+#include "menu_baseline/Titles.h"
 #include "updates/UpdateBanner.h"
 
 #include <QAccessibleWidget>
@@ -287,14 +288,14 @@ void UpdateBannerView::refresh()
     m_title->setTexts(m_banner.text(u"%@ %@ is available"_s, {offer->appName, offer->version}),
                       m_banner.text(u"You have version %@."_s, {offer->currentVersion}),
                       m_banner.text(u"Version %@"_s, {offer->version}));
-    m_whatsNew->setText(m_banner.text(u"What\u2019s New"_s));
+    Titles::set(m_whatsNew, m_banner.text(u"What\u2019s New"_s));
     m_whatsNew->setAccessibleDescription(m_banner.text(u"Shows what changed in version %@."_s, {offer->version}));
-    m_skip->setText(m_banner.text(u"Skip This Version"_s));
+    Titles::set(m_skip, m_banner.text(u"Skip This Version"_s));
     m_skip->setAccessibleDescription(
         m_banner.text(u"Won\u2019t offer version %@ again. Later versions still show here."_s, {offer->version}));
-    m_later->setText(m_banner.text(u"Later"_s));
+    Titles::set(m_later, m_banner.text(u"Later"_s));
     m_later->setAccessibleDescription(m_banner.text(u"Hides this until the next check."_s));
-    m_install->setText(installTitle(m_banner, offer->stage));
+    Titles::set(m_install, installTitle(m_banner, offer->stage));
     m_install->setAccessibleDescription(m_banner.text(installHint, {offer->appName}));
     // Small controls: where the window is narrow, a button may shrink to its title.
     for (QPushButton *button : {m_whatsNew, m_skip, m_later, m_install})
@@ -362,7 +363,7 @@ void UpdateBannerView::openNotes()
 
     auto *buttons = new QHBoxLayout;
     if (offer->notesURL) {
-        auto *open = new QPushButton(m_banner.text(u"Open Release Notes"_s), popover);
+        auto *open = new QPushButton(Titles::literal(m_banner.text(u"Open Release Notes"_s)), popover);
         open->setObjectName(u"openReleaseNotes"_s);
         open->setAutoDefault(false);
         styleAsLink(open);
@@ -371,10 +372,10 @@ void UpdateBannerView::openNotes()
         buttons->addWidget(open);
     }
     buttons->addStretch();
-    auto *close = new QPushButton(m_banner.text(u"Close"_s), popover);
+    auto *close = new QPushButton(Titles::literal(m_banner.text(u"Close"_s)), popover);
     close->setObjectName(u"closeNotes"_s);
     close->setAutoDefault(false);
-    auto *install = new QPushButton(installTitle(m_banner, offer->stage), popover);
+    auto *install = new QPushButton(Titles::literal(installTitle(m_banner, offer->stage)), popover);
     install->setObjectName(u"installFromNotes"_s);
     install->setAutoDefault(false);
     install->setDefault(true);

@@ -1,0 +1,26 @@
+#include "TextRoom.h"
+
+#include <QLabel>
+
+using namespace Qt::StringLiterals;
+
+QStringList TextRoom::cutTexts(const QWidget *window)
+{
+    QStringList cut;
+    for (const QLabel *label : window->findChildren<QLabel *>()) {
+        if (!label->isVisibleTo(window) || label->text().isEmpty())
+            continue;
+        QSize needed = label->sizeHint();
+        if (label->wordWrap())
+            needed = QSize(label->minimumSizeHint().width(), label->heightForWidth(label->width()));
+        const QRect placed(label->mapTo(window, QPoint()), label->size());
+        if (label->width() >= needed.width() && label->height() >= needed.height() && window->rect().contains(placed))
+            continue;
+        const QString name = label->objectName().isEmpty() ? label->text().left(30) : label->objectName();
+        cut.append(name + u": "_s + QString::number(label->width()) + u"x"_s + QString::number(label->height())
+                   + u" at "_s + QString::number(placed.x()) + u","_s + QString::number(placed.y()) + u", needs "_s
+                   + QString::number(needed.width()) + u"x"_s + QString::number(needed.height()) + u" in "_s
+                   + QString::number(window->width()) + u"x"_s + QString::number(window->height()));
+    }
+    return cut;
+}
