@@ -134,7 +134,7 @@ DescribeScheduleBox::DescribeScheduleBox(AppModel &model, ScheduleDescriber &des
     m_missing->setFont(TextStyles::font(TextStyle::Callout, font()));
     m_nextRuns = EditorParts::textLabel(u"proposalNextRuns"_s, QString(), m_card);
     m_nextRuns->setFont(TextStyles::font(TextStyle::Callout, font()));
-    EditorParts::paintText(m_nextRuns, Tints::secondary(palette()));
+    Tints::paintText(m_nextRuns, Tints::secondary(palette()));
     m_notes = new QWidget(m_card);
     m_notes->setObjectName(u"proposalNotes"_s);
     m_notesLayout = new QVBoxLayout(m_notes);
@@ -144,7 +144,7 @@ DescribeScheduleBox::DescribeScheduleBox(AppModel &model, ScheduleDescriber &des
     m_caption = EditorParts::textLabel(u"proposalCaption"_s, QString(), m_card);
     m_caption->setWordWrap(false);
     m_caption->setFont(TextStyles::font(TextStyle::Caption, font()));
-    EditorParts::paintText(m_caption, Tints::secondary(palette()));
+    Tints::paintText(m_caption, Tints::secondary(palette()));
     auto *useButton = DetailParts::button(m_useAction, m_card);
     // The prominent button: filled with the accent colour.
     QPalette prominent = useButton->palette();
@@ -157,7 +157,7 @@ DescribeScheduleBox::DescribeScheduleBox(AppModel &model, ScheduleDescriber &des
     actionRow->addWidget(useButton);
     auto *footer = EditorParts::textLabel(u"proposalFooter"_s, QString(), m_card);
     footer->setFont(TextStyles::font(TextStyle::Caption, font()));
-    EditorParts::paintText(footer, Tints::secondary(palette()));
+    Tints::paintText(footer, Tints::secondary(palette()));
     footer->setText(u"Fills in When below. Nothing is saved until you press "_s
                     + (m_isEdit ? u"Save"_s : u"Create Task"_s) + u"."_s);
     cardColumn->addWidget(m_summary);
@@ -170,7 +170,7 @@ DescribeScheduleBox::DescribeScheduleBox(AppModel &model, ScheduleDescriber &des
 
     m_problem = EditorParts::textLabel(u"describeProblem"_s, QString(), this);
     m_problem->setFont(TextStyles::font(TextStyle::Callout, font()));
-    EditorParts::paintText(m_problem, Tints::orange());
+    Tints::paintText(m_problem, Tints::orange());
     column->addWidget(m_problem);
 
     m_banner = new QWidget(this);
@@ -179,7 +179,7 @@ DescribeScheduleBox::DescribeScheduleBox(AppModel &model, ScheduleDescriber &des
     bannerRow->setContentsMargins(0, 0, 0, 0);
     m_bannerText = EditorParts::textLabel(u"putBackText"_s, QString(), m_banner);
     m_bannerText->setFont(TextStyles::font(TextStyle::Callout, font()));
-    EditorParts::paintText(m_bannerText, Tints::secondary(palette()));
+    Tints::paintText(m_bannerText, Tints::secondary(palette()));
     auto *putBackButton = DetailParts::button(m_putBackAction, m_banner);
     putBackButton->setFont(TextStyles::font(TextStyle::Callout, font()));
     bannerRow->addWidget(m_bannerText, 1);
@@ -292,7 +292,7 @@ void DescribeScheduleBox::showProposal()
         QWidget *row = EditorParts::symbolLine(u"proposalNote"_s, &symbol, &text, m_notes);
         Symbols::apply(symbol, u"exclamationmark.triangle"_s, 14);
         text->setFont(TextStyles::font(TextStyle::Callout, font()));
-        EditorParts::paintText(text, Tints::orange());
+        Tints::paintText(text, Tints::orange());
         text->setText(note);
         m_notesLayout->addWidget(row);
     }

@@ -18,11 +18,8 @@ ElidedLabel *DetailParts::label(const QString &text, TextStyle style, QWidget *p
     auto *label = new ElidedLabel(text, parent);
     label->setFont(TextStyles::font(style, label->font(), weight));
     label->setMaximumLines(lines);
-    if (color) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, *color);
-        label->setPalette(palette);
-    }
+    if (color)
+        Tints::paintText(label, *color);
     return label;
 }
 
@@ -33,7 +30,7 @@ SelectableText *DetailParts::selectable(const QString &text, TextStyle style, QW
     box->setFont(monospaced ? DetailParts::monospaced(style, box->font()) : TextStyles::font(style, box->font()));
     box->setMaximumLines(lines);
     if (color)
-        box->setTextColor(*color);
+        Tints::paintText(box, *color);
     return box;
 }
 

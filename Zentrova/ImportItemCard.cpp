@@ -64,16 +64,6 @@ static ElidedLabel *wrappingLabel(const QString &text, const QString &name, cons
     return label;
 }
 
-// Text in `color`, made readable on the card it stands on.
-static void setTextColor(QWidget *widget, const QColor &tint)
-{
-    const QColor color = Tints::readable(tint, Tints::backdrop(widget), Tints::requiredContrast(widget->font()));
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    widget->setPalette(palette);
-}
-
 QColor ImportItemCard::color(ImportReview::Tint tint)
 {
     switch (tint) {
@@ -132,7 +122,7 @@ ImportItemCard::ImportItemCard(const ImportItem &item, const Context &context, Q
         label->setFont(caption);
         label->setTextMargins(0, 0, 0, 0);
         label->setStyleSheet(u"QLineEdit { background: transparent; padding: 0; }"_s);
-        setTextColor(label, Tints::secondary(palette()));
+        Tints::paintText(label, Tints::secondary(palette()));
         names->addWidget(label);
     }
     m_header->addLayout(names, 1);
@@ -140,7 +130,7 @@ ImportItemCard::ImportItemCard(const ImportItem &item, const Context &context, Q
 
     if (m_item.error) {
         ElidedLabel *error = wrappingLabel(*m_item.error, u"cardError"_s, font(), this);
-        setTextColor(error, Tints::red());
+        Tints::paintText(error, Tints::red());
         stack->addWidget(error);
     }
     if (m_item.bundle)
@@ -166,7 +156,7 @@ void ImportItemCard::addDetails(const Context &context)
         titleLabel->setObjectName(name + u"Title"_s);
         titleLabel->setTextFormat(Qt::PlainText);
         titleLabel->setFont(callout);
-        setTextColor(titleLabel, secondary);
+        Tints::paintText(titleLabel, secondary);
         const int row = rows++;
         grid->addWidget(titleLabel, row, 0, Qt::AlignTop | Qt::AlignLeft);
         grid->addWidget(value, row, 1);
@@ -216,7 +206,7 @@ void ImportItemCard::addDetails(const Context &context)
 
     ElidedLabel *from = wrappingLabel(ImportReview::fromText(m_item.bundle->info, context.locale, context.zone),
                                       u"cardFrom"_s, callout, this);
-    setTextColor(from, secondary);
+    Tints::paintText(from, secondary);
     addRow(u"From"_s, u"cardFrom"_s, from);
     stack->addLayout(grid);
 
@@ -232,7 +222,7 @@ void ImportItemCard::addDetails(const Context &context)
         symbol->setFixedSize(size, size);
         row->addWidget(symbol, 0, Qt::AlignTop);
         ElidedLabel *warning = wrappingLabel(text, u"cardWarning"_s, callout, this);
-        setTextColor(warning, Tints::orange());
+        Tints::paintText(warning, Tints::orange());
         row->addWidget(warning, 1);
         stack->addLayout(row);
     }

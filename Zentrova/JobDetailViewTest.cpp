@@ -160,6 +160,25 @@ public:
         return u"<missing "_s + name + u">"_s;
     }
 
+    // Whether the named text is drawn in `tint`, or in the same hue made darker where the tint is
+    // too light to read (its backdrop is worked out again when it is shown).
+    testing::AssertionResult drawnIn(const QString &name, const QColor &tint) const
+    {
+        const auto *label = find<ElidedLabel>(name);
+        if (!label)
+            return testing::AssertionFailure() << "no " << name.toStdString();
+        const QColor colour = label->palette().color(QPalette::WindowText);
+        // Worked out on the card, or on the window where the text has not been shown on its card yet.
+        const QColor onCard = Tints::blended(tint, Tints::backdrop(label));
+        const QColor onWindow = Tints::blended(tint, label->window()->palette().color(QPalette::Window));
+        const double lightest = std::max(onCard.lightnessF(), onWindow.lightnessF());
+        const bool sameHue = onCard.hslSaturation() < 40 || std::abs(colour.hslHueF() - onCard.hslHueF()) < 0.03;
+        if (sameHue && colour.lightnessF() <= lightest + 0.001)
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << name.toStdString() << " is " << colour.name().toStdString() << ", not "
+                                           << tint.name(QColor::HexArgb).toStdString() << " or a darker form of it";
+    }
+
     FakeServices fakes;
     AppModel model;
     SnapshotBuilder jobs;
@@ -408,7 +427,7 @@ TEST_F(DetailViewTest, generalTabOfAnotherAppsJobWithoutRuns)
     EXPECT_EQ(find<Card>(u"whatCard"_s)->findChild<PathLine *>()->path(), u"/tmp"_s);
 
     EXPECT_EQ(textOf(u"launchdStatus"_s), u"Failed (exit 1)"_s);
-    EXPECT_EQ(find<ElidedLabel>(u"launchdStatus"_s)->palette().color(QPalette::WindowText), Tints::red());
+    EXPECT_TRUE(drawnIn(u"launchdStatus"_s, Tints::red()));
     EXPECT_EQ(textOf(u"launchdCaption"_s),
               u"launchd's last status. It keeps no times; tasks made in Pellimore record every run."_s);
     EXPECT_EQ(textOf(u"launchdLoaded"_s), u"Loaded, waiting"_s);
@@ -435,7 +454,7 @@ TEST_F(DetailViewTest, generalTabSaysWhetherTheAgentWatchesForAnEventTask)
     const QString path = jobs.task(task, Launchd::exited(0));
     show(path, std::nullopt);
     EXPECT_EQ(textOf(u"agentNote"_s), u"Needs Pellimore Agent, which is off."_s);
-    EXPECT_EQ(find<ElidedLabel>(u"agentNote"_s)->palette().color(QPalette::WindowText), Tints::orange());
+    EXPECT_TRUE(drawnIn(u"agentNote"_s, Tints::orange()));
 
     Snapshot withAgent = jobs.snapshot();
     withAgent.state.user.insert(u"com.orbex42.Zentrova.agent"_s, LoadedJob{4242, std::nullopt});
@@ -455,8 +474,7 @@ TEST_F(DetailViewTest, everyTabShowsItsNoDetailFormWhileAnotherJobsDetailIsLoade
 
     // What launchd said last, as if no detail were loaded.
     EXPECT_EQ(textOf(u"launchdStatus"_s), u"Finished OK"_s);
-    EXPECT_EQ(find<ElidedLabel>(u"launchdStatus"_s)->palette().color(QPalette::WindowText),
-              Tints::secondary(view->palette()));
+    EXPECT_TRUE(drawnIn(u"launchdStatus"_s, Tints::secondary(view->palette())));
     EXPECT_EQ(find(u"lastRunStart"_s), nullptr);
     EXPECT_EQ(find(u"skippedLine"_s), nullptr);
     EXPECT_EQ(find(u"launchdState"_s), nullptr);

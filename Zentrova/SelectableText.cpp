@@ -116,13 +116,6 @@ void SelectableText::setElide(Elide elide)
     reflow();
 }
 
-void SelectableText::setTextColor(const QColor &color)
-{
-    QPalette colours = palette();
-    colours.setColor(QPalette::Text, color);
-    setPalette(colours);
-}
-
 QString SelectableText::displayable(QStringView text)
 {
     QString shown;

@@ -40,8 +40,6 @@ public:
     void setMaximumLines(int lines);
     /// Where a cut text loses its characters; the end by default.
     void setElide(Elide elide);
-    /// The colour of the text (the palette's text colour by default).
-    void setTextColor(const QColor &color);
 
     /// `text` as the box shows it: carriage returns as line breaks, other control and invisible
     /// format characters as their pictures or codes (see above); everything else unchanged.

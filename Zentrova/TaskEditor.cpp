@@ -55,7 +55,7 @@ QLabel *note(const QString &name, const QString &text, QWidget *parent, bool isC
 {
     QLabel *label = EditorParts::textLabel(name, text, parent);
     label->setFont(isCallout ? TextStyles::font(TextStyle::Callout, parent->font()) : TextStyles::font(TextStyle::Caption, parent->font()));
-    EditorParts::paintText(label, Tints::secondary(parent->palette()));
+    Tints::paintText(label, Tints::secondary(parent->palette()));
     return label;
 }
 
@@ -222,7 +222,7 @@ QWidget *TaskEditor::buildHeader()
         u"editorSubtitle"_s, Brand::name() + u" writes a plain launchd plist in ~/Library/LaunchAgents and loads it."_s,
         header);
     subtitle->setFont(TextStyles::font(TextStyle::Callout, font()));
-    EditorParts::paintText(subtitle, Tints::secondary(palette()));
+    Tints::paintText(subtitle, Tints::secondary(palette()));
     layout->addWidget(title);
     layout->addWidget(subtitle);
     return header;
@@ -251,7 +251,7 @@ QWidget *TaskEditor::buildForm()
         outer->setSpacing(4);
         QLabel *heading = EditorParts::textLabel(id + u"Header"_s, title, widget);
         heading->setFont(TextStyles::font(TextStyle::Callout, font(), QFont::Bold));
-        EditorParts::paintText(heading, Tints::secondary(palette()));
+        Tints::paintText(heading, Tints::secondary(palette()));
         auto *box = new QFrame(widget);
         box->setObjectName(id + u"Box"_s);
         box->setStyleSheet(u"#%1 { background: palette(base); border: 1px solid palette(midlight); "
@@ -475,7 +475,7 @@ void TaskEditor::buildDoSection(QFormLayout *form)
     Symbols::apply(warningSymbol, u"exclamationmark.triangle"_s, 14);
     warningText->setText(u"This file isn't executable yet; the task's checks offer Make Executable."_s);
     warningText->setFont(TextStyles::font(TextStyle::Caption, font()));
-    EditorParts::paintText(warningText, Tints::orange());
+    Tints::paintText(warningText, Tints::orange());
     form->addRow(m_executableWarning);
 
     m_command = new QPlainTextEdit(box);
@@ -513,7 +513,7 @@ void TaskEditor::buildDoSection(QFormLayout *form)
     m_invisibleWarning = EditorParts::symbolLine(u"invisibleWarning"_s, &invisibleSymbol, &m_invisibleWarningText, box);
     Symbols::apply(invisibleSymbol, u"exclamationmark.triangle"_s, 14);
     m_invisibleWarningText->setFont(TextStyles::font(TextStyle::Caption, font()));
-    EditorParts::paintText(m_invisibleWarningText, Tints::orange());
+    Tints::paintText(m_invisibleWarningText, Tints::orange());
     form->addRow(m_invisibleWarning);
     showShortcutMenu();
 }
@@ -635,7 +635,7 @@ QWidget *TaskEditor::buildFooter()
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(8);
     QWidget *validation = EditorParts::symbolLine(u"validation"_s, &m_validationSymbol, &m_validationText, footer);
-    EditorParts::paintText(m_validationText, Tints::secondary(palette()));
+    Tints::paintText(m_validationText, Tints::secondary(palette()));
     m_validationText->setMaximumHeight(2 * m_validationText->fontMetrics().lineSpacing() + 2);
     row->addWidget(validation, 1);
 
@@ -728,7 +728,7 @@ void TaskEditor::showFields()
     m_agentHintText->setText(agentOn ? Brand::agentName() + u" starts this task; it's on."_s
                                      : u"launchd can't do this by itself: "_s + Brand::agentName()
                                            + u" (Agent & Settings) starts the task. Turn it on after saving."_s);
-    EditorParts::paintText(m_agentHintText, agentOn ? Tints::secondary(palette()) : Tints::orange());
+    Tints::paintText(m_agentHintText, agentOn ? Tints::secondary(palette()) : Tints::orange());
 
     const bool calendar = kind == Kind::Daily || kind == Kind::Weekly || kind == Kind::Monthly;
     m_whenForm->setRowVisible(m_weekdayRow, kind == Kind::Weekly);

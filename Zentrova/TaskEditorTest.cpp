@@ -532,7 +532,9 @@ TEST_F(EditorFixture, agentHintFollowsTheAgentsState)
     openNew();
     pickTrigger(Kind::WhenIdle);
     EXPECT_EQ(Symbols::name(child<QLabel>(u"agentHintSymbol"_s)), u"bolt.horizontal.circle"_s);
-    const QColor orange = Tints::orange();
+    QLabel *hint = child<QLabel>(u"agentHintText"_s);
+    // Orange, made dark enough to read on the sheet.
+    const QColor orange = Tints::readable(Tints::orange(), Tints::backdrop(hint), Tints::requiredContrast(hint->font()));
     for (AgentState state : {AgentState::Off, AgentState::NeedsApproval, AgentState::NotFound}) {
         model->setAgentState(state);
         EXPECT_EQ(text(u"agentHintText"_s), u"launchd can't do this by itself: Pellimore Agent (Agent & Settings) "

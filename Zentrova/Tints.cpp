@@ -2,6 +2,7 @@
 
 #include "Zentrova/Symbols.h"
 
+#include <QEvent>
 #include <QIcon>
 #include <QImage>
 #include <QWidget>
@@ -115,6 +116,45 @@ QColor Tints::backdrop(const QWidget *widget)
     for (const QColor &fill : fills)
         colour = blended(fill, colour);
     return colour;
+}
+
+// The views often build a text before the box it will stand in: when the text is shown, its
+// colour is worked out again on what is then behind it.
+static const char *const textTintProperty = "textTint";
+
+static void applyTextTint(QWidget *widget)
+{
+    const QColor tint = widget->property(textTintProperty).value<QColor>();
+    const QColor colour = Tints::readable(tint, Tints::backdrop(widget), Tints::requiredContrast(widget->font()));
+    QPalette palette = widget->palette();
+    if (palette.color(QPalette::WindowText) == colour && palette.color(QPalette::Text) == colour)
+        return;
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    widget->setPalette(palette);
+}
+
+namespace {
+class TextTintOnShow final : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            applyTextTint(static_cast<QWidget *>(watched));
+        return false;
+    }
+};
+} // namespace
+
+void Tints::paintText(QWidget *widget, const QColor &tint)
+{
+    static TextTintOnShow onShow;
+    const bool tinted = widget->property(textTintProperty).isValid();
+    widget->setProperty(textTintProperty, tint);
+    applyTextTint(widget);
+    if (!tinted)
+        widget->installEventFilter(&onShow);
 }
 
 QPixmap Tints::symbolPixmap(const QString &symbol, int size, const QColor &tint, double devicePixelRatio)

@@ -55,6 +55,11 @@ QColor blended(const QColor &over, const QColor &under);
 /// background or lighter on a dark one until it does. Opaque.
 QColor readable(const QColor &tint, const QColor &background, double ratio = textContrast);
 
+/// Draws `widget`'s text (its window text and its text roles) in `tint` made readable on what is
+/// behind it, for the widget's font: at once, and again whenever the widget is shown, as a text is
+/// often built before the box it will stand in.
+void paintText(QWidget *widget, const QColor &tint);
+
 /// The dynamic property of a widget that paints a translucent fill behind its children (a card,
 /// a stat, a rounded box): what backdrop() blends.
 inline constexpr const char *fillProperty = "tintFill";

@@ -99,3 +99,22 @@ TEST(Tints, readableKeepsTheHueAndReachesTheContrast)
         }
     }
 }
+
+// Text painted in a tint reads on the box it stands in, in both of its text roles.
+TEST(Tints, paintTextMakesTheTintReadableOnItsBackdrop)
+{
+    QWidget window;
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, QColor(0xef, 0xef, 0xef));
+    window.setPalette(palette);
+    auto *card = new QWidget(&window);
+    card->setProperty(Tints::fillProperty, Tints::faded(Tints::orange(), 0.12));
+    for (const QColor &tint : {Tints::orange(), Tints::red(), Tints::secondary(palette)}) {
+        SCOPED_TRACE(tint.name(QColor::HexArgb).toStdString());
+        QWidget text(card);
+        Tints::paintText(&text, tint);
+        const QColor behind = Tints::backdrop(&text);
+        EXPECT_GE(Tints::contrast(text.palette().color(QPalette::WindowText), behind), Tints::textContrast);
+        EXPECT_EQ(text.palette().color(QPalette::Text), text.palette().color(QPalette::WindowText));
+    }
+}
