@@ -9,10 +9,10 @@
 // launchctl answers from memory: a 700-line "list", a "print system" of 250 services and two
 // "print-disabled" tables.
 
-#include "Zentrova/AppModel.h"
 #include "launchd/FakeLaunchctl.h"
 #include "launchd/Plist.h"
 #include "launchd/PlistBuilder.h"
+#include "Zentrova/model/AppModel.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -8,7 +8,7 @@
 ///     fakes.loginItems->setStatus(3);
 ///     model.refresh(); // agentState becomes NotFound
 
-#include "Zentrova/LoginItemService.h"
+#include "Zentrova/services/LoginItemService.h"
 
 #include <QMutex>
 

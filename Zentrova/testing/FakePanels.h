@@ -8,7 +8,7 @@
 ///     model.exportTask(row);
 ///     EXPECT_EQ(fakes.panels->saves.first().proposedName, u"Backup.pellimore"_s);
 
-#include "Zentrova/Panels.h"
+#include "Zentrova/services/Panels.h"
 
 #include <QList>
 #include <QPair>

@@ -15,12 +15,12 @@
 ///     fakes.ai = AIAvailability::available();
 ///     AppModel model(fakes.services());
 
-#include "Zentrova/AppServices.h"
+#include "launchd/FakeLaunchctl.h"
+#include "Zentrova/services/AppServices.h"
 #include "Zentrova/testing/FakeFileQueries.h"
 #include "Zentrova/testing/FakeLoginItemService.h"
 #include "Zentrova/testing/FakePanels.h"
 #include "Zentrova/testing/FakeWorkspace.h"
-#include "launchd/FakeLaunchctl.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>

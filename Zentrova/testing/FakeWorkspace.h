@@ -4,7 +4,7 @@
 ///
 /// Example: EXPECT_EQ(fakes.workspace->opened, QList<QUrl>{QUrl::fromLocalFile(log)});
 
-#include "Zentrova/Workspace.h"
+#include "Zentrova/services/Workspace.h"
 
 #include <QList>
 #include <QStringList>

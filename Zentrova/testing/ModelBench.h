@@ -10,7 +10,7 @@
 ///     ASSERT_TRUE(bench.refreshed());
 ///     ASSERT_TRUE(finished(bench.model.runNow(*bench.row(u"local.pellimore.hello"_s))));
 
-#include "Zentrova/AppModel.h"
+#include "Zentrova/model/AppModel.h"
 #include "Zentrova/testing/FakeServices.h"
 
 #include <QFuture>

@@ -3,10 +3,10 @@
 // import to end and dismiss its review, open help, close the main window, then close help. It prints what happened, one line per step, and ends when the
 // application quits by itself after its last window closed. The shell test runs it with a
 // temporary home folder.
-#include "Zentrova/AppModel.h"
-#include "Zentrova/AppShell.h"
-#include "Zentrova/HelpWindow.h"
-#include "Zentrova/MainWindow.h"
+#include "Zentrova/model/AppModel.h"
+#include "Zentrova/shell/AppShell.h"
+#include "Zentrova/shell/HelpWindow.h"
+#include "Zentrova/shell/MainWindow.h"
 
 #include <QApplication>
 #include <QTimer>

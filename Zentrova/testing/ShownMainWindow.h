@@ -2,8 +2,8 @@
 // Test fixture: the main window over an application model of fakes, shown, with its first
 // refresh (over the empty temporary home) ended, so a test's fixtures go in after it.
 
-#include "Zentrova/AppModel.h"
-#include "Zentrova/MainWindow.h"
+#include "Zentrova/model/AppModel.h"
+#include "Zentrova/shell/MainWindow.h"
 #include "Zentrova/testing/FakeServices.h"
 
 #include <QStandardPaths>

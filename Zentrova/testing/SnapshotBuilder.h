@@ -11,11 +11,11 @@
 ///     jobs.job(u"com.example.agent"_s, Ownership::OtherApp, SnapshotBuilder::sharedAgents(), {}, {.loaded = false});
 ///     model.setSnapshot(jobs.snapshot());
 
-#include "Zentrova/Snapshot.h"
 #include "launchd/JobSource.h"
 #include "launchd/Ownership.h"
 #include "tasks/TaskDefinition.h"
 #include "tasks/Trigger.h"
+#include "Zentrova/model/Snapshot.h"
 
 #include <QDateTime>
 #include <QString>

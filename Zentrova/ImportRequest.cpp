@@ -1,6 +1,0 @@
-#include "ImportRequest.h"
-
-ImportRequest ImportRequest::make(QList<ImportItem> items)
-{
-    return {QUuid::createUuid(), std::move(items)};
-}

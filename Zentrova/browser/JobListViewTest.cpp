@@ -1,0 +1,368 @@
+#include "Zentrova/browser/JobListView.h"
+
+#include "TestFiles.h"
+#include "Zentrova/browser/JobTableModel.h"
+#include "Zentrova/browser/RowMenu.h"
+#include "Zentrova/browser/Sidebar.h"
+#include "Zentrova/model/AppModel.h"
+#include "Zentrova/testing/FakeServices.h"
+#include "Zentrova/testing/JobFixtures.h"
+#include "Zentrova/testing/SnapshotBuilder.h"
+#include "Zentrova/widgets/ElidedLabel.h"
+#include "Zentrova/widgets/Stat.h"
+#include "Zentrova/widgets/Symbols.h"
+#include "Zentrova/widgets/Tints.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+#include <gmock/gmock.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Launchd = SnapshotBuilder::Launchd;
+using Run = SnapshotBuilder::Run;
+
+class JobListViewTest : public testing::Test
+{
+protected:
+    void show()
+    {
+        view.resize(1000, 600);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }
+
+    // Four of the user's jobs, one in each column's corner: Alpha (the program's, ready, ran an hour
+    // ago, next at 9:30), local.beta (not loaded, never ran), Charlie (the program's, running,
+    // ran two minutes ago, no next run), local.delta (failed with exit 1, next at 18:00).
+    void fourJobs()
+    {
+        SnapshotBuilder jobs(fakes.home(), fakes.now);
+        jobs.task(u"Alpha"_s, Trigger::daily(9, 30), Launchd(), Run::ended(60, 0));
+        jobs.job(u"local.beta"_s, Ownership::Mine, jobs.userAgents(), u"<key>RunAtLoad</key><true/>"_s, Launchd::notLoaded());
+        jobs.task(u"Charlie"_s, Trigger::everyMinutes(15), Launchd::running(77), Run::ended(2, 0));
+        jobs.job(u"local.delta"_s, Ownership::Mine, jobs.userAgents(),
+                 u"<key>StartCalendarInterval</key><dict><key>Hour</key><integer>18</integer>"
+                 "<key>Minute</key><integer>0</integer></dict>"_s,
+                 Launchd::exited(1));
+        model.setSnapshot(jobs.snapshot());
+    }
+
+    QStringList shownNames() const
+    {
+        QStringList names;
+        for (const JobRow &row : view.tableModel()->rows())
+            names.append(row.name);
+        return names;
+    }
+
+    QString cell(int row, int column, int role = Qt::DisplayRole) const
+    {
+        return view.tableModel()->index(row, column).data(role).toString();
+    }
+
+    int rowNamed(const QString &name) const
+    {
+        const QStringList names = shownNames();
+        return int(names.indexOf(name));
+    }
+
+    void clickHeader(int column)
+    {
+        QHeaderView *header = view.table()->horizontalHeader();
+        const QPoint middle(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
+    }
+
+    QString stat(const char *name) const
+    {
+        const auto *count = view.findChild<Stat *>(QString::fromLatin1(name));
+        return count->value() + u' ' + count->label();
+    }
+
+    FakeServices fakes;
+    AppModel model{fakes.services()};
+    JobListView view{model};
+};
+
+} // namespace
+
+TEST_F(JobListViewTest, countsDescribeTheShownRowsAndFollowTheSearch)
+{
+    fourJobs();
+    EXPECT_EQ(stat("countJobs"), u"4 jobs"_s);
+    EXPECT_EQ(stat("countRunning"), u"1 running now"_s);
+    EXPECT_EQ(stat("countNeedALook"), u"2 need a look"_s);
+    EXPECT_EQ(stat("countOff"), u"0 turned off"_s);
+    EXPECT_EQ(stat("countWithHistory"), u"2 with run history"_s);
+
+    model.setSearch(u" ALPHA "_s);
+    EXPECT_EQ(shownNames(), QStringList{u"Alpha"_s});
+    EXPECT_EQ(stat("countJobs"), u"1 job"_s);
+    EXPECT_EQ(stat("countNeedALook"), u"0 need a look"_s);
+    EXPECT_EQ(stat("countWithHistory"), u"1 with run history"_s);
+
+    model.setSearch(u"nothing like it"_s);
+    EXPECT_EQ(stat("countJobs"), u"0 jobs"_s);
+
+    model.setSearch({});
+    model.setPane(Pane::Failing);
+    EXPECT_EQ(shownNames(), (QStringList{u"local.delta"_s, u"local.beta"_s}));
+    EXPECT_EQ(view.findChild<ElidedLabel *>(u"listTitle"_s)->text(), u"Needs a Look"_s);
+    EXPECT_EQ(view.findChild<ElidedLabel *>(u"listSubtitle"_s)->text(),
+              u"Jobs that failed last time, aren't loaded or have a broken plist (Apple's left out)."_s);
+}
+
+TEST_F(JobListViewTest, aHeaderClickSortsByItsColumnFirstAndASecondClickReverses)
+{
+    fourJobs();
+    show();
+    EXPECT_EQ(shownNames(), (QStringList{u"local.delta"_s, u"local.beta"_s, u"Charlie"_s, u"Alpha"_s}));
+    EXPECT_EQ(view.table()->horizontalHeader()->sortIndicatorSection(), int(JobTableModel::StatusColumn));
+
+    struct SortCase {
+        JobTableModel::Column column;
+        RowSort::Key key;
+        QStringList first;  // the first rows in ascending order
+        QStringList last;   // the last rows
+    };
+    const SortCase cases[] = {
+        {JobTableModel::NameColumn, RowSort::Key::Name, {u"Alpha"_s, u"Charlie"_s, u"local.beta"_s, u"local.delta"_s}, {}},
+        {JobTableModel::ScheduleColumn, RowSort::Key::Schedule, {u"local.beta"_s, u"Charlie"_s, u"local.delta"_s, u"Alpha"_s}, {}},
+        // Jobs that never ran come first.
+        {JobTableModel::LastRunColumn, RowSort::Key::LastRun, {}, {u"Alpha"_s, u"Charlie"_s}},
+        {JobTableModel::LastResultColumn, RowSort::Key::LastResult, {u"local.delta"_s}, {u"local.beta"_s}},
+        // Jobs without a next run come last.
+        {JobTableModel::NextRunColumn, RowSort::Key::NextRun, {u"Alpha"_s, u"local.delta"_s}, {}},
+    };
+    for (const SortCase &c : cases) {
+        SCOPED_TRACE(int(c.column));
+        clickHeader(c.column);
+        ASSERT_FALSE(model.sortOrder().isEmpty());
+        EXPECT_EQ(model.sortOrder().first(), (RowSort{c.key, Qt::AscendingOrder, false}));
+        const QStringList names = shownNames();
+        EXPECT_EQ(names.mid(0, c.first.size()), c.first);
+        EXPECT_EQ(names.mid(names.size() - c.last.size()), c.last);
+
+        clickHeader(c.column);
+        EXPECT_EQ(model.sortOrder().first(), (RowSort{c.key, Qt::DescendingOrder, false}));
+        const QStringList reversed = shownNames();
+        if (!c.first.isEmpty()) {
+            EXPECT_EQ(reversed.last(), c.first.first());
+        }
+        if (!c.last.isEmpty()) {
+            EXPECT_EQ(reversed.first(), c.last.last());
+        }
+        EXPECT_EQ(view.table()->horizontalHeader()->sortIndicatorSection(), int(c.column));
+        EXPECT_EQ(view.table()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    }
+    // The earlier comparators break ties after the clicked one, each key once.
+    EXPECT_EQ(model.sortOrder(),
+              (QList<RowSort>{{RowSort::Key::NextRun, Qt::DescendingOrder, false},
+                              {RowSort::Key::LastResult, Qt::DescendingOrder, false},
+                              {RowSort::Key::LastRun, Qt::DescendingOrder, false},
+                              {RowSort::Key::Schedule, Qt::DescendingOrder, false},
+                              {RowSort::Key::Name, Qt::DescendingOrder, false},
+                              {RowSort::Key::Status, Qt::AscendingOrder, false}}));
+}
+
+TEST_F(JobListViewTest, cellsShowTimesResultsAndTheLabelUnderADifferentName)
+{
+    fourJobs();
+    const QColor primary = Tints::primary(QApplication::palette());
+    const QColor secondary = Tints::secondary(QApplication::palette());
+    const int alpha = rowNamed(u"Alpha"_s), beta = rowNamed(u"local.beta"_s), charlie = rowNamed(u"Charlie"_s),
+              delta = rowNamed(u"local.delta"_s);
+
+    EXPECT_EQ(cell(alpha, JobTableModel::StatusColumn), u"Ready"_s);
+    EXPECT_EQ(cell(alpha, JobTableModel::StatusColumn, Qt::AccessibleTextRole), u"Status: Ready"_s);
+    EXPECT_EQ(cell(alpha, JobTableModel::StatusColumn, JobTableModel::SymbolRole), u"checkmark.circle"_s);
+    EXPECT_EQ(cell(alpha, JobTableModel::NameColumn, JobTableModel::LabelRole), u"local.pellimore.alpha"_s);
+    EXPECT_EQ(cell(beta, JobTableModel::NameColumn, JobTableModel::LabelRole), QString());
+    EXPECT_EQ(cell(alpha, JobTableModel::ScheduleColumn, Qt::ToolTipRole), u"Every day at 9:30 AM"_s);
+
+    EXPECT_EQ(cell(alpha, JobTableModel::LastRunColumn), u"1 hour ago"_s);
+    EXPECT_EQ(cell(charlie, JobTableModel::LastRunColumn), u"2 minutes ago"_s);
+    EXPECT_EQ(cell(beta, JobTableModel::LastRunColumn), u"—"_s);
+    EXPECT_EQ(view.tableModel()->index(beta, JobTableModel::LastRunColumn).data(Qt::ForegroundRole).value<QColor>(), secondary);
+    EXPECT_EQ(cell(alpha, JobTableModel::NextRunColumn), u"May 6, 9:30 AM"_s);
+    EXPECT_EQ(cell(delta, JobTableModel::NextRunColumn), u"May 6, 6:00 PM"_s);
+    EXPECT_EQ(cell(charlie, JobTableModel::NextRunColumn), u"—"_s);
+
+    struct ResultCase {
+        int row;
+        QString text;
+        QColor colour;
+    };
+    const ResultCase results[] = {
+        {alpha, u"Finished OK"_s, primary},
+        {delta, u"Failed (exit 1)"_s, Tints::red()},
+        {beta, u"—"_s, secondary},
+    };
+    for (const ResultCase &c : results) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QModelIndex index = view.tableModel()->index(c.row, JobTableModel::LastResultColumn);
+        EXPECT_EQ(index.data().toString(), c.text);
+        EXPECT_EQ(index.data(Qt::ToolTipRole).toString(), c.text);
+        EXPECT_EQ(index.data(Qt::ForegroundRole).value<QColor>(), c.colour);
+    }
+}
+
+TEST_F(JobListViewTest, showsLabelsFromFilesAsPlainTextOnOneLine)
+{
+    SnapshotBuilder jobs(fakes.home(), fakes.now);
+    jobs.job(u"<b>x</b>"_s, Ownership::OtherApp, SnapshotBuilder::sharedAgents(), {}, Launchd());
+    jobs.job(u"two\nlines"_s, Ownership::OtherApp, SnapshotBuilder::sharedAgents(), {}, Launchd());
+    model.setSnapshot(jobs.snapshot());
+    model.setPane(Pane::OtherApps);
+    EXPECT_EQ(shownNames(), (QStringList{u"<b>x</b>"_s, u"two\nlines"_s}));
+    EXPECT_EQ(cell(0, JobTableModel::NameColumn), u"<b>x</b>"_s);
+    EXPECT_EQ(cell(1, JobTableModel::NameColumn), u"two lines"_s);
+}
+
+TEST_F(JobListViewTest, theEmptyStateSaysWhyThePaneIsEmpty)
+{
+    struct EmptyCase {
+        Pane pane;
+        QString search;
+        QString title;
+        QString description;
+    };
+    const EmptyCase cases[] = {
+        {Pane::Failing, u"  "_s, u"No matches"_s, u"Nothing matches “  ”."_s},
+        {Pane::Mine, u"zzz"_s, u"No matches"_s, u"Nothing matches “zzz”."_s},
+        {Pane::Failing, {}, u"Nothing needs a look"_s, {}},
+        {Pane::Mine, {}, u"No jobs here"_s, u"Click New Task to make your first one."_s},
+        {Pane::Apple, {}, u"No jobs here"_s, {}},
+    };
+    show();
+    auto *empty = view.findChild<QWidget *>(u"emptyState"_s);
+    for (const EmptyCase &c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        model.setPane(c.pane);
+        model.setSearch(c.search);
+        EXPECT_TRUE(empty->isVisible());
+        EXPECT_EQ(view.findChild<ElidedLabel *>(u"emptyTitle"_s)->text(), c.title);
+        auto *description = view.findChild<ElidedLabel *>(u"emptyDescription"_s);
+        EXPECT_EQ(description->isVisible() ? description->text() : QString(), c.description);
+        EXPECT_EQ(Symbols::name(view.findChild<QLabel *>(u"emptySymbol"_s)), Sidebar::symbol(c.pane));
+    }
+
+    // While a load runs the pane is not called empty; the busy indicator shows instead.
+    model.setLoading(true);
+    EXPECT_FALSE(empty->isVisible());
+    EXPECT_TRUE(view.findChild<QWidget *>(u"loadingIndicator"_s)->isVisible());
+    model.setLoading(false);
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_FALSE(view.findChild<QWidget *>(u"loadingIndicator"_s)->isVisible());
+
+    fourJobs();
+    model.setPane(Pane::Mine);
+    model.setSearch({});
+    EXPECT_FALSE(empty->isVisible());
+}
+
+TEST_F(JobListViewTest, theSelectionFollowsItsPlistAcrossRefreshes)
+{
+    const QString folder = fakes.paths().launchAgents;
+    for (const QString &label : {u"local.b"_s, u"local.c"_s})
+        ASSERT_TRUE(TestFiles::tryWrite(folder + u"/"_s + label + u".plist"_s, JobFixtures::plist(label)));
+    model.refresh();
+    QTRY_COMPARE(shownNames(), (QStringList{u"local.b"_s, u"local.c"_s}));
+    show();
+
+    QTableView *table = view.table();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(view.tableModel()->index(0, 1)).center());
+    const QString selected = folder + u"/local.b.plist"_s;
+    ASSERT_EQ(model.selection(), std::optional<QString>(selected));
+
+    // A new job sorts above it: the selection stays on its plist, now the second row.
+    ASSERT_TRUE(TestFiles::tryWrite(folder + u"/local.a.plist"_s, JobFixtures::plist(u"local.a"_s)));
+    QSignalSpy selectionChanges(&model, &AppModel::selectionChanged);
+    model.refresh();
+    QTRY_COMPARE(shownNames().size(), 3);
+    EXPECT_EQ(selectionChanges.size(), 0);
+    EXPECT_EQ(model.selection(), std::optional<QString>(selected));
+    ASSERT_EQ(table->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(table->selectionModel()->selectedRows().first().row(), 1);
+
+    // The model's selection moves the table's; a search that hides the row keeps the selection.
+    model.setSelection(folder + u"/local.c.plist"_s);
+    EXPECT_EQ(table->selectionModel()->selectedRows().first().row(), 2);
+    model.setSearch(u"local.a"_s);
+    EXPECT_TRUE(table->selectionModel()->selectedRows().isEmpty());
+    EXPECT_EQ(model.selection(), std::optional<QString>(folder + u"/local.c.plist"_s));
+    model.setSearch({});
+    EXPECT_EQ(table->selectionModel()->selectedRows().first().row(), 2);
+
+    // Its plist gone, the refresh clears the selection.
+    ASSERT_TRUE(QFile::remove(folder + u"/local.c.plist"_s));
+    model.refresh();
+    QTRY_VERIFY(!model.selection().has_value());
+    EXPECT_TRUE(table->selectionModel()->selectedRows().isEmpty());
+}
+
+TEST_F(JobListViewTest, theRowMenuActsOnTheClickedRowNotTheSelectedOne)
+{
+    fourJobs();
+    show();
+    QTableView *table = view.table();
+    const JobRow selected = view.tableModel()->rows().at(0);
+    const JobRow clicked = view.tableModel()->rows().at(2);
+    model.setSelection(selected.entry.path);
+
+    const QPoint position = table->visualRect(view.tableModel()->index(2, 1)).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, position, table->viewport()->mapToGlobal(position));
+    QApplication::sendEvent(table->viewport(), &event);
+    auto *menu = table->findChild<RowMenu *>(u"rowMenu"_s);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->row(), clicked);
+    menu->findChild<QAction *>(u"rowDelete"_s)->trigger();
+    ASSERT_TRUE(model.pendingDelete().has_value());
+    EXPECT_EQ(model.pendingDelete()->entry.path, clicked.entry.path);
+    EXPECT_EQ(model.selection(), std::optional<QString>(selected.entry.path));
+    menu->close();
+
+    // Below the last row there is no row, and no menu.
+    QTRY_VERIFY(table->findChild<RowMenu *>() == nullptr);
+    const QPoint below(10, table->viewport()->height() - 2);
+    ASSERT_FALSE(table->indexAt(below).isValid());
+    QContextMenuEvent empty(QContextMenuEvent::Mouse, below, table->viewport()->mapToGlobal(below));
+    QApplication::sendEvent(table->viewport(), &empty);
+    EXPECT_EQ(table->findChild<RowMenu *>(), nullptr);
+}
+
+TEST_F(JobListViewTest, aDoubleClickOpensTheEditorOnlyForTheProgramsTasks)
+{
+    SnapshotBuilder jobs(fakes.home(), fakes.now);
+    jobs.task(u"Backup"_s, Trigger::daily(9, 0), Launchd());
+    jobs.job(u"local.mine"_s, Ownership::Mine, jobs.userAgents(), {}, Launchd());
+    jobs.job(u"com.example.app"_s, Ownership::OtherApp, SnapshotBuilder::sharedAgents(), {}, Launchd());
+    model.setSnapshot(jobs.snapshot());
+    model.setPane(Pane::All);
+    show();
+    const auto doubleClick = [this](const QString &name) {
+        const QRect cell = view.table()->visualRect(view.tableModel()->index(rowNamed(name), JobTableModel::NameColumn));
+        // A double click as the platform sends it: a click, then a press that is a double click.
+        QTest::mouseClick(view.table()->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(view.table()->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    doubleClick(u"local.mine"_s);
+    ASSERT_TRUE(model.selection().has_value());
+    EXPECT_TRUE(model.selection()->endsWith(u"/local.mine.plist"_s));
+    doubleClick(u"com.example.app"_s);
+    EXPECT_TRUE(model.selection()->endsWith(u"/com.example.app.plist"_s));
+    EXPECT_FALSE(model.editor().has_value());
+    doubleClick(u"Backup"_s);
+    ASSERT_TRUE(model.editor().has_value());
+    EXPECT_EQ(model.editor()->task.name, u"Backup"_s);
+}

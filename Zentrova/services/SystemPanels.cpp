@@ -1,0 +1,81 @@
+#include "Zentrova/services/SystemPanels.h"
+
+#include "Zentrova/services/PanelDialog.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTextDocument>
+
+using namespace Qt::StringLiterals;
+
+// Lists only files with one of `extensions`; every file when there are none.
+static void showOnly(QFileDialog &dialog, const QStringList &extensions)
+{
+    if (extensions.isEmpty())
+        return;
+    QStringList patterns;
+    for (const QString &extension : extensions)
+        patterns.append(u"*."_s + extension);
+    dialog.setNameFilter(patterns.join(u' '));
+}
+
+SystemPanels::SystemPanels(const QString &home)
+    : m_lastFolder(home)
+{
+}
+
+void SystemPanels::startIn(QFileDialog &dialog, const QString &requestedFolder) const
+{
+    dialog.setDirectory(requestedFolder.isEmpty() ? m_lastFolder : requestedFolder);
+}
+
+bool SystemPanels::confirmed(QFileDialog &dialog)
+{
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    m_lastFolder = dialog.directory().absolutePath();
+    return true;
+}
+
+std::optional<QString> SystemPanels::save(const SavePanelRequest &request)
+{
+    PanelDialog dialog(QApplication::activeWindow(), request.title, request.message);
+    startIn(dialog, {});
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setLabelText(QFileDialog::Accept, u"Save"_s);
+    dialog.selectFile(request.proposedName);
+    showOnly(dialog, request.allowedExtensions);
+    // The suffix is added before the dialog confirms a replacement, so the confirmation names the
+    // file that will be written.
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    dialog.setOption(QFileDialog::ReadOnly, !request.canCreateFolders);
+    if (!confirmed(dialog))
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
+QStringList SystemPanels::open(const OpenPanelRequest &request)
+{
+    PanelDialog dialog(QApplication::activeWindow(), request.title, request.message);
+    startIn(dialog, request.directory);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (request.canChooseFiles)
+        dialog.setFileMode(request.allowsMultiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    else
+        dialog.setFileMode(QFileDialog::Directory);
+    dialog.setPackageExtensions(request.packageExtensions);
+    showOnly(dialog, request.allowedExtensions);
+    if (!confirmed(dialog))
+        return {};
+    return dialog.selectedFiles();
+}
+
+void SystemPanels::alert(const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Information, QString(), title, QMessageBox::Ok, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    // The informative text has no format of its own: the label reads it as markup only when it
+    // looks like markup. Always handing it markup shows every text as written, line breaks too.
+    box.setInformativeText(Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal));
+    box.exec();
+}
