@@ -18,11 +18,11 @@
 /// "started (<N> rules)", "<event>: <label> started" and "<event>: <label> not started (<launchctl's
 /// output, trimmed>)". A log longer than 256,000 bytes is emptied before the next line.
 
-#include "PellimoreAgent/IdleClock.h"
-#include "PellimoreAgent/PathMonitor.h"
-#include "PellimoreAgent/PowerSource.h"
-#include "PellimoreAgent/Scheduler.h"
 #include "launchd/CommandResult.h"
+#include "PellimoreAgent/Scheduler.h"
+#include "platform/agent_services/IdleClock.h"
+#include "platform/agent_services/PathMonitor.h"
+#include "platform/agent_services/PowerSource.h"
 #include "tasks/AgentEvent.h"
 #include "tasks/Debouncer.h"
 #include "tasks/EventRules.h"

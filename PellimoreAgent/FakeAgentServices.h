@@ -7,9 +7,9 @@
 ///     agent.start(); power.start(handler);
 ///     power.send(PowerMessage::canSystemSleep, 7);   // power.allowed is now {7}
 
-#include "PellimoreAgent/IdleClock.h"
-#include "PellimoreAgent/PathMonitor.h"
-#include "PellimoreAgent/PowerSource.h"
+#include "platform/agent_services/IdleClock.h"
+#include "platform/agent_services/PathMonitor.h"
+#include "platform/agent_services/PowerSource.h"
 
 #include <QList>
 

@@ -7,7 +7,7 @@
 ///
 /// Example: LogindPowerSource power; power.start(handler);
 
-#include "PellimoreAgent/PowerSource.h"
+#include "platform/agent_services/PowerSource.h"
 
 #include <QDBusConnection>
 #include <QObject>

@@ -12,7 +12,7 @@
 ///
 /// Example: NetworkInformationMonitor monitor; monitor.start(handler);
 
-#include "PellimoreAgent/PathMonitor.h"
+#include "platform/agent_services/PathMonitor.h"
 
 #include <QNetworkInformation>
 #include <QObject>

@@ -7,7 +7,7 @@
 ///
 /// Example: SessionIdleClock clock; clock.idleSeconds();
 
-#include "PellimoreAgent/IdleClock.h"
+#include "platform/agent_services/IdleClock.h"
 
 #include <QDBusConnection>
 
