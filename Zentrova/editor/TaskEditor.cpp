@@ -864,12 +864,7 @@ void TaskEditor::hideEvent(QHideEvent *event)
 
 void TaskEditor::firstShown()
 {
-    const AppServices &services = m_model.services();
-    if (services.aiAvailability) {
-        const AIAvailability availability = services.aiAvailability();
-        if (availability != m_model.aiStatus())
-            m_model.setAiStatus(availability);
-    }
+    m_model.refreshAiStatus();
     if (m_request.describe && DescribeScheduleBox::isUsable(m_model)) {
         m_describer->setText(*m_request.describe);
         const QPointer<AppModel> model(&m_model);
@@ -898,7 +893,7 @@ void TaskEditor::choose(QString TaskEditorFields::*field, bool files, bool folde
         request.directory = u"/Applications"_s;
         request.allowedExtensions = {u"app"_s};
     }
-    const QStringList chosen = m_model.services().panels->open(request);
+    const QStringList chosen = m_model.choosePaths(request);
     if (chosen.isEmpty())
         return;
     edit([&](TaskEditorFields &fields) { fields.*field = chosen.first(); });

@@ -478,6 +478,17 @@ bool AppModel::reveal(const QString &path)
     return false;
 }
 
+QStringList AppModel::choosePaths(const OpenPanelRequest &request)
+{
+    return m_services.panels->open(request);
+}
+
+void AppModel::refreshAiStatus()
+{
+    if (m_services.aiAvailability)
+        setAiStatus(m_services.aiAvailability());
+}
+
 bool AppModel::openLoginItemsSettings()
 {
     const std::optional<QString> place = m_services.loginItems->openSettings();

@@ -40,6 +40,7 @@
 #include "Zentrova/model/RowSort.h"
 #include "Zentrova/model/Snapshot.h"
 #include "Zentrova/services/AppServices.h"
+#include "Zentrova/services/Panels.h"
 
 #include <QFuture>
 #include <QList>
@@ -252,6 +253,12 @@ public:
     /// Opens the place where login items are managed, else the error notice "Nothing on this
     /// desktop opens <place>.".
     bool openLoginItemsSettings();
+    /// Asks the user for files or folders with the open panel; the chosen paths in order, none
+    /// when the panel is cancelled.
+    QStringList choosePaths(const OpenPanelRequest &request);
+    /// Reads the language model's availability again (it may have become ready, or been switched
+    /// off, since the application started) and stores it as aiStatus.
+    void refreshAiStatus();
 
     /// Whether the actions that change a job (Run Now, Turn On/Off, Delete, Clear History) are
     /// offered for `row`: only for the user's own jobs, made in the program or marked by a label

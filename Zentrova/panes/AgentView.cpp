@@ -367,8 +367,7 @@ void AgentView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // The model may have become ready (or been switched off) since the application started.
-    if (const auto &availability = m_model.services().aiAvailability)
-        m_model.setAiStatus(availability());
+    m_model.refreshAiStatus();
     updateAgent();
     updatePlaces();
 }
