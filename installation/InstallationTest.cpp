@@ -1,5 +1,5 @@
 // The installation as a user makes it: `cmake --install` of this build folder into a temporary
-// prefix, then the installed programs on their own.
+// prefix, then the installed programs on their own; and what the run script's build builds.
 
 #include "ScopedVariable.h"
 
@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -144,4 +145,27 @@ TEST(Installation, theInstalledProgramsRunEachOtherAndNameNoBuildFolder)
     EXPECT_EQ(bootedOut.status, 0) << bootedOut.output.toStdString();
     stop.dismiss();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(process); }, 20000));
+}
+
+// The run script builds the `programs` target: the application, the agent and the stand-ins, with
+// what they link, and no test, fuzz target or benchmark.
+TEST(ProgramsTarget, linksTheProgramsAndNothingElse)
+{
+    if (QStringLiteral(BUILD_GENERATOR) != u"Ninja"_s)
+        GTEST_SKIP() << "the build's commands are read from Ninja";
+    const CommandResult commands = Shell::run(QStringLiteral(BUILD_TOOL),
+                                              {u"-C"_s, buildFolder, u"-t"_s, u"commands"_s, u"programs"_s}, 60);
+    ASSERT_EQ(commands.status, 0) << commands.output.toStdString();
+
+    // A link is the one command with an output ("-o") that compiles nothing ("-c").
+    static const QRegularExpression output(uR"((?:^|\s)-o\s+(\S+))"_s);
+    QStringList linked;
+    for (const QString &line : commands.output.split(u'\n')) {
+        const QRegularExpressionMatch match = output.match(line);
+        if (match.hasMatch() && !line.contains(u" -c "_s))
+            linked.append(match.captured(1));
+    }
+    linked.sort();
+    EXPECT_EQ(linked, (QStringList{binDir + u"/Zentrova"_s, helpersDir + u"/PellimoreAgent"_s,
+                                   helpersDir + u"/launchctl"_s, helpersDir + u"/plutil"_s}));
 }
