@@ -2,7 +2,7 @@
 // body the update feed may have): notes as a feed carries them, and the same size of unclosed
 // tags, which a cleaner that looks for an end again from every opening takes minutes over.
 // Run by hand:
-//   build/bench/notes_bench
+//   build/bin/notes_bench
 #include "updates/UpdateBannerLogic.h"
 
 #include <QString>

@@ -1,3 +1,19 @@
+# pellimore_add_program(<target> [HELPER])
+# A program that is installed: the application in bin, or, as HELPER, a program the application
+# runs, in the helpers' folder (libexec/pellimore). The build folder holds it in the same place,
+# and the `programs` target builds it.
+function(pellimore_add_program target)
+    cmake_parse_arguments(ARG "HELPER" "" "" ${ARGN})
+    if(ARG_HELPER)
+        set(folder ${PELLIMORE_HELPERS_DIR})
+    else()
+        set(folder ${PELLIMORE_BIN_DIR})
+    endif()
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${folder})
+    install(TARGETS ${target} RUNTIME DESTINATION ${folder})
+    add_dependencies(programs ${target})
+endfunction()
+
 # pellimore_add_tests(<name> [WIDGETS] SOURCES <files...> LIBS <targets...> [TESTDATA <dir>])
 # One GoogleTest binary per module folder; fixtures are read from the folder passed as TESTDATA.
 # WIDGETS starts the binary with a QApplication, for tests that build and show widgets.

@@ -1,6 +1,7 @@
 #include "Zentrova/model/BundleInfo.h"
 
 #include "launchd/Brand.h"
+#include "launchd/HelperPrograms.h"
 
 using namespace Qt::StringLiterals;
 
@@ -20,7 +21,7 @@ std::optional<QUrl> BundleInfo::updateFeedAddress()
     return QUrl(address);
 }
 
-QString BundleInfo::agentProgram() { return QStringLiteral(PELLIMORE_AGENT_PROGRAM); }
+QString BundleInfo::agentProgram() { return HelperPrograms::path(u"PellimoreAgent"_s); }
 
 QString BundleInfo::siteHost() { return u"orbex42.com"_s; }
 QString BundleInfo::appStoreHost() { return u"apps.apple.com"_s; }

@@ -1,8 +1,7 @@
 #pragma once
 /// The application bundle's fixed values, compiled in: what the information property list holds
 /// on macOS (names, version, identifiers, the update feed) and the cross-promotion settings.
-/// Settings chosen at build time come from CMake cache variables (PELLIMORE_UPDATE_FEED,
-/// PELLIMORE_AGENT_PROGRAM).
+/// The one setting chosen at build time comes from a CMake cache variable (PELLIMORE_UPDATE_FEED).
 ///
 /// Example: BundleInfo::displayName() + u" "_s + BundleInfo::version() gives "Pellimore 1.3".
 
@@ -24,8 +23,8 @@ QString taskBundleType();       ///< the content type of task exports, "com.orbe
 /// The release feed the updater reads; none unless the build sets PELLIMORE_UPDATE_FEED.
 std::optional<QUrl> updateFeedAddress();
 
-/// The agent program the login item starts (PELLIMORE_AGENT_PROGRAM; the build folder's
-/// "PellimoreAgent/PellimoreAgent" by default).
+/// The agent program the login item starts: "PellimoreAgent" among the helper programs
+/// (HelperPrograms), with its launchd plist beside it.
 QString agentProgram();
 
 /// Cross-promotion settings: lower-case host names without scheme, port or path.

@@ -40,7 +40,7 @@ TEST(AgentViewLoginItem, turningTheAgentOnStartsItAtOnceAndAtEveryLogin)
     fakes.uid = ::getuid();  // the stand-in keeps the calling user's domain only
 
     const QString autostart = QDir(fakes.home()).filePath(u".config/autostart"_s);
-    const QString program = QStringLiteral(AGENT_PROGRAM);
+    const QString program = BundleInfo::agentProgram();  // the build's agent, found as the application finds it
     AppServices services = fakes.services();
     const auto launchctl = std::make_shared<SystemLaunchctl>();
     services.launchctl = launchctl;
@@ -102,7 +102,7 @@ TEST(AgentViewLoginItem, anAutostartFolderThatCannotBeMadeIsReportedInWholeSente
     const QString autostart = config + u"/autostart"_s;
     AppServices services = fakes.services();
     services.loginItems = std::make_shared<SystemLoginItemService>(
-        AutostartLoginItem::Setup{BundleInfo::agentIdentifier(), QStringLiteral(AGENT_PROGRAM), BundleInfo::agentPlistName(),
+        AutostartLoginItem::Setup{BundleInfo::agentIdentifier(), BundleInfo::agentProgram(), BundleInfo::agentPlistName(),
                                   autostart, SystemLaunchctl::toolPath(), fakes.uid},
         fakes.launchctl, fakes.workspace);
     AppModel model(services);

@@ -1,10 +1,15 @@
 #include "checks/PlistLint.h"
 
+#include "launchd/HelperPrograms.h"
 #include "launchd/Shell.h"
 
 QString PlistLint::toolPath()
 {
-    return QStringLiteral(PELLIMORE_PLUTIL);
+#ifdef Q_OS_MACOS
+    return QStringLiteral("/usr/bin/plutil");
+#else
+    return HelperPrograms::path(QStringLiteral("plutil"));
+#endif
 }
 
 std::optional<QString> PlistLint::lint(const QString &path, const QString &tool)

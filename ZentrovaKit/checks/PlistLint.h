@@ -11,7 +11,8 @@
 
 namespace PlistLint {
 
-/// The tool this build runs: "/usr/bin/plutil" on macOS, the stand-in program elsewhere.
+/// The tool this build runs: "/usr/bin/plutil" on macOS, the stand-in program elsewhere
+/// (HelperPrograms::path("plutil")).
 QString toolPath();
 
 /// Nothing when the tool passes the file. Otherwise its output, trimmed, with a leading copy of

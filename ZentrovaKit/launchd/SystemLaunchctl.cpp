@@ -1,9 +1,14 @@
 #include "launchd/SystemLaunchctl.h"
+#include "launchd/HelperPrograms.h"
 #include "launchd/Shell.h"
 
 QString SystemLaunchctl::toolPath()
 {
-    return QStringLiteral(PELLIMORE_LAUNCHCTL);
+#ifdef Q_OS_MACOS
+    return QStringLiteral("/bin/launchctl");
+#else
+    return HelperPrograms::path(QStringLiteral("launchctl"));
+#endif
 }
 
 SystemLaunchctl::SystemLaunchctl(QString program, double limitSeconds)

@@ -5,8 +5,8 @@
 /// running. Starting is a bootstrap and, when launchctl refuses that (an agent still listed as
 /// loaded from before a shutdown is refused), a kickstart, so the agent runs whether or not it
 /// was loaded. Both use the agent's own launchd plist, looked up by its name in the agent
-/// program's folder, where the agent's build installs it; the platform's service likewise finds
-/// it by name in the application bundle. Nothing here writes a plist.
+/// program's folder, where the build and the installation put it; the platform's service likewise
+/// finds it by name in the application bundle. Nothing here writes a plist.
 ///
 /// Status values are the login-item service's: 0 not registered, 1 enabled (the autostart entry
 /// exists), 3 not found (the agent program is not an executable file, or its plist is not beside
