@@ -2,6 +2,7 @@
 
 #include "launchd/Shell.h"
 #include "launchd/SystemLaunchctl.h"
+#include "text/Text.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,8 +64,10 @@ void Agent::reloadRulesIfChanged()
 void Agent::log(const QString &message)
 {
     QDir().mkpath(m_paths.support);
+    // Labels come from "events.json" and launchctl's output from whatever it ran into: shown as
+    // codes, their line feeds cannot split an entry or forge one.
     const QByteArray line = (m_services.scheduler.now().toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"))
-                             + u' ' + message + u'\n')
+                             + u' ' + Text::visibleControls(message) + u'\n')
                                 .toUtf8();
     // Others can put anything at this path. A link is not followed (a long log would empty the
     // file it points to), nothing is waited on (a pipe would stop the agent before it watches

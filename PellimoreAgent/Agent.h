@@ -16,7 +16,9 @@
 ///
 /// "agent.log" holds lines "<UTC time, yyyy-MM-ddTHH:mm:ssZ> <message>": "started (1 rule)",
 /// "started (<N> rules)", "<event>: <label> started" and "<event>: <label> not started (<launchctl's
-/// output, trimmed>)". A log longer than 256,000 bytes is emptied before the next line.
+/// output, trimmed>)". Every entry is one line: control, format and separator characters in a
+/// message (a label's line feed, the line breaks inside launchctl's output) are written as their
+/// codes (Text::visibleControls). A log longer than 256,000 bytes is emptied before the next line.
 
 #include "launchd/CommandResult.h"
 #include "PellimoreAgent/Scheduler.h"
@@ -74,9 +76,11 @@ public:
     /// rules.
     void reloadRulesIfChanged();
 
-    /// Appends "<time> <message>" and a line feed to "agent.log", creating the support folder and
-    /// the file as needed; every failure is ignored. Only a regular file is written: a link at the
-    /// path is not followed and a pipe is not waited on, and either loses the line.
+    /// Appends "<time> <message>" and a line feed to "agent.log", the message's control, format
+    /// and separator characters written as their codes so that it stays one line, creating the
+    /// support folder and the file as needed; every failure is ignored. Only a regular file is
+    /// written: a link at the path is not followed and a pipe is not waited on, and either loses
+    /// the line.
     void log(const QString &message);
 
     /// Runs launchctl kickstart "gui/<uid>/<label>" and logs how it went.

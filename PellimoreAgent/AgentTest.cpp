@@ -321,7 +321,7 @@ TEST_F(AgentTest, aFailedStartLogsLaunchctlsOutputTrimmed)
         {{113, u"Could not find service \"job\" in domain for user gui: 501\n"_qs},
          "wake: job not started (Could not find service \"job\" in domain for user gui: 501)"},
         {{-1, u" \t No such file or directory\r\n"_qs}, "wake: job not started (No such file or directory)"},
-        {{15, u"partial\nTimed out after 20 s."_qs}, "wake: job not started (partial\nTimed out after 20 s.)"},
+        {{15, u"partial\r\nTimed out after 20 s."_qs}, "wake: job not started (partialU+000DU+000ATimed out after 20 s.)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
@@ -332,6 +332,24 @@ TEST_F(AgentTest, aFailedStartLogsLaunchctlsOutputTrimmed)
         ASSERT_TRUE(log.open(QIODevice::ReadOnly));
         EXPECT_EQ(log.readAll(), "2024-03-01T12:00:00Z " + QByteArray(c.line) + '\n');
     }
+}
+
+// A label in "events.json" may hold a line feed and launchctl may answer in two lines: each entry
+// is still one line, so none can be forged or split.
+TEST_F(AgentTest, everyLogEntryIsOneLine)
+{
+    writeRules({rule("job\\nwake: forged started", "wake"), rule("tagged\\u2028\\udb40\\udc41", "wake")});
+    answer = {113, u"Could not find service \"job\"\nin domain for user gui: 501\n"_qs};
+    agent().start();
+    power.send(PowerMessage::systemHasPoweredOn);
+    clock.advance(8s);
+    EXPECT_EQ(messages(), (QStringList{
+                              u"started (2 rules)"_qs,
+                              u"wake: jobU+000Awake: forged started not started (Could not find service \"job\"U+000Ain "
+                              u"domain for user gui: 501)"_qs,
+                              u"wake: taggedU+2028U+E0041 not started (Could not find service \"job\"U+000Ain domain for "
+                              u"user gui: 501)"_qs,
+                          }));
 }
 
 TEST_F(AgentTest, aLogPastItsLimitIsEmptiedFirst)
