@@ -40,6 +40,33 @@ QString Agent::logPath() const
     return m_paths.support + QStringLiteral("/agent.log");
 }
 
+QString Agent::lockPath() const
+{
+    return m_paths.support + QStringLiteral("/agent.lock");
+}
+
+std::optional<QString> Agent::claim()
+{
+    QDir().mkpath(m_paths.support);
+    const InstanceLock &lock = m_instance.emplace(lockPath());
+    QString message;
+    switch (lock.state()) {
+    case InstanceLock::State::Held:
+        return std::nullopt;
+    case InstanceLock::State::HeldElsewhere:
+        message = QStringLiteral("not started: another agent is running");
+        if (const std::optional<qint64> holder = lock.holder())
+            message += QStringLiteral(" (pid ") + QString::number(*holder) + u')';
+        break;
+    case InstanceLock::State::Failed:
+        message = QStringLiteral("not started: couldn't lock ") + lockPath() + QStringLiteral(" (") + lock.error() + u')';
+        break;
+    }
+    message = Text::visibleControls(message);
+    log(message);
+    return message;
+}
+
 void Agent::start()
 {
     reloadRulesIfChanged();

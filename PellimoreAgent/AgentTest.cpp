@@ -352,6 +352,26 @@ TEST_F(AgentTest, everyLogEntryIsOneLine)
                           }));
 }
 
+// The agent holds its lock, or logs and gives why it must not start: a lock it cannot take at all
+// cannot tell that no other agent runs.
+TEST_F(AgentTest, theAgentStartsOnlyWithItsLock)
+{
+    EXPECT_EQ(agent().claim(), std::nullopt);
+    EXPECT_TRUE(QFileInfo(agent().lockPath()).isFile());
+    EXPECT_EQ(messages(), QStringList());
+
+    ASSERT_TRUE(QDir().mkpath(paths.support + u"/blocked"_qs));
+    VirtualClock ownClock(startTime);
+    const ZentrovaPaths blocked(paths.launchAgents, paths.support + u"/blocked"_qs, paths.wrapperName);
+    ASSERT_TRUE(QDir().mkpath(blocked.support + u"/agent.lock"_qs));
+    Agent refused(blocked, AgentServices{ownClock, power, network, idle, {}, {}, {}});
+    const QString message = u"not started: couldn't lock "_qs + blocked.support + u"/agent.lock (Is a directory)"_qs;
+    EXPECT_EQ(refused.claim(), message);
+    QFile log(refused.logPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll(), "2024-03-01T12:00:00Z " + message.toUtf8() + '\n');
+}
+
 TEST_F(AgentTest, aLogPastItsLimitIsEmptiedFirst)
 {
     struct Case {
