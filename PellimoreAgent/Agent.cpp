@@ -2,6 +2,7 @@
 
 #include "launchd/Shell.h"
 #include "launchd/SystemLaunchctl.h"
+#include "text/Text.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,6 +40,33 @@ QString Agent::logPath() const
     return m_paths.support + QStringLiteral("/agent.log");
 }
 
+QString Agent::lockPath() const
+{
+    return m_paths.support + QStringLiteral("/agent.lock");
+}
+
+std::optional<QString> Agent::claim()
+{
+    QDir().mkpath(m_paths.support);
+    const InstanceLock &lock = m_instance.emplace(lockPath());
+    QString message;
+    switch (lock.state()) {
+    case InstanceLock::State::Held:
+        return std::nullopt;
+    case InstanceLock::State::HeldElsewhere:
+        message = QStringLiteral("not started: another agent is running");
+        if (const std::optional<qint64> holder = lock.holder())
+            message += QStringLiteral(" (pid ") + QString::number(*holder) + u')';
+        break;
+    case InstanceLock::State::Failed:
+        message = QStringLiteral("not started: couldn't lock ") + lockPath() + QStringLiteral(" (") + lock.error() + u')';
+        break;
+    }
+    message = Text::visibleControls(message);
+    log(message);
+    return message;
+}
+
 void Agent::start()
 {
     reloadRulesIfChanged();
@@ -63,8 +91,10 @@ void Agent::reloadRulesIfChanged()
 void Agent::log(const QString &message)
 {
     QDir().mkpath(m_paths.support);
+    // Labels come from "events.json" and launchctl's output from whatever it ran into: shown as
+    // codes, their line feeds cannot split an entry or forge one.
     const QByteArray line = (m_services.scheduler.now().toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"))
-                             + u' ' + message + u'\n')
+                             + u' ' + Text::visibleControls(message) + u'\n')
                                 .toUtf8();
     // Others can put anything at this path. A link is not followed (a long log would empty the
     // file it points to), nothing is waited on (a pipe would stop the agent before it watches

@@ -6,17 +6,24 @@
 /// start runs launchctl synchronously, with a 20-second limit, so nothing else is handled
 /// meanwhile.
 ///
-/// The program entry builds the one Agent over the system's services and starts it; it is never
-/// torn down. Tests build it over fakes and a virtual clock.
+/// One agent runs per user: the program entry builds the Agent over the system's services, claims
+/// the lock "agent.lock" in the support folder for the life of the process (a second agent logs
+/// why it does not start and ends), and starts it; it is never torn down. Tests build it over
+/// fakes and a virtual clock.
 ///
 /// Example:
 ///     Agent agent(ZentrovaPaths(QDir::homePath()), {scheduler, power, network, idle});
+///     if (agent.claim()) return 0;   // another agent runs; the line is logged
 ///     power.start([&](quint32 type, quintptr argument) { agent.handlePower(type, argument); });
 ///     agent.start();
 ///
 /// "agent.log" holds lines "<UTC time, yyyy-MM-ddTHH:mm:ssZ> <message>": "started (1 rule)",
-/// "started (<N> rules)", "<event>: <label> started" and "<event>: <label> not started (<launchctl's
-/// output, trimmed>)". A log longer than 256,000 bytes is emptied before the next line.
+/// "started (<N> rules)", "<event>: <label> started", "<event>: <label> not started (<launchctl's
+/// output, trimmed>)", and from an agent that does not start "not started: another agent is
+/// running (pid <N>)" or "not started: couldn't lock <path> (<reason>)". Every entry is one line:
+/// control, format and separator characters in a message (a label's line feed, the line breaks
+/// inside launchctl's output) are written as their codes (Text::visibleControls). A log longer
+/// than 256,000 bytes is emptied before the next line.
 
 #include "launchd/CommandResult.h"
 #include "PellimoreAgent/Scheduler.h"
@@ -27,6 +34,7 @@
 #include "tasks/Debouncer.h"
 #include "tasks/EventRules.h"
 #include "tasks/IdleTracker.h"
+#include "tasks/InstanceLock.h"
 #include "tasks/ZentrovaPaths.h"
 
 #include <QString>
@@ -65,6 +73,15 @@ public:
     Agent(const Agent &) = delete;
     Agent &operator=(const Agent &) = delete;
 
+    /// Takes the lock that keeps to one agent per user, "agent.lock" in the support folder (creating
+    /// the folder), and holds it for the life of the agent; nothing when it is had. Otherwise the
+    /// agent must not start, and the reason is logged and given: "not started: another agent is
+    /// running (pid <N>)" ("(pid <N>)" left out when the system could not name it), or, when the
+    /// lock cannot be taken at all (a link, a pipe or a folder at its path, no room, no right),
+    /// "not started: couldn't lock <path> (<reason>)": with no lock it cannot be known that no
+    /// other agent runs.
+    std::optional<QString> claim();
+
     /// Reads the rules, logs the start line, starts the network monitor and the 30-second tick
     /// (whose first run comes 30 seconds from now).
     void start();
@@ -74,9 +91,11 @@ public:
     /// rules.
     void reloadRulesIfChanged();
 
-    /// Appends "<time> <message>" and a line feed to "agent.log", creating the support folder and
-    /// the file as needed; every failure is ignored. Only a regular file is written: a link at the
-    /// path is not followed and a pipe is not waited on, and either loses the line.
+    /// Appends "<time> <message>" and a line feed to "agent.log", the message's control, format
+    /// and separator characters written as their codes so that it stays one line, creating the
+    /// support folder and the file as needed; every failure is ignored. Only a regular file is
+    /// written: a link at the path is not followed and a pipe is not waited on, and either loses
+    /// the line.
     void log(const QString &message);
 
     /// Runs launchctl kickstart "gui/<uid>/<label>" and logs how it went.
@@ -102,6 +121,7 @@ public:
 
     const EventRules &rules() const { return m_rules; }
     QString logPath() const;
+    QString lockPath() const;
 
 private:
     void startRules(AgentEvent event);
@@ -114,4 +134,5 @@ private:
     IdleTracker m_idle;
     Debouncer m_network{networkQuietSeconds};
     bool m_sawFirstPath = false;
+    std::optional<InstanceLock> m_instance;
 };

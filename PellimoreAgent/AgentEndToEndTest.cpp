@@ -16,11 +16,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <unistd.h>
 
@@ -113,6 +116,55 @@ TEST_F(AgentEndToEnd, aRunOnceTaskTurnsItselfOffThroughTheSameLaunchctl)
     ASSERT_TRUE(record);
     EXPECT_EQ(record->exitCode, 0);
     EXPECT_EQ(record->output, u"once"_qs);
+}
+
+// Two agents started at once in the same home: one runs, the other ends at once with status 0,
+// saying so on its standard error and in the log, naming the one that runs. The lock ends with its
+// process, so a later agent runs again.
+TEST_F(AgentEndToEnd, oneAgentPerUser)
+{
+    const auto startAgent = [] {
+        auto agent = std::make_unique<QProcess>();
+        agent->setProgram(QStringLiteral(AGENT_PROGRAM));
+        agent->start();
+        return agent;
+    };
+    const auto logMessages = [this] {
+        QFile log(paths.support + u"/agent.log"_qs);
+        QStringList messages;
+        if (log.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : log.readAll().split('\n')) {
+                if (!line.isEmpty())
+                    messages.append(QString::fromUtf8(line.mid(21)));  // after "<time> "
+            }
+        }
+        messages.sort();
+        return messages;
+    };
+    const auto stop = [](QProcess &agent) {
+        agent.terminate();  // it has no handler of its own: the signal ends it
+        return QTest::qWaitFor([&agent] { return agent.state() == QProcess::NotRunning; }, 20000);
+    };
+
+    std::unique_ptr<QProcess> first = startAgent();
+    std::unique_ptr<QProcess> second = startAgent();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->state() == QProcess::NotRunning || second->state() == QProcess::NotRunning; },
+                                20000));
+    QProcess &ended = first->state() == QProcess::NotRunning ? *first : *second;
+    QProcess &running = &ended == first.get() ? *second : *first;
+    const QString refusal = u"not started: another agent is running (pid "_qs + QString::number(running.processId()) + u')';
+    EXPECT_EQ(ended.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(ended.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(ended.readAllStandardError()), u"PellimoreAgent: "_qs + refusal + u'\n');
+    EXPECT_TRUE(QTest::qWaitFor([&] { return logMessages().size() == 2; }, 20000));
+    EXPECT_EQ(logMessages(), (QStringList{refusal, u"started (0 rules)"_qs}));
+    EXPECT_EQ(running.state(), QProcess::Running);
+
+    ASSERT_TRUE(stop(running));
+    std::unique_ptr<QProcess> later = startAgent();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return logMessages().count(u"started (0 rules)"_qs) == 2; }, 20000));
+    EXPECT_EQ(later->state(), QProcess::Running);
+    ASSERT_TRUE(stop(*later));
 }
 
 TEST(AgentLoginItem, theBuildPutsTheAgentsPlistBesideTheProgram)

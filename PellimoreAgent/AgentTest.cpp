@@ -321,7 +321,7 @@ TEST_F(AgentTest, aFailedStartLogsLaunchctlsOutputTrimmed)
         {{113, u"Could not find service \"job\" in domain for user gui: 501\n"_qs},
          "wake: job not started (Could not find service \"job\" in domain for user gui: 501)"},
         {{-1, u" \t No such file or directory\r\n"_qs}, "wake: job not started (No such file or directory)"},
-        {{15, u"partial\nTimed out after 20 s."_qs}, "wake: job not started (partial\nTimed out after 20 s.)"},
+        {{15, u"partial\r\nTimed out after 20 s."_qs}, "wake: job not started (partialU+000DU+000ATimed out after 20 s.)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
@@ -332,6 +332,44 @@ TEST_F(AgentTest, aFailedStartLogsLaunchctlsOutputTrimmed)
         ASSERT_TRUE(log.open(QIODevice::ReadOnly));
         EXPECT_EQ(log.readAll(), "2024-03-01T12:00:00Z " + QByteArray(c.line) + '\n');
     }
+}
+
+// A label in "events.json" may hold a line feed and launchctl may answer in two lines: each entry
+// is still one line, so none can be forged or split.
+TEST_F(AgentTest, everyLogEntryIsOneLine)
+{
+    writeRules({rule("job\\nwake: forged started", "wake"), rule("tagged\\u2028\\udb40\\udc41", "wake")});
+    answer = {113, u"Could not find service \"job\"\nin domain for user gui: 501\n"_qs};
+    agent().start();
+    power.send(PowerMessage::systemHasPoweredOn);
+    clock.advance(8s);
+    EXPECT_EQ(messages(), (QStringList{
+                              u"started (2 rules)"_qs,
+                              u"wake: jobU+000Awake: forged started not started (Could not find service \"job\"U+000Ain "
+                              u"domain for user gui: 501)"_qs,
+                              u"wake: taggedU+2028U+E0041 not started (Could not find service \"job\"U+000Ain domain for "
+                              u"user gui: 501)"_qs,
+                          }));
+}
+
+// The agent holds its lock, or logs and gives why it must not start: a lock it cannot take at all
+// cannot tell that no other agent runs.
+TEST_F(AgentTest, theAgentStartsOnlyWithItsLock)
+{
+    EXPECT_EQ(agent().claim(), std::nullopt);
+    EXPECT_TRUE(QFileInfo(agent().lockPath()).isFile());
+    EXPECT_EQ(messages(), QStringList());
+
+    ASSERT_TRUE(QDir().mkpath(paths.support + u"/blocked"_qs));
+    VirtualClock ownClock(startTime);
+    const ZentrovaPaths blocked(paths.launchAgents, paths.support + u"/blocked"_qs, paths.wrapperName);
+    ASSERT_TRUE(QDir().mkpath(blocked.support + u"/agent.lock"_qs));
+    Agent refused(blocked, AgentServices{ownClock, power, network, idle, {}, {}, {}});
+    const QString message = u"not started: couldn't lock "_qs + blocked.support + u"/agent.lock (Is a directory)"_qs;
+    EXPECT_EQ(refused.claim(), message);
+    QFile log(refused.logPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll(), "2024-03-01T12:00:00Z " + message.toUtf8() + '\n');
 }
 
 TEST_F(AgentTest, aLogPastItsLimitIsEmptiedFirst)

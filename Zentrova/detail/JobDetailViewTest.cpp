@@ -778,12 +778,13 @@ TEST_F(DetailViewTest, aFixButtonCallsTheModelWithItsFix)
     }
 }
 
-// Bidirectional controls would draw part of a command as a comment: every text that shows what a
-// job runs draws them as codes, in the order the command runs, and copies nothing else.
+// Bidirectional controls would draw part of a command as a comment, a line separator would split
+// it and tag characters hide in it: every text that shows what a job runs draws them as codes, in
+// the order the command runs, and copies nothing else.
 TEST_F(DetailViewTest, whatAJobRunsShowsBidirectionalControlsAsCodes)
 {
-    const QString hidden = u"echo \"Backup complete\"\u2067 ;rm -rf ~/Documents #\u2069 tidy"_s;
-    const QString shown = u"echo \"Backup complete\"U+2067 ;rm -rf ~/Documents #U+2069 tidy"_s;
+    const QString hidden = u"echo \"Backup complete\"\u2067 ;rm -rf ~/Documents #\u2069 tidy\u2028now\U000E0041"_s;
+    const QString shown = u"echo \"Backup complete\"U+2067 ;rm -rf ~/Documents #U+2069 tidyU+2028nowU+E0041"_s;
     TaskDefinition task = backUpPhotos(fakes.home());
     task.action = TaskAction::command(hidden);
     const QString own = jobs.task(task, Launchd::exited(0));

@@ -108,15 +108,18 @@ QTime clockOf(const QDateTime &date, const QTimeZone &zone)
 }
 
 // The codes of the characters in `texts` that a field draws invisibly or that reorder the text
-// around them, each once, in the order they come. Line breaks and tabs show as themselves.
+// around them, each once, in the order they come, read by code point so that a character beyond
+// U+FFFF is named whole. Line breaks and tabs show as themselves.
 QStringList invisibleCodes(const QStringList &texts)
 {
     QStringList codes;
     for (const QString &text : texts) {
-        for (const QChar c : text) {
+        for (qsizetype i = 0; i < text.size();) {
+            const char32_t c = Text::firstScalar(QStringView(text).sliced(i));
+            i += QChar::requiresSurrogates(c) ? 2 : 1;
             if (c == u'\n' || c == u'\t' || c == u'\r' || !Text::showsAsCode(c))
                 continue;
-            const QString code = Text::visibleControls(QStringView(&c, 1));
+            const QString code = Text::code(c);
             if (!codes.contains(code))
                 codes.append(code);
         }

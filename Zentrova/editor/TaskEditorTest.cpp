@@ -594,6 +594,11 @@ TEST_F(EditorFixture, charactersThatDoNotShowInWhatItRunsAreNamed)
         {"a script's arguments", TaskAction::script(u"/bin/echo"_s, {u"a\u200bb"_s}), u"U+200B"_s},
         {"a file's name", TaskAction::openFile(u"/Users/me/invoice\u202etxt.exe"_s), u"U+202E"_s},
         {"a Shortcut's name", TaskAction::shortcut(u"Water\ufeff"_s), u"U+FEFF"_s},
+        {"an argument split in two by a line separator", TaskAction::script(u"/bin/echo"_s, {u"one\u2028two"_s}),
+         u"U+2028"_s},
+        {"a soft hyphen", TaskAction::openFile(u"/Users/me/in\u00advoice.pdf"_s), u"U+00AD"_s},
+        {"tag characters beyond U+FFFF, named whole", TaskAction::command(u"echo hi\U000E0041\U000E007F"_s),
+         u"U+E0041, U+E007F"_s},
     };
     TaskDefinition task = newTask();
     task.name = u"Tidy"_s;

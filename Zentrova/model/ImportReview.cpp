@@ -1,6 +1,7 @@
 #include "Zentrova/model/ImportReview.h"
 
 #include "launchd/DateText.h"
+#include "text/Text.h"
 
 #include <QFileInfo>
 
@@ -55,18 +56,18 @@ ImportReview::CardLook ImportReview::cardLook(const ImportItem &item)
 QString ImportReview::cardTitle(const ImportItem &item)
 {
     if (item.bundle)
-        return item.bundle->task.name;
+        return Text::visibleControls(item.bundle->task.name);
     QString source = item.source;
     while (source.size() > 1 && source.endsWith(u'/'))
         source.chop(1);
-    return QFileInfo(source).fileName();
+    return Text::visibleControls(QFileInfo(source).fileName());
 }
 
 QString ImportReview::choiceLabel(ImportItem::Choice choice, const QString &copyLabel)
 {
     switch (choice) {
     case ImportItem::Choice::Add: return u"Add it"_s;
-    case ImportItem::Choice::Copy: return u"Import as a copy ("_s + copyLabel + u")"_s;
+    case ImportItem::Choice::Copy: return u"Import as a copy ("_s + Text::visibleControls(copyLabel) + u")"_s;
     case ImportItem::Choice::Replace: return u"Replace the existing task"_s;
     case ImportItem::Choice::Skip: return u"Don't import"_s;
     }
@@ -95,5 +96,6 @@ QStringList ImportReview::conditionLines(const TaskDefinition &task)
 
 QString ImportReview::fromText(const TaskBundleInfo &info, const QLocale &locale, const QTimeZone &zone)
 {
-    return info.exportedBy + u", exported "_s + DateText::abbreviatedWithShortTime(info.exported, locale, zone);
+    // Only the sender's words: a date in some locales carries direction marks of its own.
+    return Text::visibleControls(info.exportedBy) + u", exported "_s + DateText::abbreviatedWithShortTime(info.exported, locale, zone);
 }

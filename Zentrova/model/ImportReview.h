@@ -1,7 +1,10 @@
 #pragma once
 /// The texts and rules of the import review sheet, apart from its widgets: the counts that the
 /// Import button follows, its title, each card's symbol, tint and tag, the labels of the choices,
-/// the replace confirmation's texts and the rows a card shows. Pure.
+/// the replace confirmation's texts and the rows a card shows. Pure. Every text a bundle brings
+/// (its task's name, its file name, labels, the exporter's name) is joined in as
+/// Text::visibleControls shows it, so that it cannot hide characters, reorder itself or break
+/// its line.
 ///
 /// Example:
 ///     const qsizetype importable = ImportReview::importableCount(items);   // items with a task to import

@@ -6,6 +6,7 @@
 #include "Zentrova/widgets/Symbols.h"
 #include "Zentrova/widgets/TextStyle.h"
 #include "Zentrova/widgets/Tints.h"
+#include "text/Text.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -111,7 +112,7 @@ ImportItemCard::ImportItemCard(const ImportItem &item, const Context &context, Q
     if (m_item.bundle) {
         // A line field, so a label of any length stays on one line, can be selected and copied,
         // and never widens the sheet.
-        auto *label = new QLineEdit(m_item.bundle->task.label, this);
+        auto *label = new QLineEdit(Text::visibleControls(m_item.bundle->task.label), this);
         label->setObjectName(u"cardLabel"_s);
         label->setReadOnly(true);
         label->setFrame(false);
@@ -129,7 +130,8 @@ ImportItemCard::ImportItemCard(const ImportItem &item, const Context &context, Q
     stack->addLayout(m_header);
 
     if (m_item.error) {
-        ElidedLabel *error = wrappingLabel(*m_item.error, u"cardError"_s, font(), this);
+        // The reason may quote the bundle.
+        ElidedLabel *error = wrappingLabel(Text::visibleControls(*m_item.error), u"cardError"_s, font(), this);
         Tints::paintText(error, Tints::red());
         stack->addWidget(error);
     }
@@ -162,7 +164,9 @@ void ImportItemCard::addDetails(const Context &context)
         grid->addWidget(value, row, 1);
     };
 
-    addRow(u"When"_s, u"cardWhen"_s, wrappingLabel(task.trigger.summary(context.home), u"cardWhen"_s, callout, this));
+    // A watched folder's path is the bundle's.
+    addRow(u"When"_s, u"cardWhen"_s,
+           wrappingLabel(Text::visibleControls(task.trigger.summary(context.home)), u"cardWhen"_s, callout, this));
 
     auto *does = new QWidget(this);
     auto *doesStack = new QVBoxLayout(does);
@@ -221,7 +225,8 @@ void ImportItemCard::addDetails(const Context &context)
         symbol->setProperty(Symbols::property, u"exclamationmark.triangle"_s);
         symbol->setFixedSize(size, size);
         row->addWidget(symbol, 0, Qt::AlignTop);
-        ElidedLabel *warning = wrappingLabel(text, u"cardWarning"_s, callout, this);
+        // Warnings name the bundle's paths and labels.
+        ElidedLabel *warning = wrappingLabel(Text::visibleControls(text), u"cardWarning"_s, callout, this);
         Tints::paintText(warning, Tints::orange());
         row->addWidget(warning, 1);
         stack->addLayout(row);

@@ -9,12 +9,14 @@
 /// a retry) and From, one line per warning, and the picker "Import" offering
 /// ImportItem::choices(item). Symbol, tint and tag follow the choice (ImportReview::cardLook).
 ///
-/// Everything in a bundle comes from whoever made it, so every text is plain text, and the
-/// command the task would run is never hidden: it is drawn as SelectableText::displayable shows
-/// it (controls, bidirectional and zero-width characters as codes, so it reads in the order it
-/// runs), in "Does", a read-only, selectable plain-text field three lines high that scrolls; when
-/// the text needs more than three lines, "Show all <n> lines" ("cardDoesMore") grows the field to
-/// show up to fifteen lines at once ("Show less" shrinks it again).
+/// Everything in a bundle comes from whoever made it, so every text is plain text with the
+/// characters of Text::showsAsCode (controls, bidirectional, zero-width and tag characters, line
+/// and paragraph separators) written as their codes: the title, the label, the error, each row,
+/// warning and choice reads in the order it is stored and breaks only where it wraps. The command
+/// the task would run is never hidden either: it is drawn as SelectableText::displayable shows it
+/// (its line breaks kept), in "Does", a read-only, selectable plain-text field three lines high
+/// that scrolls; when the text needs more than three lines, "Show all <n> lines" ("cardDoesMore")
+/// grows the field to show up to fifteen lines at once ("Show less" shrinks it again).
 ///
 /// Widgets, by object name: "cardSymbol" (QLabel, its name in "symbol"), "cardTitle"
 /// (ElidedLabel), "cardLabel" (read-only QLineEdit), "cardTag" (Chip), "cardError",

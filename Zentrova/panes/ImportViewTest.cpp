@@ -14,6 +14,7 @@
 #include "Zentrova/widgets/ElidedLabel.h"
 #include "Zentrova/widgets/Symbols.h"
 #include "Zentrova/widgets/Tints.h"
+#include "text/Text.h"
 
 #include "Screenshot.h"
 
@@ -433,6 +434,94 @@ TEST(ImportView, aCommandIsDrawnInTheOrderItRuns)
     ASSERT_TRUE(view->items()[0].bundle.has_value());
     EXPECT_EQ(view->items()[0].bundle->task.action, TaskAction::command(hidden));
     Screenshot::take(view, u"import-sheet-hidden-command"_s);
+}
+
+// Every text the sheet shows, with its own line breaks taken out, holds no character that would
+// hide, reorder or split it.
+static void expectNothingHidden(const ImportView *view)
+{
+    QStringList texts;
+    for (const ElidedLabel *label : view->findChildren<ElidedLabel *>())
+        texts.append(label->text());
+    for (const QLabel *label : view->findChildren<QLabel *>())
+        texts.append(label->text());
+    for (const QLineEdit *line : view->findChildren<QLineEdit *>())
+        texts.append(line->text());
+    for (const QPlainTextEdit *field : view->findChildren<QPlainTextEdit *>())
+        texts.append(field->toPlainText());
+    for (const QComboBox *picker : view->findChildren<QComboBox *>()) {
+        for (int index = 0; index < picker->count(); ++index)
+            texts.append(picker->itemText(index));
+    }
+    for (const ImportItemCard *card : view->findChildren<ImportItemCard *>())
+        texts.append(card->accessibleName());
+    for (QString &text : texts) {
+        text.remove(u'\n');
+        EXPECT_EQ(Text::visibleControls(text), text);
+    }
+}
+
+// A name, a script's path and argument, a watched folder, the exporter's name and a bundle's own
+// file name are drawn with their hidden characters as codes, as they are stored: no name made to
+// read "Invoice exe.pdf cleanup", no path made to read ".../bin/backup.sh".
+TEST(ImportView, everyTextABundleBringsShowsItsHiddenCharactersAsCodes)
+{
+    SheetBench s;
+    ASSERT_TRUE(s.writeBundle(ModelBench::task(u"local.pellimore.invoice"_s, u"Invoice \u202Efdp.exe\u202C cleanup"_s),
+                              u"Invoice.pellimore"_s));
+    TaskDefinition script = ModelBench::task(u"local.pellimore.backup"_s, u"Backup"_s);
+    script.action = TaskAction::script(u"/opt/pellimore-missing/bin/\u202Ehs.pukcab"_s, {u"one\u2028two"_s});
+    ASSERT_TRUE(s.writeBundle(script, u"Backup.pellimore"_s));
+    TaskDefinition inbox = ModelBench::task(u"local.pellimore.inbox"_s, u"Inbox"_s);
+    inbox.trigger = Trigger::folderChanges(u"/opt/pellimore-missing/In\u2029box"_s);
+    ASSERT_TRUE(s.writeBundle(inbox, u"Inbox.pellimore"_s));
+    s.paths.append(s.bundlePath(u"Tagged.pellimore"_s));
+    TaskBundle::write(ModelBench::task(u"local.pellimore.tagged"_s, u"Tagged"_s), s.bench.model.service()->wrapperPath(),
+                      s.paths.last(), u"Pelli\u00ADmore 1.3\U000E0041"_s, s.bench.fakes.now, false);
+    s.paths.append(s.bundlePath(u"f-folder\u202Egnp.pellimore"_s));
+    ASSERT_TRUE(TestFiles::tryWrite(s.paths.last(), "a file, not a bundle"));
+    ImportView *view = s.open();
+    ASSERT_NE(view, nullptr);
+
+    const QString missing = u" isn't on this Mac; the task fails until it is."_s;
+    const struct {
+        int card;
+        QString widget;
+        QString shown;
+    } cases[] = {
+        {0, u"cardTitle"_s, u"Invoice U+202Efdp.exeU+202C cleanup"_s},
+        {1, u"cardDoes"_s, u"Run /opt/pellimore-missing/bin/U+202Ehs.pukcab oneU+2028two"_s},
+        {1, u"cardWarning"_s, u"/opt/pellimore-missing/bin/U+202Ehs.pukcab"_s + missing},
+        {2, u"cardWhen"_s, u"When /opt/pellimore-missing/InU+2029box changes"_s},
+        {2, u"cardWarning"_s, u"/opt/pellimore-missing/InU+2029box"_s + missing},
+        {3, u"cardFrom"_s, u"PelliU+00ADmore 1.3U+E0041, exported May 6, 2024, 9:00\u202FAM"_s},
+        {4, u"cardTitle"_s, u"f-folderU+202Egnp.pellimore"_s},
+    };
+    ASSERT_EQ(view->cards().size(), 5);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        EXPECT_EQ(textOf(view->cards()[c.card], c.widget), c.shown);
+    }
+    EXPECT_EQ(view->cards()[0]->accessibleName(), u"Invoice U+202Efdp.exeU+202C cleanup"_s);
+    expectNothingHidden(view);
+    Screenshot::take(view, u"import-sheet-hidden-characters"_s);
+
+    // The card does not count on the bundle's reader: a label, a copy's label and a reason that
+    // hold such characters show them as codes too.
+    QList<ImportItem> items{view->items()[0], ImportItem{}};
+    items[0].bundle->task.label = u"local.pellimore.\u2028x"_s;
+    items[0].copyLabel = u"local.pellimore.\u2028x-2"_s;
+    items[0].existing = Ownership::OtherApp;
+    items[0].choice = ImportItem::Choice::Copy;
+    items[1].source = s.bundlePath(u"Odd.pellimore"_s);
+    items[1].error = u"Couldn't read \u202Egnp.pellimore."_s;
+    ImportView handMade(s.bench.model, ImportRequest::make(items));
+    handMade.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&handMade));
+    EXPECT_EQ(textOf(handMade.cards()[0], u"cardLabel"_s), u"local.pellimore.U+2028x"_s);
+    EXPECT_EQ(read(handMade.cards()[0]).chosen, u"Import as a copy (local.pellimore.U+2028x-2)"_s);
+    EXPECT_EQ(textOf(handMade.cards()[1], u"cardError"_s), u"Couldn't read U+202Egnp.pellimore."_s);
+    expectNothingHidden(&handMade);
 }
 
 // Ten thousand bundles: the cards are built as they come into view, never all of them, and the

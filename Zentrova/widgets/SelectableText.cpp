@@ -120,25 +120,26 @@ QString SelectableText::displayable(QStringView text)
 {
     QString shown;
     shown.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        const char16_t code = c.unicode();
+    // By code point, so that a character beyond U+FFFF is judged whole, never by its halves.
+    for (qsizetype i = 0; i < text.size();) {
+        const char32_t code = Text::firstScalar(text.sliced(i));
+        const qsizetype length = QChar::requiresSurrogates(code) ? 2 : 1;
         if (code == u'\r') {
             // A carriage return before a line feed is part of that break; alone it is a break.
-            if (i + 1 < text.size() && text[i + 1] == u'\n')
-                continue;
-            shown += u'\n';
+            if (i + 1 >= text.size() || text[i + 1] != u'\n')
+                shown += u'\n';
         } else if (code == u'\n' || code == u'\t') {
-            shown += c;
+            shown += QChar(char16_t(code));
         } else if (code < 0x20) {
             shown += QChar(char16_t(0x2400 + code));
         } else if (code == 0x7f) {
             shown += QChar(char16_t(0x2421));
-        } else if (Text::showsAsCode(c)) {
-            shown += Text::visibleControls(text.mid(i, 1));
+        } else if (Text::showsAsCode(code)) {
+            shown += Text::code(code);
         } else {
-            shown += c;
+            shown += text.sliced(i, length);
         }
+        i += length;
     }
     return shown;
 }

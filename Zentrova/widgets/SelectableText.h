@@ -8,9 +8,10 @@
 ///
 /// Control characters are shown, not obeyed: a carriage return (alone or before a line feed)
 /// breaks the line like a line feed, a tab stays a tab, and every other character of U+0000 to
-/// U+001F and U+007F is drawn as its control picture (ESC as "␛"), U+0080 to U+009F and the
-/// invisible format characters of Text::showsAsCode (bidirectional controls, zero-width
-/// characters) as their codes ("U+2067"), so a text is drawn in the order it is read.
+/// U+001F and U+007F is drawn as its control picture (ESC as "␛"), and every other character of
+/// Text::showsAsCode (U+0080 to U+009F, bidirectional controls, zero-width and tag characters, the
+/// line and paragraph separators, half a surrogate pair) as its code ("U+2067", "U+E0041"), so a
+/// text is drawn in the order it is read, on the lines it has.
 /// Selecting and copying gives the text as shown.
 ///
 /// Example:

@@ -52,6 +52,11 @@ TEST(SelectableText, showsControlCharactersInsteadOfObeyingThem)
         {"bidirectional isolates and zero-width characters show their code",
          u"echo \"Backup complete\"\u2067 ;rm -rf ~/Documents #\u2069 tidy\u200b"_s,
          u"echo \"Backup complete\"U+2067 ;rm -rf ~/Documents #U+2069 tidyU+200B"_s},
+        {"line and paragraph separators show their code", u"one\u2028two\u2029three"_s, u"oneU+2028twoU+2029three"_s},
+        {"the soft hyphen and tag characters show their code, whole",
+         u"in\u00advoice"_s + QString::fromUcs4(U"\U000E0041\U000E007F"), u"inU+00ADvoiceU+E0041U+E007F"_s},
+        {"other characters beyond U+FFFF stay", u"done \U0001F600"_s, u"done \U0001F600"_s},
+        {"half a character shows its code", u"a"_s + QChar(char16_t(0xD83D)), u"aU+D83D"_s},
         {"markup is just characters", u"<b>bold</b> &amp; <img src=x>"_s, u"<b>bold</b> &amp; <img src=x>"_s},
     };
     for (const DisplayCase &c : cases) {

@@ -253,7 +253,10 @@ private:
         while (!atEnd() && isBareCharacter(peek()))
             ++m_at;
         if (m_at == start) {
-            setError(QStringLiteral("Unexpected character “%1”.").arg(Text::visibleControls(QStringView(&c, 1))));
+            // The whole character, a surrogate pair included, as the user typed it.
+            const QStringView rest = QStringView(m_text).sliced(m_at);
+            const QStringView character = rest.first(QChar::requiresSurrogates(Text::firstScalar(rest)) ? 2 : 1);
+            setError(QStringLiteral("Unexpected character “%1”.").arg(Text::visibleControls(character)));
             return std::nullopt;
         }
         return m_text.sliced(start, m_at - start);

@@ -154,6 +154,8 @@ TEST(Plist, oldTextFormatErrorsSayWhere)
         {"{ a = b; } extra", "line 1, column 12: Unexpected text after the value."},
         {"{ a = ; }", "line 1, column 7: Unexpected character “;”."},
         {"{ a = \x1b; }", "line 1, column 7: Unexpected character “U+001B”."},
+        {"{ a = \xF0\x9F\x98\x80; }", "line 1, column 7: Unexpected character “\xF0\x9F\x98\x80”."},
+        {"{ a = \xF3\xA0\x81\x81; }", "line 1, column 7: Unexpected character “U+E0041”."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

@@ -126,9 +126,8 @@ static void appendUnstorable(const QString &field, const QStringList &texts, QSt
 {
     for (const QString &text : texts) {
         if (const std::optional<char32_t> character = firstUnstorable(text)) {
-            problems.append(QStringLiteral("The ") + field + QStringLiteral(" holds a character that can't be saved (U+")
-                            + QStringLiteral("%1").arg(uint(*character), 4, 16, QLatin1Char('0')).toUpper()
-                            + QStringLiteral(")."));
+            problems.append(QStringLiteral("The ") + field + QStringLiteral(" holds a character that can't be saved (")
+                            + Text::code(*character) + QStringLiteral(")."));
             return;
         }
     }

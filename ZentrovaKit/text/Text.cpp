@@ -109,22 +109,41 @@ QString Text::fold(const QString &text)
     return kept.toCaseFolded().toLower();
 }
 
-bool Text::showsAsCode(QChar c)
+bool Text::showsAsCode(char32_t codePoint)
 {
-    const char16_t code = c.unicode();
-    return c.category() == QChar::Other_Control || code == 0x061C || (code >= 0x200B && code <= 0x200F)
-        || (code >= 0x202A && code <= 0x202E) || (code >= 0x2060 && code <= 0x2069) || code == 0xFEFF;
+    switch (QChar::category(codePoint)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    case QChar::Other_NotAssigned:
+        // Reserved as ignorable: a font has nothing to draw for them, whatever they come to mean.
+        return codePoint == 0x2065 || (codePoint >= 0xFFF0 && codePoint <= 0xFFF8)
+            || (codePoint >= 0xE0000 && codePoint <= 0xE0FFF);
+    default:
+        return false;
+    }
+}
+
+QString Text::code(char32_t codePoint)
+{
+    return QStringLiteral("U+") + QString::number(uint(codePoint), 16).toUpper().rightJustified(4, u'0');
 }
 
 QString Text::visibleControls(QStringView text)
 {
     QString shown;
     shown.reserve(text.size());
-    for (const QChar c : text) {
-        if (showsAsCode(c))
-            shown += QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+    for (qsizetype i = 0; i < text.size();) {
+        const char32_t codePoint = firstScalar(text.sliced(i));
+        const qsizetype length = QChar::requiresSurrogates(codePoint) ? 2 : 1;
+        if (showsAsCode(codePoint))
+            shown += code(codePoint);
         else
-            shown += c;
+            shown += text.sliced(i, length);
+        i += length;
     }
     return shown;
 }

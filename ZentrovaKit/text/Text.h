@@ -53,17 +53,25 @@ QString fold(const QString &text);
 /// characters beyond U+FFFF before U+E000..U+FFFF).
 bool codePointLess(QStringView a, QStringView b);
 
-/// Whether a character is one that outside text must not get to use unseen: a control character
-/// (U+0000 to U+001F, U+007F to U+009F), or an invisible format character that hides text or
-/// changes the order in which the text around it is drawn (U+061C, U+200B to U+200F, U+202A to
-/// U+202E, U+2060 to U+2069, U+FEFF). With bidirectional controls a command can be drawn with
-/// part of what it runs looking like a comment.
-bool showsAsCode(QChar c);
+/// Whether a character is one that outside text must not get to use unseen, by its Unicode general
+/// category: a control (Cc: U+0000 to U+001F, U+007F to U+009F), an invisible format character
+/// (Cf: bidirectional controls, zero-width characters, the soft hyphen U+00AD, the tag characters
+/// U+E0001 and U+E0020 to U+E007F ...), a line or paragraph separator (Zl U+2028, Zp U+2029),
+/// which break the line they stand in, and a surrogate on its own (Cs: half of a character,
+/// which cannot be drawn). The unassigned code points that Unicode reserves as ignorable (U+2065,
+/// U+FFF0 to U+FFF8, U+E0000 to U+E0FFF), which text engines draw as nothing, count too. With
+/// bidirectional controls a command can be drawn with part of what it runs looking like a comment.
+bool showsAsCode(char32_t codePoint);
 
-/// The text with every character for which showsAsCode holds written as its code, "U+" and four
-/// upper-case hex digits, so that outside text quoted in a message shows what it holds, cannot
-/// break the message's line and cannot reorder it. Example: visibleControls(u"a\nb") gives
-/// "aU+000Ab"; visibleControls(u"a\u2067b") gives "aU+2067b".
+/// "U+" and the code point in upper-case hex, at least four digits: "U+000A", "U+E0041".
+QString code(char32_t codePoint);
+
+/// The text with every character for which showsAsCode holds written as its code, so that outside
+/// text quoted in a message shows what it holds, cannot break the message's line and cannot
+/// reorder it. The text is read by code point: a surrogate pair is one character, and a
+/// surrogate without its partner shows as its own code. Example: visibleControls(u"a\nb") gives
+/// "aU+000Ab"; visibleControls(u"a\u2067b") gives "aU+2067b"; visibleControls(u"a\U000E0041")
+/// gives "aU+E0041".
 QString visibleControls(QStringView text);
 
 /// Strict UTF-8: nothing when the bytes are not valid UTF-8.

@@ -191,35 +191,83 @@ TEST(Text, codePointOrder)
 
 TEST(Text, visibleControlsShowsEachControlCharacterAsItsCode)
 {
-    EXPECT_EQ(Text::visibleControls(u"plain \u00e9 text \u2028"), QStringLiteral("plain \u00e9 text \u2028"));
+    EXPECT_EQ(Text::visibleControls(u"plain \u00e9 text \u00a0"), QStringLiteral("plain \u00e9 text \u00a0"));
     EXPECT_EQ(Text::visibleControls(QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b")), QStringLiteral("aU+0000b"));
     EXPECT_EQ(Text::visibleControls(u"x\nskipped=forged\t\r"), QStringLiteral("xU+000Askipped=forgedU+0009U+000D"));
     EXPECT_EQ(Text::visibleControls(u"\u001f\u007f\u0085\u009f\u00a0"), QStringLiteral("U+001FU+007FU+0085U+009F\u00a0"));
     EXPECT_EQ(Text::visibleControls(u""), QString());
 }
 
-// Bidirectional controls and zero-width characters would let a text be drawn otherwise than it
-// reads: each range is shown from its first to its last character, and its neighbours are not.
-TEST(Text, visibleControlsShowsInvisibleFormatCharactersAsTheirCodes)
+TEST(Text, codeWritesAtLeastFourUpperCaseHexDigits)
+{
+    EXPECT_EQ(Text::code(0x0), u"U+0000"_qs);
+    EXPECT_EQ(Text::code(0xA), u"U+000A"_qs);
+    EXPECT_EQ(Text::code(0xFFFF), u"U+FFFF"_qs);
+    EXPECT_EQ(Text::code(0x10000), u"U+10000"_qs);
+    EXPECT_EQ(Text::code(0xE0041), u"U+E0041"_qs);
+    EXPECT_EQ(Text::code(0x10FFFF), u"U+10FFFF"_qs);
+}
+
+// Controls, format characters and line or paragraph separators would let a text be drawn otherwise
+// than it reads: each category is shown as codes wherever it lies, characters beyond U+FFFF
+// included, and its neighbours are not. So are the unassigned code points reserved as ignorable.
+TEST(Text, visibleControlsShowsEveryControlFormatAndSeparatorCharacterAsItsCode)
 {
     struct Case {
-        char16_t character;
+        char32_t character;
         bool shown;
     };
     const Case cases[] = {
-        {0x061B, false}, {0x061C, true},  {0x061D, false}, {0x200A, false}, {0x200B, true},  {0x200F, true},
-        {0x2010, false}, {0x2029, false}, {0x202A, true},  {0x202E, true},  {0x202F, false}, {0x205F, false},
-        {0x2060, true},  {0x2066, true},  {0x2069, true},  {0x206A, false}, {0xFEFE, false}, {0xFEFF, true},
-        {0xFF00, false}, {0x05D0, false}, {0x00AD, false},
+        {0x0020, false},  {0x007E, false},  {0x00A0, false},  {0x00AC, false},  {0x00AD, true},   {0x00AE, false},
+        {0x05D0, false},  {0x061B, false},  {0x061C, true},   {0x061D, false},  {0x200A, false},  {0x200B, true},
+        {0x200F, true},   {0x2010, false},  {0x2027, false},  {0x2028, true},   {0x2029, true},   {0x202A, true},
+        {0x202E, true},   {0x202F, false},  {0x205F, false},  {0x2060, true},   {0x2064, true},   {0x2065, true},
+        {0x2066, true},   {0x2069, true},   {0x206F, true},   {0x2070, false},  {0xFEFE, false},  {0xFEFF, true},
+        {0xFF00, false},  {0xFFEF, false},  {0xFFF0, true},   {0xFFF8, true},   {0xFFF9, true},   {0xFFFB, true},
+        {0xFFFC, false},  {0x110BD, true},  {0x1F600, false}, {0xDFFFF, false}, {0xE0000, true},  {0xE0001, true},
+        {0xE0020, true},  {0xE0041, true},  {0xE007F, true},  {0xE0080, true},  {0xE0100, false}, {0xE01EF, false},
+        {0xE01F0, true},  {0xE0FFF, true},  {0xE1000, false}, {0x10FFFF, false},
     };
     for (const Case &c : cases) {
-        const QString text = QStringLiteral("a") + QChar(c.character) + QStringLiteral("b");
-        const QString code = QStringLiteral("U+%1").arg(uint(c.character), 4, 16, QLatin1Char('0')).toUpper();
-        EXPECT_EQ(Text::showsAsCode(QChar(c.character)), c.shown) << code.toStdString();
-        EXPECT_EQ(Text::visibleControls(text), c.shown ? QStringLiteral("a") + code + QStringLiteral("b") : text) << code.toStdString();
+        const QString code = Text::code(c.character);
+        SCOPED_TRACE(code.toStdString());
+        // Not QString::fromUcs4, which drops a leading U+FEFF as a byte-order mark.
+        const QString character = QChar::requiresSurrogates(c.character)
+            ? QString(QChar(QChar::highSurrogate(c.character))) + QChar(QChar::lowSurrogate(c.character))
+            : QString(QChar(char16_t(c.character)));
+        const QString text = QStringLiteral("a") + character + QStringLiteral("b");
+        EXPECT_EQ(Text::showsAsCode(c.character), c.shown);
+        EXPECT_EQ(Text::visibleControls(text), c.shown ? QStringLiteral("a") + code + QStringLiteral("b") : text);
     }
     const QString hidden = QStringLiteral(u"echo \"Backup complete\"\u2067 ;rm -rf ~/Documents #\u2069 tidy");
     EXPECT_EQ(Text::visibleControls(hidden), QStringLiteral("echo \"Backup complete\"U+2067 ;rm -rf ~/Documents #U+2069 tidy"));
+}
+
+// A surrogate pair is one character; a surrogate without its partner is half of one, and shows as
+// its own code rather than being dropped or joined to its neighbour.
+TEST(Text, visibleControlsReadsByCodePoint)
+{
+    const QChar high(char16_t(0xD83D));
+    const QChar low(char16_t(0xDE00));
+    struct Case {
+        const char *name;
+        QString text;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"a pair", QString(high) + low, QString(high) + low},
+        {"a tag pair", QString::fromUcs4(U"flag\U000E0067\U000E007F"), u"flagU+E0067U+E007F"_qs},
+        {"high at the end", u"a"_qs + high, u"aU+D83D"_qs},
+        {"low at the start", low + u"a"_qs, u"U+DE00a"_qs},
+        {"high before a letter", high + u"a"_qs, u"U+D83Da"_qs},
+        {"the pair reversed", QString(low) + high, u"U+DE00U+D83D"_qs},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Text::visibleControls(c.text), c.shown);
+    }
+    EXPECT_TRUE(Text::showsAsCode(0xD800));
+    EXPECT_TRUE(Text::showsAsCode(0xDFFF));
 }
 
 TEST(Text, naturalCollatorComparesNumbersByValueAndIgnoresCase)
