@@ -398,12 +398,23 @@ TEST_F(LoaderTest, slowServersHitTheTimeOuts)
         MoreAppsLoader loader = loaderFor(server);
         loader.requestTimeout = c.requestTimeout;
         loader.resourceTimeout = c.resourceTimeout;
+        // What the loader asked and how each ended, seen from its side: on a loaded machine a short
+        // limit can end an exchange before its request has reached the server at all.
+        auto asked = std::make_shared<QList<std::pair<QByteArray, HttpExchange::Result>>>();
+        loader.transport = [send = loader.transport, asked](const HttpExchange::Request &request) {
+            const QByteArray path = request.url.path().toUtf8();
+            return send(request).then([asked, path](const HttpExchange::Result &result) {
+                asked->append({path, result});
+                return result;
+            });
+        };
         EXPECT_EQ(awaited(loader.refreshIfStale(), 20), broughtNothing);
-        EXPECT_EQ(server.requests().size(), 2);
+        const HttpExchange::Result timedOut = HttpExchange::Failure{u"The request timed out."_s};
+        EXPECT_EQ(*asked, (QList<std::pair<QByteArray, HttpExchange::Result>>{{primaryPath, timedOut}, {fallbackPath, timedOut}}));
         // Both feeds timed out, and the check still counts: no further request for a day.
         clock = clock.addSecs(3600);
         EXPECT_EQ(awaited(loader.refreshIfStale()), broughtNothing);
-        EXPECT_EQ(server.requests().size(), 2);
+        EXPECT_EQ(asked->size(), 2);
     }
 }
 
