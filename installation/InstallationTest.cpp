@@ -81,7 +81,8 @@ TEST(Installation, theInstalledProgramsRunEachOtherAndNameNoBuildFolder)
 {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
-    // A prefix with characters that the agent's plist must escape.
+    // A prefix with characters that the agent's plist must escape, and a space that the launcher
+    // entry must quote.
     const QString prefix = root.filePath(u"prefix <&>"_s);
     const CommandResult installed
         = Shell::run(QStringLiteral(CMAKE_PROGRAM), {u"--install"_s, buildFolder, u"--prefix"_s, prefix}, 100);
@@ -97,6 +98,10 @@ TEST(Installation, theInstalledProgramsRunEachOtherAndNameNoBuildFolder)
         EXPECT_EQ(found, helpers.filePath(name));
         EXPECT_TRUE(QFileInfo(found).isFile() && QFileInfo(found).isExecutable());
     }
+
+    // The launcher entry starts that program, quoted: the prefix holds a space.
+    const QString entry = QString::fromUtf8(fileText(QDir(prefix).filePath(u"share/applications/com.orbex42.Zentrova.desktop"_s)));
+    EXPECT_TRUE(entry.contains(u"\nExec=\""_s + application + u"\" %F\n"_s)) << entry.toStdString();
 
 #if defined(__SANITIZE_ADDRESS__)
     // Sanitizers keep the paths of the files they compiled, some in the build folder, for their
