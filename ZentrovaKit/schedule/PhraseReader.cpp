@@ -9,6 +9,7 @@
 
 namespace {
 
+using SchedulePhrases::isOneOf;
 using SchedulePhrases::word;
 
 // Patterns are compiled once, while the static holding them is made, so that readers on several
@@ -20,14 +21,6 @@ QRegularExpression compiled(const QString &pattern)
     return expression;
 }
 
-bool isOneOf(const QString &word, std::initializer_list<const char16_t *> choices)
-{
-    for (const char16_t *choice : choices) {
-        if (word == QStringView(choice))
-            return true;
-    }
-    return false;
-}
 
 // The sentence lower-cased character by character, keeping any character whose lower-case form
 // has another length ("İ" lowers to two code points) as typed, so that every position found in it

@@ -93,6 +93,11 @@ QString SchedulePhrases::word(qsizetype index, const QStringList &words)
     return words[index];
 }
 
+bool SchedulePhrases::isOneOf(const QString &word, std::initializer_list<const char16_t *> choices)
+{
+    return std::any_of(choices.begin(), choices.end(), [&](const char16_t *choice) { return word == choice; });
+}
+
 QString SchedulePhrases::phraseText(qsizetype start, qsizetype end, const QList<Token> &tokens,
                                     const QString &sentence)
 {

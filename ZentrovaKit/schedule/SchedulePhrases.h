@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <initializer_list>
 #include <optional>
 
 struct ReadingState;
@@ -46,6 +47,9 @@ QStringList lowerWords(const QList<Token> &tokens);
 
 /// W[index], or the empty text when the index is negative or not below the count.
 QString word(qsizetype index, const QStringList &words);
+
+/// Whether `word` is exactly one of `choices`. Example: isOneOf(u"and"_s, {u"and", u"or"}) is true.
+bool isOneOf(const QString &word, std::initializer_list<const char16_t *> choices);
 
 /// The sentence as typed from token `start`'s first position to token `end - 1`'s last position
 /// (the spaces and punctuation between them included). Empty when the span names no tokens.

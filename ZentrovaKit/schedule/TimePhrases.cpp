@@ -9,14 +9,10 @@
 #include <initializer_list>
 
 using SchedulePhrases::addPhrase;
+using SchedulePhrases::isOneOf;
 using SchedulePhrases::word;
 
 namespace {
-
-bool isOneOf(const QString &word, std::initializer_list<const char16_t *> choices)
-{
-    return std::any_of(choices.begin(), choices.end(), [&](const char16_t *choice) { return word == choice; });
-}
 
 std::optional<int> weekdayOf(const QString &word)
 {
