@@ -185,8 +185,9 @@ TEST_F(ShellFixture, theMainWindowComesBackAsItWasLeft)
     EXPECT_EQ(first->size(), MainWindow::fittedSize(available.size()));
     EXPECT_TRUE(available.contains(first->frameGeometry()));
 
-    // A frame unlike the first start's, and splits moved by hand.
-    const QSize kept = first->size() + QSize(6, 18);
+    // A frame unlike the first start's (a smaller one: the screen holds no larger), and splits
+    // moved by hand.
+    const QSize kept = first->size() - QSize(0, 40);
     QList<int> sidebarSizes;
     QList<int> jobSizes;
     AppModel sameModel{fakes.services()};
@@ -210,7 +211,8 @@ TEST_F(ShellFixture, theMainWindowComesBackAsItWasLeft)
     MainWindow *window = later.mainWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     EXPECT_EQ(window->size(), kept);
-    QTRY_COMPARE(window->view()->sidebarSplit()->sizes(), sidebarSizes);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->view()->sidebarSplit()->sizes() == sidebarSizes; }))
+        << testing::PrintToString(window->view()->sidebarSplit()->sizes());
     EXPECT_EQ(window->view()->jobSplit()->sizes(), jobSizes);
 }
 
