@@ -1,6 +1,6 @@
 #pragma once
-/// The application's two user settings, kept with QSettings (organisation "orbex42", application
-/// "Zentrova"): "describeAI" (may the schedule box ask the on-device model; on unless set to
+/// The application's two user settings and the main window's state, kept with QSettings
+/// (organisation "orbex42", application "Zentrova"). The settings: "describeAI" (may the schedule box ask the on-device model; on unless set to
 /// false) and "minePrefixes" (comma-separated label prefixes that mark a job as the user's own;
 /// by default "local.", or "com.orbex42., local." while the support folder of the former name is
 /// the one in use).
