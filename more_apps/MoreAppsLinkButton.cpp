@@ -58,7 +58,7 @@ MoreAppsLinkButton::MoreAppsLinkButton(QWidget *look, const QUrl &address, const
     // The look takes no clicks, so the whole row is the button's hit area.
     look->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(look);
-    connect(this, &QAbstractButton::clicked, this, [this, &workspace] { workspace.open(m_address); });
+    connect(this, &QAbstractButton::clicked, this, [this, &workspace] { workspace.open(m_address, this); });
 }
 
 void MoreAppsLinkButton::paintEvent(QPaintEvent *)

@@ -23,12 +23,14 @@ namespace {
 class FakeWorkspace final : public MoreAppsWorkspace
 {
 public:
-    bool open(const QUrl &address) override
+    bool open(const QUrl &address, QWidget *asker) override
     {
         opened.append(address);
+        askers.append(asker);
         return true;
     }
     QList<QUrl> opened;
+    QList<QWidget *> askers;
 };
 
 MoreAppsFeed listFeed()
@@ -116,10 +118,12 @@ TEST_F(ListViewTest, directEditionListsEveryOtherAppAndTheCatalogue)
         auto *row = view.findChild<MoreAppsLinkButton *>(QString::fromUtf8(c.row));
         ASSERT_NE(row, nullptr);
         workspace.opened.clear();
+        workspace.askers.clear();
         // A click on the detail text still counts: the whole row is the button.
         QWidget *inside = row->findChild<QLabel *>(u"detail"_s);
         QTest::mouseClick(inside ? inside : row, Qt::LeftButton);
         EXPECT_EQ(workspace.opened, QList<QUrl>{QUrl(QString::fromUtf8(c.opens))});
+        EXPECT_EQ(workspace.askers, QList<QWidget *>{row}); // the host says a failure in its window
 
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(row);
         ASSERT_NE(accessible, nullptr);

@@ -2,7 +2,7 @@
 
 #include <QDesktopServices>
 
-bool SystemMoreAppsWorkspace::open(const QUrl &address)
+bool SystemMoreAppsWorkspace::open(const QUrl &address, QWidget * /*asker*/)
 {
     return QDesktopServices::openUrl(address);
 }

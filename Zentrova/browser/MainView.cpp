@@ -242,12 +242,10 @@ void MainView::showEvent(QShowEvent *event)
     m_model.refresh();
 }
 
-bool MainView::restoreJobSplit(const QByteArray &state)
+void MainView::restoreJobSplit(const QList<int> &sizes)
 {
-    if (!m_jobSplit->restoreState(state))
-        return false;
+    m_jobSplit->setSizes(sizes);
     m_jobSplitChosen = true;
-    return true;
 }
 
 void MainView::fitJobSplit()

@@ -77,9 +77,9 @@ public:
     /// table gives up room down to its least height before the detail does. Moving the split by hand, or restoring one kept from an
     /// earlier session, leaves the split to the user; extra height then still goes to the table.
     bool jobSplitChosen() const { return m_jobSplitChosen; }
-    /// Puts back a state from QSplitter::saveState(); true, and the split counts as chosen, when
-    /// it could be read.
-    bool restoreJobSplit(const QByteArray &state);
+    /// Puts back the heights of the table and the detail kept from an earlier session; the split
+    /// then counts as chosen. The split keeps each part at least at its least height.
+    void restoreJobSplit(const QList<int> &sizes);
 
     /// Puts `view` below the job table in place of what was there (which is deleted).
     void setDetailView(QWidget *view);

@@ -142,6 +142,7 @@ TaskEditor::TaskEditor(AppModel &model, EditorRequest request, QWidget *parent)
     const QDateTime now = services.now ? services.now() : QDateTime::currentDateTime();
     m_fields = TaskEditorFields::defaults(now, services.timeZone);
     m_fields.load(m_request.task, isEdit(), now, services.timeZone);
+    m_openedFields = m_fields;
 
     m_describer = new ScheduleDescriber(services, this);
 

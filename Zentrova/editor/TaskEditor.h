@@ -78,6 +78,9 @@ public:
 
     /// A save is under way.
     bool isSaving() const { return m_saving; }
+    /// Whether the fields differ from what the editor was opened with (Quit asks before it closes
+    /// an editor with unsaved changes).
+    bool hasUnsavedChanges() const { return m_fields != m_openedFields; }
 
     /// The names of the user's Shortcuts, sorted; empty until a listing succeeded.
     const QStringList &shortcuts() const { return m_shortcuts; }
@@ -131,6 +134,7 @@ private:
     AppModel &m_model;
     const EditorRequest m_request;
     TaskEditorFields m_fields;
+    TaskEditorFields m_openedFields;
     QStringList m_shortcuts;
     QString m_shortcutsProgram = QStringLiteral("/usr/bin/shortcuts");
     bool m_listingShortcuts = false;

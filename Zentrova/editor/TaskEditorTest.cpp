@@ -469,6 +469,38 @@ TEST_F(EditorFixture, valuesFromOutsideAStepperRangeStayUntilStepped)
     EXPECT_EQ(editor->makeTask().trigger, Trigger::everyMinutes(1440));
 }
 
+// Both idle steppers end at 240 minutes: a task loaded one short of it steps up to 240 and no
+// further, and one loaded one past it steps back to 240.
+TEST_F(EditorFixture, theIdleSteppersEndAt240Minutes)
+{
+    struct IdleCase {
+        const char *stepper;
+        std::function<void(TaskDefinition &, qint64)> load;
+        const char *text; // the stepper's line for 240
+    };
+    const IdleCase cases[] = {
+        {"idleMinutes", [](TaskDefinition &task, qint64 minutes) { task.trigger = Trigger::whenIdle(minutes); },
+         "After 240 minutes without keyboard or mouse"},
+        {"conditionIdle", [](TaskDefinition &task, qint64 minutes) { task.conditions.idleMinutes = minutes; },
+         "Only when the Mac has been idle 240 minutes"},
+    };
+    for (const IdleCase &c : cases) {
+        SCOPED_TRACE(c.stepper);
+        const QString name = QString::fromLatin1(c.stepper);
+        for (const qint64 loaded : {239, 241}) {
+            TaskDefinition task = newTask();
+            c.load(task, loaded);
+            open(EditorRequest::make(task, std::nullopt));
+            step(name, loaded < 240 ? 1 : -1);
+            EXPECT_EQ(stepper(name)->value(), 240) << loaded;
+            EXPECT_EQ(stepper(name)->text(), QString::fromUtf8(c.text));
+            EXPECT_FALSE(stepper(name)->findChild<QToolButton *>(u"stepUp"_s)->isEnabled());
+            step(name, 1);
+            EXPECT_EQ(stepper(name)->value(), 240);
+        }
+    }
+}
+
 TEST_F(EditorFixture, monthDayNoteNamesDaysThatSomeMonthsLack)
 {
     openNew();

@@ -462,12 +462,19 @@ QFuture<void> AppModel::turnAgentOff()
 
 bool AppModel::openAddress(const QUrl &address)
 {
-    if (m_services.workspace->open(address))
+    const std::optional<QString> failure = tryOpenAddress(address);
+    if (!failure)
         return true;
-    setNotice(Notice{u"Nothing on this desktop opens "_s
-                         + (address.isLocalFile() ? address.toLocalFile() : address.toDisplayString()) + u"."_s,
-                     true});
+    setNotice(Notice{*failure, true});
     return false;
+}
+
+std::optional<QString> AppModel::tryOpenAddress(const QUrl &address)
+{
+    if (m_services.workspace->open(address))
+        return std::nullopt;
+    return u"Nothing on this desktop opens "_s + (address.isLocalFile() ? address.toLocalFile() : address.toDisplayString())
+        + u"."_s;
 }
 
 bool AppModel::reveal(const QString &path)

@@ -247,6 +247,10 @@ public:
     /// Opens `address` (a web page, or a file as a file URL) with its default handler, else the
     /// error notice "Nothing on this desktop opens <path or address>.".
     bool openAddress(const QUrl &address);
+    /// Opens `address` as openAddress() does, for a window other than the main one, which says a
+    /// failure itself: the notice is left alone, and the answer is the sentence openAddress() would
+    /// have put in it, or none when a handler took the address.
+    [[nodiscard]] std::optional<QString> tryOpenAddress(const QUrl &address);
     /// Shows the file or folder at `path` in the file manager, else the error notice "Nothing on
     /// this desktop shows <path>.".
     bool reveal(const QString &path);

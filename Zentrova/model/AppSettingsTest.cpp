@@ -4,14 +4,36 @@
 #include "Zentrova/testing/FakeServices.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSignalSpy>
 
 #include <gmock/gmock.h>
 
+#include <ostream>
+
 using namespace Qt::StringLiterals;
 
+static void PrintTo(const MainWindowState &state, std::ostream *out)
+{
+    *out << "{frame ";
+    if (state.frame)
+        *out << state.frame->x() << ',' << state.frame->y() << ' ' << state.frame->width() << 'x' << state.frame->height();
+    *out << ", sidebar " << (state.sidebarWidth ? QString::number(*state.sidebarWidth).toStdString() : "none");
+    *out << ", split " << (state.jobSplit ? testing::PrintToString(*state.jobSplit) : "none") << '}';
+}
+
 namespace {
+
+// Writes `text` as the whole settings file, as a hand edit or a damaged disk leaves it.
+void writeSettingsFile(const FakeServices &fakes, const QByteArray &text)
+{
+    QDir().mkpath(QFileInfo(fakes.settingsFile()).path());
+    QFile file(fakes.settingsFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+}
 
 void store(const FakeServices &fakes, const char *key, const QVariant &value)
 {
@@ -86,11 +108,7 @@ TEST(AppSettings, aStoredPrefixTextWinsOverTheDefault)
 TEST(AppSettings, aHandEditedListReadsBackJoined)
 {
     FakeServices fakes;
-    QDir().mkpath(QFileInfo(fakes.settingsFile()).path());
-    QFile file(fakes.settingsFile());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[General]\nminePrefixes=com.me., local.\ndescribeAI=false\n");
-    file.close();
+    writeSettingsFile(fakes, "[General]\nminePrefixes=com.me., local.\ndescribeAI=false\n");
     AppModel model(fakes.services());
     EXPECT_EQ(model.minePrefixesText(), u"com.me., local."_s);
     EXPECT_FALSE(model.describeAI());
@@ -119,4 +137,73 @@ TEST(AppSettings, everyAssignmentWritesTheSettingEvenWhenUnchanged)
     AppModel next(fakes.services());
     EXPECT_FALSE(next.describeAI());
     EXPECT_EQ(next.minePrefixesText(), u"com.me., local."_s);
+}
+
+// The main window's state reads only in the forms it is written in, each length within Qt's
+// largest widget side; anything else, and what earlier versions kept, reads as none.
+TEST(AppSettings, mainWindowStateReadsOnlyLengthsItCanBound)
+{
+    struct Case {
+        const char *line;
+        MainWindowState state;
+    };
+    const Case cases[] = {
+        {"frame=@Rect(10 -20 1180 780)", {QRect(10, -20, 1180, 780), {}, {}}},
+        {"frame=@Rect(0 0 16777215 1)", {QRect(0, 0, 16777215, 1), {}, {}}},
+        {"frame=@Rect(0 0 16777216 1)", {}},
+        {"frame=@Rect(0 0 1 0)", {}},
+        {"frame=@Rect(2147480000 0 100000 10)", {}},  // its right edge is past the largest int
+        {"frame=vertical", {}},
+        {"frame=@ByteArray(\\x1\\xd9\\xd0\\xcb\\0\\x3)", {}},  // Qt's saved geometry
+        {"sidebarWidth=260", {{}, 260, {}}},
+        {"sidebarWidth=0", {{}, 0, {}}},
+        {"sidebarWidth=16777215", {{}, 16777215, {}}},
+        {"sidebarWidth=16777216", {}},
+        {"sidebarWidth=2000000000", {}},
+        {"sidebarWidth=-1", {}},
+        {"sidebarWidth=\" 260\"", {}},
+        {"sidebarWidth=wide", {}},
+        {"jobSplit=330, 380", {{}, {}, QList<int>{330, 380}}},
+        {"jobSplit=0, 16777215", {{}, {}, QList<int>{0, 16777215}}},
+        {"jobSplit=0, 16777216", {}},
+        {"jobSplit=0, 0", {}},
+        {"jobSplit=-5, 400", {}},
+        {"jobSplit=330", {}},
+        {"jobSplit=330, 380, 10", {}},
+        {"jobSplit=@ByteArray(\\0\\0\\0\\xff)", {}},     // Qt's saved splitter state
+        {"sidebarSplit=@ByteArray(\\0\\0\\0\\xff)", {}}, // the key an earlier version kept
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        FakeServices fakes;
+        writeSettingsFile(fakes, QByteArray("[mainWindow]\n") + c.line + '\n');
+        const QSettings settings(fakes.settingsFile(), QSettings::NativeFormat);
+        EXPECT_EQ(AppSettings::mainWindowState(settings), c.state);
+    }
+}
+
+// Writing the state replaces the whole group, so what an earlier version kept there goes, and the
+// next launch reads back what was written.
+TEST(AppSettings, mainWindowStateIsWrittenInPlaceOfTheWholeGroup)
+{
+    FakeServices fakes;
+    writeSettingsFile(fakes, "[General]\ndescribeAI=false\n[mainWindow]\nsidebarSplit=@ByteArray(\\0\\0\\0\\xff)\n"
+                             "jobSplit=@ByteArray(\\0)\n");
+    const MainWindowState state{QRect(-8, 40, 1180, 780), 240, QList<int>{330, 380}};
+    {
+        QSettings settings(fakes.settingsFile(), QSettings::NativeFormat);
+        AppSettings::setMainWindowState(settings, state);
+    }
+    const QSettings settings(fakes.settingsFile(), QSettings::NativeFormat);
+    EXPECT_EQ(AppSettings::mainWindowState(settings), state);
+    EXPECT_FALSE(settings.contains(u"mainWindow/sidebarSplit"_s));
+    EXPECT_FALSE(AppSettings::describeAI(settings));
+
+    // A part that is none is left out.
+    {
+        QSettings writer(fakes.settingsFile(), QSettings::NativeFormat);
+        AppSettings::setMainWindowState(writer, MainWindowState{state.frame, state.sidebarWidth, std::nullopt});
+    }
+    EXPECT_EQ(AppSettings::mainWindowState(QSettings(fakes.settingsFile(), QSettings::NativeFormat)),
+              (MainWindowState{state.frame, state.sidebarWidth, std::nullopt}));
 }

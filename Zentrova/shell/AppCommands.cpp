@@ -10,6 +10,7 @@
 #include "Zentrova/shell/MoreAppsWindow.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
@@ -88,6 +89,17 @@ void AppCommands::attach(QMainWindow *window, AppModel &model, Routes routes)
     QAction *updates = addCommand(app, u"Check for Updates…"_s, u"checkForUpdates"_s, {}, std::move(checkForUpdates));
     updates->setMenuRole(QAction::ApplicationSpecificRole);
     app->addAction(MoreAppsWindow::createMenuAction(app));
+    app->addSeparator();
+    std::function<void()> quit = routes.quit ? std::move(routes.quit) : [] { QCoreApplication::quit(); };
+    QAction *quitItem = addCommand(app, u"Quit "_s + BundleInfo::displayName(), u"quit"_s, {}, std::move(quit));
+    // Where the platform's key scheme names no key for Quit (Windows' scheme, which the offscreen
+    // platform uses too), the usual Ctrl+Q still quits.
+    QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
+    if (quitKeys.isEmpty())
+        quitKeys.append(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quitItem->setShortcuts(quitKeys);
+    quitItem->setShortcutContext(Qt::ApplicationShortcut);
+    quitItem->setMenuRole(QAction::QuitRole);
 
     QMenu *file = MenuBaseline::menu(bar, u"fileMenu"_s, u"File"_s);
     addCommand(file, u"New Task…"_s, u"newTask"_s, QKeySequence(Qt::CTRL | Qt::Key_N), [target] { target->newTask(); });

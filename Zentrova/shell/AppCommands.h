@@ -2,7 +2,9 @@
 /// The application's menu bar: every item calls one AppModel operation, switches the sidebar
 /// pane, opens one of the application's windows, or shows the About panel. The menus, in order:
 /// - the application menu ("appMenu", titled with the display name): "About Pellimore"
-///   ("about"), "Check for Updates…" ("checkForUpdates"), "More Mac Apps…" ("moreMacApps");
+///   ("about"), "Check for Updates…" ("checkForUpdates"), "More Mac Apps…" ("moreMacApps"), a
+///   separator, "Quit Pellimore" ("quit": QKeySequence::Quit, Ctrl+Q where the platform names no
+///   key for it);
 /// - "File" ("fileMenu"): "New Task…" (Ctrl+N, "newTask"), a separator, "Import Tasks…"
 ///   (Shift+Ctrl+I, "importTasks"), "Export Task…" (Shift+Ctrl+E, "exportTask"), then the menu
 ///   baseline's "Close Window" (Ctrl+W, "closeWindow");
@@ -15,9 +17,10 @@
 /// Qt mapping: ⌘ is Qt::CTRL (Command on macOS); the shortcuts are application-wide, as a macOS
 /// menu bar serves every window of the application. Without a menu bar shared by all windows,
 /// the shell gives each of its other windows the same menus (shareMenus), and a Go item shows
-/// the main window before it switches the pane. The About item carries QAction::AboutRole
-/// and the other two of its menu ApplicationSpecificRole, so that Qt on macOS moves them into the
-/// application menu. The asynchronous operations are started and not awaited.
+/// the main window before it switches the pane. The About item carries QAction::AboutRole, Quit
+/// QAction::QuitRole and the other two of its menu ApplicationSpecificRole, so that Qt on macOS
+/// moves them into the application menu (where the system puts its own Quit). The asynchronous
+/// operations are started and not awaited.
 ///
 /// Enabled rules, followed on every change of the model's selection or snapshot: "Run Now" needs
 /// a selected row of the user's own (Ownership::isOwn); "Edit…" and "Export Task…" need a selected
@@ -25,7 +28,8 @@
 /// needs the selected row does nothing when there is none at the moment it runs.
 ///
 /// Example (the shell, for the main window):
-///     AppCommands::attach(mainWindow, model, {.showMain = [this] { showMain(); }, .showHelp = [this] { showHelp(); }});
+///     AppCommands::attach(mainWindow, model, {.showMain = [this] { showMain(); }, .showHelp = [this] { showHelp(); },
+///                                             .checkForUpdates = {}, .quit = [this] { quit(); }});
 ///     AppCommands::shareMenus(mainWindow->menuBar(), helpWindow);
 
 #include "Zentrova/model/Pane.h"
@@ -50,6 +54,8 @@ struct Routes {
     std::function<void()> showHelp;
     /// "Check for Updates…"; when empty, Updater::shared(model.services()).checkNow().
     std::function<void()> checkForUpdates;
+    /// "Quit Pellimore" (AppShell::quit); when empty, QCoreApplication::quit().
+    std::function<void()> quit;
 };
 
 /// Builds the menus above into the window's menu bar; their actions are children of the menus.

@@ -5,6 +5,8 @@
 #include "Zentrova/shell/AboutPanel.h"
 #include "Zentrova/testing/ModelBench.h"
 
+#include "Screenshot.h"
+
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
@@ -30,7 +32,10 @@ public:
         EXPECT_TRUE(bench.writeJob(u"com.apple.thing"_s));   // Apple's
         EXPECT_TRUE(bench.refreshed());
         AppCommands::attach(&window, bench.model,
-                            {.showMain = {}, .showHelp = [this] { ++helps; }, .checkForUpdates = [this] { ++updateChecks; }});
+                            {.showMain = {},
+                             .showHelp = [this] { ++helps; },
+                             .checkForUpdates = [this] { ++updateChecks; },
+                             .quit = [this] { ++quits; }});
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
     }
@@ -48,6 +53,7 @@ public:
     QMainWindow window;
     int helps = 0;
     int updateChecks = 0;
+    int quits = 0;
 };
 
 // The menu's items as "title|shortcut", separators as "-".
@@ -72,8 +78,14 @@ TEST(AppCommands, menusHoldTheirItemsWithTheirShortcuts)
                                   u"helpMenu=Help"_s}));
 
     EXPECT_EQ(items(b.window.findChild<QMenu *>(u"appMenu"_s)),
-              (QStringList{u"About Pellimore|"_s, u"Check for Updates…|"_s, u"More Mac Apps…|"_s}));
+              (QStringList{u"About Pellimore|"_s, u"Check for Updates…|"_s, u"More Mac Apps…|"_s, u"-"_s,
+                           u"Quit Pellimore|Ctrl+Q"_s}));
     EXPECT_EQ(b.action(u"about"_s)->menuRole(), QAction::AboutRole);
+    EXPECT_EQ(b.action(u"quit"_s)->menuRole(), QAction::QuitRole);
+    Screenshot::take(b.window.findChild<QMenu *>(u"appMenu"_s), u"app-menu"_s);
+    // The platform's own keys for Quit, where its key scheme names any (Ctrl+Q where it names none).
+    for (const QKeySequence &keys : QKeySequence::keyBindings(QKeySequence::Quit))
+        EXPECT_TRUE(b.action(u"quit"_s)->shortcuts().contains(keys)) << keys.toString().toStdString();
     EXPECT_EQ(b.action(u"checkForUpdates"_s)->menuRole(), QAction::ApplicationSpecificRole);
     EXPECT_EQ(b.action(u"moreMacApps"_s)->menuRole(), QAction::ApplicationSpecificRole);
 
@@ -101,6 +113,7 @@ TEST(AppCommands, menusHoldTheirItemsWithTheirShortcuts)
         {"about", QKeySequence()},
         {"checkForUpdates", QKeySequence()},
         {"moreMacApps", QKeySequence()},
+        {"quit", QKeySequence(Qt::CTRL | Qt::Key_Q)},
     };
     for (const Key &key : keys) {
         SCOPED_TRACE(key.name);
@@ -179,8 +192,8 @@ TEST(AppCommands, rowCommandsFollowTheSelectedRow)
         EXPECT_EQ(b.action(u"runNow"_s)->isEnabled(), c.runNow);
         EXPECT_EQ(b.action(u"editTask"_s)->isEnabled(), c.editAndExport);
         EXPECT_EQ(b.action(u"exportTask"_s)->isEnabled(), c.editAndExport);
-        for (const char *name : {"newTask", "importTasks", "refresh", "about", "checkForUpdates", "moreMacApps", "help",
-                                 "closeWindow"}) {
+        for (const char *name : {"newTask", "importTasks", "refresh", "about", "checkForUpdates", "moreMacApps", "quit",
+                                 "help", "closeWindow"}) {
             EXPECT_TRUE(b.action(QString::fromLatin1(name))->isEnabled()) << name;
         }
     }
@@ -235,6 +248,8 @@ TEST(AppCommands, eachItemStartsItsOperation)
     EXPECT_EQ(b.updateChecks, 1);
     b.action(u"help"_s)->trigger();
     EXPECT_EQ(b.helps, 1);
+    b.action(u"quit"_s)->trigger();
+    EXPECT_EQ(b.quits, 1);
 
     b.action(u"about"_s)->trigger();
     QWidget *about = AboutPanel::existing();
@@ -243,7 +258,8 @@ TEST(AppCommands, eachItemStartsItsOperation)
     about->close();
 }
 
-// The keys reach the same items: Ctrl+N opens the editor, Shift+Ctrl+I the open panel.
+// The keys reach the same items: Ctrl+N opens the editor, Shift+Ctrl+I the open panel, Ctrl+Q
+// quits.
 TEST(AppCommands, shortcutsTriggerTheirItems)
 {
     CommandsBench b;
@@ -253,6 +269,8 @@ TEST(AppCommands, shortcutsTriggerTheirItems)
     EXPECT_EQ(b.bench.fakes.panels->opens.size(), 1);
     QTest::keyClick(&b.window, Qt::Key_F1);
     EXPECT_EQ(b.helps, 1);
+    QTest::keyClick(&b.window, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(b.quits, 1);
 }
 
 // Without a selected row the row commands do nothing, even when asked directly.

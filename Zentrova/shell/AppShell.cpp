@@ -1,5 +1,6 @@
 #include "Zentrova/shell/AppShell.h"
 
+#include "Zentrova/editor/TaskEditor.h"
 #include "Zentrova/model/AppModel.h"
 #include "Zentrova/model/BundleInfo.h"
 #include "Zentrova/services/Updater.h"
@@ -9,10 +10,13 @@
 #include "Zentrova/shell/SingleWindow.h"
 #include "Zentrova/widgets/Symbols.h"
 
-#include <QMenuBar>
+#include <QAction>
 #include <QApplication>
 #include <QFileInfo>
 #include <QFileOpenEvent>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -125,13 +129,81 @@ bool AppShell::eventFilter(QObject *watched, QEvent *event)
         }
         return true;
     }
+    if (event->type() == QEvent::Show && m_main) {
+        // A sheet blocks the window it belongs to, and with it the menus that hold Quit there:
+        // the sheet takes Quit's keys itself, so that they work while it is up.
+        auto *sheet = qobject_cast<QWidget *>(watched);
+        if (sheet && sheet->isWindow() && sheet->windowModality() == Qt::WindowModal) {
+            QAction *quitItem = m_main->findChild<QAction *>(u"quit"_s);
+            if (quitItem && !sheet->actions().contains(quitItem))
+                sheet->addAction(quitItem);
+        }
+    }
     return QObject::eventFilter(watched, event);
 }
 
 void AppShell::attachMenus(MainWindow *window)
 {
     AppCommands::attach(window, m_model,
-                        {.showMain = [this] { showMain(); }, .showHelp = [this] { showHelp(); }, .checkForUpdates = {}});
+                        {.showMain = [this] { showMain(); },
+                         .showHelp = [this] { showHelp(); },
+                         .checkForUpdates = {},
+                         .quit = [this] { quit(); }});
+}
+
+void AppShell::quit()
+{
+    if (m_quitQuestion) {
+        SingleWindow::bringToFront(m_quitQuestion);
+        return;
+    }
+    TaskEditor *changed = nullptr;
+    if (m_main) {
+        for (TaskEditor *editor : m_main->findChildren<TaskEditor *>()) {
+            if (editor->isVisible() && editor->hasUnsavedChanges())
+                changed = editor;
+        }
+    }
+    if (!changed) {
+        closeEveryWindowAndQuit();
+        return;
+    }
+    // Closing the editor throws its fields away, so the user says first whether that is meant.
+    auto *question = new QMessageBox(QMessageBox::Warning, QString(), u"Quit without saving this task?"_s,
+                                     QMessageBox::NoButton, changed);
+    question->setObjectName(u"quitQuestion"_s);
+    question->setInformativeText(u"Your changes will be lost."_s);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton *quitButton = question->addButton(u"Quit"_s, QMessageBox::DestructiveRole);
+    quitButton->setObjectName(u"quitDiscarding"_s);
+    QPushButton *cancel = question->addButton(QMessageBox::Cancel);
+    cancel->setObjectName(u"cancelQuit"_s);
+    question->setDefaultButton(cancel);
+    question->setEscapeButton(cancel);
+    connect(question, &QMessageBox::finished, this, [this, question, quitButton] {
+        if (question->clickedButton() == quitButton)
+            QTimer::singleShot(0, this, &AppShell::closeEveryWindowAndQuit);
+    });
+    m_quitQuestion = question;
+    question->open();
+}
+
+void AppShell::closeEveryWindowAndQuit()
+{
+    // Sheets and dialogs first, each through its own close (which clears the model's request),
+    // then the windows they belong to.
+    QList<QPointer<QWidget>> owned;
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible())
+            (window->parentWidget() ? owned : windows).append(window);
+    }
+    for (const QPointer<QWidget> &window : owned + windows) {
+        if (window && window->isVisible() && !window->close())
+            return;
+    }
+    emit quitting();
+    QCoreApplication::quit();
 }
 
 void AppShell::shareMenus(QWidget *window)

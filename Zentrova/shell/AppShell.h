@@ -6,11 +6,11 @@
 /// received (the file-open events of one event-loop turn together, as the platform hands several
 /// dropped bundles over at once); and it starts the update service once launching has finished. The application quits
 /// when its last window closes (QGuiApplication::quitOnLastWindowClosed stays on; the help window
-/// counts as a window).
+/// counts as a window), or with the Quit command, which closes every window first.
 ///
 /// Every window of the application (help, About, More Mac Apps) carries the application's menus,
 /// so the main window can be opened again from any of them and the menu shortcuts keep working
-/// while it is closed. What needs the main window brings it back first: a Go item, the task
+/// while it is closed; a sheet (window-modal) takes Quit's keys as well. What needs the main window brings it back first: a Go item, the task
 /// editor (New Task, Edit), the import review, and files handed to the application. The main
 /// window's frame and splits are put back from the settings when it is first made.
 ///
@@ -29,6 +29,7 @@
 class AppModel;
 class HelpWindow;
 class MainWindow;
+class QWidget;
 
 class AppShell final : public QObject
 {
@@ -59,6 +60,14 @@ public:
     /// window, then opens the files it was given.
     void activate(const QStringList &paths);
 
+    /// The Quit command: closes every window of the application through its own close, sheets
+    /// and dialogs before the windows they belong to, and then ends the application (quitting(),
+    /// then QCoreApplication::quit()). When the task editor is open with changes it has not saved,
+    /// a window-modal question on it ("quitQuestion") asks first: its Quit button
+    /// ("quitDiscarding") goes on, Cancel ("cancelQuit", the default, and Escape) keeps every
+    /// window as it was. Asked again while the question is open, it brings the question up.
+    void quit();
+
     /// Gives the running application the bundle's names and version (GUI thread, once, before
     /// any window).
     static void prepareApplication();
@@ -68,6 +77,8 @@ signals:
     void filesOpened(const QStringList &paths);
     /// Launching has finished and the update service has been started.
     void launchingFinished();
+    /// Quit has closed every window; the application's event loop is told to end right after.
+    void quitting();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -77,10 +88,12 @@ private:
     void shareMenus(QWidget *window);
     void showMainFor(bool needed);
     void openPendingFiles();
+    void closeEveryWindowAndQuit();
 
     AppModel &m_model;
     std::unique_ptr<MainWindow> m_main;
     std::unique_ptr<HelpWindow> m_help;
     QStringList m_pendingFiles; // file-open events of one event-loop turn, handed over together
+    QPointer<QWidget> m_quitQuestion;
     bool m_launched = false;
 };

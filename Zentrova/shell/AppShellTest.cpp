@@ -1,8 +1,11 @@
 #include "Zentrova/shell/AppShell.h"
 
+#include "Screenshot.h"
 #include "TextRoom.h"
 #include "Zentrova/browser/MainView.h"
+#include "Zentrova/editor/TaskEditor.h"
 #include "Zentrova/model/AppModel.h"
+#include "Zentrova/model/AppSettings.h"
 #include "Zentrova/shell/AboutPanel.h"
 #include "Zentrova/shell/HelpWindow.h"
 #include "Zentrova/shell/MainWindow.h"
@@ -11,17 +14,23 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileOpenEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSplitter>
 #include <QProcess>
+#include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gmock/gmock.h>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -185,8 +194,9 @@ TEST_F(ShellFixture, theMainWindowComesBackAsItWasLeft)
     EXPECT_EQ(first->size(), MainWindow::fittedSize(available.size()));
     EXPECT_TRUE(available.contains(first->frameGeometry()));
 
-    // A frame unlike the first start's, and splits moved by hand.
-    const QSize kept = first->size() + QSize(6, 18);
+    // A frame unlike the first start's (a smaller one: the screen holds no larger), and splits
+    // moved by hand.
+    const QSize kept = first->size() - QSize(0, 40);
     QList<int> sidebarSizes;
     QList<int> jobSizes;
     AppModel sameModel{fakes.services()};
@@ -210,8 +220,87 @@ TEST_F(ShellFixture, theMainWindowComesBackAsItWasLeft)
     MainWindow *window = later.mainWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     EXPECT_EQ(window->size(), kept);
-    QTRY_COMPARE(window->view()->sidebarSplit()->sizes(), sidebarSizes);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->view()->sidebarSplit()->sizes() == sidebarSizes; }))
+        << testing::PrintToString(window->view()->sidebarSplit()->sizes());
     EXPECT_EQ(window->view()->jobSplit()->sizes(), jobSizes);
+}
+
+// Quit is the last item of the first menu of every window. From any window, a sheet too, it
+// closes every window through its own close (an editor without changes among them, with no
+// question; the main window keeps its frame) and ends the application.
+TEST_F(ShellFixture, quitClosesEveryWindowAndEndsTheApplication)
+{
+    QSignalSpy quitting(&shell, &AppShell::quitting);
+    shell.launch({});
+    MainWindow *main = shell.mainWindow();
+    QAction *quit = main->findChild<QAction *>(u"quit"_s);
+    ASSERT_NE(quit, nullptr);
+    HelpWindow *help = shell.showHelp();
+    QWidget *about = AboutPanel::show();
+    for (QWidget *window : {static_cast<QWidget *>(main), static_cast<QWidget *>(help), about}) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        const auto *bar = window == main ? main->menuBar() : window->findChild<QMenuBar *>(u"sharedMenus"_s);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->actions().first()->menu()->actions().last(), quit);
+    }
+
+    model.newTask();
+    const QPointer<TaskEditor> editor = main->findChild<TaskEditor *>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    QTest::keyClick(editor, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quitting.count(), 1); // no question asked
+    for (QWidget *window : QApplication::topLevelWidgets())
+        EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString();
+    EXPECT_EQ(model.editor(), std::nullopt);
+    const QSettings settings(fakes.settingsFile(), QSettings::NativeFormat);
+    EXPECT_EQ(AppSettings::mainWindowState(settings).frame, main->geometry());
+}
+
+// With the editor's changes unsaved, Quit asks first, in a question on the editor: Cancel keeps
+// every window and the changes as they were; Quit then closes them all. Its keys work in the
+// editor while no other window is open, though the editor blocks the main window's menus.
+TEST_F(ShellFixture, quitAsksBeforeItThrowsAnEditorsChangesAway)
+{
+    QSignalSpy quitting(&shell, &AppShell::quitting);
+    shell.launch({});
+    MainWindow *main = shell.mainWindow();
+    model.newTask();
+    const QPointer<TaskEditor> editor = main->findChild<TaskEditor *>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    auto *name = editor->findChild<QLineEdit *>(u"name"_s);
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    QTest::keyClicks(name, u"Backup"_s);
+
+    const auto question = [editor] { return editor ? editor->findChild<QMessageBox *>(u"quitQuestion"_s) : nullptr; };
+    QTest::keyClick(editor, Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_NE(question(), nullptr);
+    EXPECT_TRUE(question()->isVisible());
+    EXPECT_EQ(question()->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(question()->text(), u"Quit without saving this task?"_s);
+    EXPECT_EQ(question()->informativeText(), u"Your changes will be lost."_s);
+    Screenshot::take(question(), u"quit-question"_s);
+    shell.quit(); // asked again: the same question
+    EXPECT_EQ(editor->findChildren<QMessageBox *>(u"quitQuestion"_s).size(), 1);
+
+    QTest::mouseClick(question()->findChild<QPushButton *>(u"cancelQuit"_s), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !question(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(quitting.count(), 0);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->fields().name, u"Backup"_s);
+    EXPECT_TRUE(model.editor().has_value());
+
+    main->findChild<QAction *>(u"quit"_s)->trigger();
+    ASSERT_NE(question(), nullptr);
+    QTest::mouseClick(question()->findChild<QPushButton *>(u"quitDiscarding"_s), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quitting.count() == 1; }));
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_TRUE(!editor || !editor->isVisible());
+    EXPECT_EQ(model.editor(), std::nullopt);
 }
 
 TEST_F(ShellFixture, filesGivenAtLaunchAndLaterReachTheModelInOrder)
@@ -267,13 +356,10 @@ TEST_F(ShellFixture, anotherLaunchShowsTheMainWindowAndImportsItsFiles)
     EXPECT_EQ(imported, files);
 }
 
-// The real shell in a process of its own, over the real services with a temporary home: a bundle
-// given on the command line reaches the model, closing the main window while help is open keeps
-// the application running, and closing help then quits it.
-TEST(AppShellProcess, quitsWhenItsLastWindowCloses)
+// Runs the shell probe (testing/ShellProbe.cpp) with `arguments` over the real services, with
+// `home` as the home folder, until it ends; the lines it wrote, or none when it did not end.
+static std::optional<QStringList> runShellProbe(const QTemporaryDir &home, const QStringList &arguments)
 {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"HOME"_s, home.path());
     for (const QString &name : {u"XDG_CONFIG_HOME"_s, u"XDG_DATA_HOME"_s, u"XDG_STATE_HOME"_s, u"XDG_CACHE_HOME"_s})
@@ -282,17 +368,42 @@ TEST(AppShellProcess, quitsWhenItsLastWindowCloses)
 
     QProcess probe;
     probe.setProcessEnvironment(environment);
-    const QString bundle = home.filePath(u"Backup.pellimore"_s);
-    probe.start(QStringLiteral(SHELL_PROBE), {bundle});
+    probe.start(QStringLiteral(SHELL_PROBE), arguments);
     // The limit only tells a hang from a slow start: the sanitizer build of the whole application,
     // started on two busy cores, took up to 27 s from start to exit (30 s was once too little),
     // and ctest gives the whole test 120 s.
-    ASSERT_TRUE(probe.waitForFinished(90000))
-        << "the application did not quit; it wrote: " << probe.readAllStandardOutput().toStdString();
-    const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    EXPECT_EQ(lines, (QStringList{u"opened "_s + bundle, u"launched main=shown help=none"_s, u"import ended"_s,
-                                  u"running after main closed, help=shown"_s, u"quit 0"_s}))
-        << probe.readAllStandardError().toStdString();
+    const bool ended = probe.waitForFinished(90000);
+    const QString output = QString::fromUtf8(probe.readAllStandardOutput());
+    EXPECT_TRUE(ended) << "the application did not quit; it wrote: " << output.toStdString();
     EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(probe.exitCode(), 0);
+    EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
+    if (!ended)
+        return std::nullopt;
+    return output.split(u'\n', Qt::SkipEmptyParts);
+}
+
+// The real shell in a process of its own, over the real services with a temporary home: a bundle
+// given on the command line reaches the model, closing the main window while help is open keeps
+// the application running, and closing help then quits it.
+TEST(AppShellProcess, quitsWhenItsLastWindowCloses)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString bundle = home.filePath(u"Backup.pellimore"_s);
+    EXPECT_EQ(runShellProbe(home, {bundle}),
+              (QStringList{u"opened "_s + bundle, u"launched main=shown help=none"_s, u"import ended"_s,
+                           u"running after main closed, help=shown"_s, u"quit 0"_s}));
+}
+
+// Ctrl+Q pressed in the help window of the real shell closes every window (the main window keeps
+// its frame in the settings) and ends the application.
+TEST(AppShellProcess, quitsWithCtrlQ)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    EXPECT_EQ(runShellProbe(home, {u"--quit"_s}),
+              (QStringList{u"launched main=shown"_s, u"Ctrl+Q in help"_s, u"quitting with main=hidden help=hidden"_s,
+                           u"quit 0"_s}));
+    const QSettings settings(home.filePath(u".config/orbex42/Zentrova.conf"_s), QSettings::NativeFormat);
+    EXPECT_TRUE(AppSettings::mainWindowState(settings).frame.has_value());
 }

@@ -4,6 +4,7 @@
 #include "Zentrova/detail/JobDetailView.h"
 #include "Zentrova/editor/TaskEditor.h"
 #include "Zentrova/model/AppModel.h"
+#include "Zentrova/model/AppSettings.h"
 #include "Zentrova/model/BundleInfo.h"
 #include "Zentrova/panes/AgentView.h"
 #include "Zentrova/panes/BackupsView.h"
@@ -16,11 +17,10 @@
 #include <QSplitter>
 #include <QToolBar>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
-static const QString frameKey = u"mainWindow/frame"_s;
-static const QString sidebarSplitKey = u"mainWindow/sidebarSplit"_s;
-static const QString jobSplitKey = u"mainWindow/jobSplit"_s;
 // Room for the window manager's frame, which is not known before the window is first shown.
 static constexpr QMargins frameAllowance{8, 40, 8, 8};
 
@@ -50,36 +50,65 @@ QSize MainWindow::fittedSize(const QSize &available)
     return defaultSize.boundedTo(room).expandedTo(QSize(1, 1));
 }
 
+QRect MainWindow::restoredFrame(const std::optional<QRect> &kept, const QRect &available)
+{
+    const QRect inside = available.marginsRemoved(frameAllowance);
+    const QSize fitted = fittedSize(available.size());
+    const QSize least = leastSize.boundedTo(fitted);
+    const QSize most = inside.size().expandedTo(fitted);
+    // Measured from the corners in 64 bits, so that no kept rectangle can overflow a length.
+    const qint64 keptWidth = kept ? qint64(kept->right()) - kept->left() + 1 : 0;
+    const qint64 keptHeight = kept ? qint64(kept->bottom()) - kept->top() + 1 : 0;
+    if (keptWidth < 1 || keptHeight < 1) {
+        QRect frame(QPoint(), fitted.grownBy(frameAllowance));
+        frame.moveCenter(available.center());
+        return frame.marginsRemoved(frameAllowance);
+    }
+    const int width = int(std::clamp<qint64>(keptWidth, least.width(), most.width()));
+    const int height = int(std::clamp<qint64>(keptHeight, least.height(), most.height()));
+    // Moved as little as it takes to lie inside the area.
+    const auto place = [](qint64 at, qint64 from, qint64 room, qint64 length) {
+        return int(std::clamp<qint64>(at, from, from + std::max<qint64>(0, room - length)));
+    };
+    return {place(kept->left(), inside.left(), inside.width(), width), place(kept->top(), inside.top(), inside.height(), height),
+            width, height};
+}
+
 void MainWindow::restoreFrame()
 {
-    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(), defaultSize.grownBy(frameAllowance));
-    const QSize fitted = fittedSize(available.size());
-    // The least size holds wherever the screen has room for it.
-    setMinimumSize(leastSize.boundedTo(fitted));
-
     const QSettings settings(m_model.services().settingsFile, QSettings::NativeFormat);
-    m_view->sidebarSplit()->restoreState(settings.value(sidebarSplitKey).toByteArray());
-    m_view->restoreJobSplit(settings.value(jobSplitKey).toByteArray());
-    if (restoreGeometry(settings.value(frameKey).toByteArray()))
-        return;
-    resize(fitted);
-    QRect frame(QPoint(), fitted.grownBy(frameAllowance));
-    frame.moveCenter(available.center());
-    move(frame.topLeft());
+    const MainWindowState kept = AppSettings::mainWindowState(settings);
+    // The screen the kept frame was on, while it is still there; else the window's own.
+    const QScreen *screen = kept.frame ? QGuiApplication::screenAt(kept.frame->center()) : nullptr;
+    if (!screen)
+        screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(), defaultSize.grownBy(frameAllowance));
+    // The least size holds wherever the screen has room for it.
+    setMinimumSize(leastSize.boundedTo(fittedSize(available.size())));
+    const QRect frame = restoredFrame(kept.frame, available);
+    setGeometry(frame);
+
+    if (kept.sidebarWidth) {
+        // A third of the window at most, so that the job table keeps the rest.
+        QSplitter *split = m_view->sidebarSplit();
+        const int least = split->widget(0)->minimumWidth();
+        const int width = std::clamp(*kept.sidebarWidth, least, std::max(least, frame.width() / 3));
+        split->setSizes({width, std::max(0, frame.width() - width - split->handleWidth())});
+    }
+    if (kept.jobSplit)
+        m_view->restoreJobSplit(*kept.jobSplit);
 }
 
 void MainWindow::saveFrame() const
 {
-    QSettings settings(m_model.services().settingsFile, QSettings::NativeFormat);
-    settings.setValue(frameKey, saveGeometry());
-    settings.setValue(sidebarSplitKey, m_view->sidebarSplit()->saveState());
+    MainWindowState state;
+    state.frame = geometry();
+    state.sidebarWidth = m_view->sidebarSplit()->sizes().value(0);
     // A split the user never moved is not kept: the next start fits it to its window again.
     if (m_view->jobSplitChosen())
-        settings.setValue(jobSplitKey, m_view->jobSplit()->saveState());
-    else
-        settings.remove(jobSplitKey);
-    settings.sync();
+        state.jobSplit = m_view->jobSplit()->sizes();
+    QSettings settings(m_model.services().settingsFile, QSettings::NativeFormat);
+    AppSettings::setMainWindowState(settings, state);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -9,6 +9,7 @@
 #include "Zentrova/shell/SingleWindow.h"
 
 #include <QAction>
+#include <QMessageBox>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -17,13 +18,26 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The list opens its links through the application's model, whose notice says when nothing on the
-// desktop opens one.
+// The list opens its links through the application's model. A link that nothing on the desktop
+// opens is said in the window where it was pressed: the main window's notice bar may be closed or
+// covered, far from where the user looks.
 class ModelWorkspace final : public MoreAppsWorkspace
 {
 public:
     explicit ModelWorkspace(AppModel &model) : m_model(model) {}
-    bool open(const QUrl &address) override { return m_model.openAddress(address); }
+    bool open(const QUrl &address, QWidget *asker) override
+    {
+        const std::optional<QString> failure = m_model.tryOpenAddress(address);
+        if (!failure)
+            return true;
+        auto *message = new QMessageBox(QMessageBox::Warning, QString(), *failure, QMessageBox::Ok,
+                                        asker ? asker->window() : nullptr);
+        message->setObjectName(u"openFailure"_s);
+        message->setTextFormat(Qt::PlainText);
+        message->setAttribute(Qt::WA_DeleteOnClose);
+        message->open();
+        return false;
+    }
 
 private:
     AppModel &m_model;
@@ -62,8 +76,13 @@ MoreAppsWindowSetup MoreAppsWindow::applicationSetup()
 {
     const MoreAppsConfig &config = applicationConfig();
     return {config, MoreAppsLoader::standard(config.hosts, config.bundleID.value_or(QString())),
-            std::make_shared<ModelWorkspace>(AppModel::shared()), &MoreAppsMemo::shared(),
+            modelWorkspace(AppModel::shared()), &MoreAppsMemo::shared(),
             Localization::packageLanguage()};
+}
+
+std::shared_ptr<MoreAppsWorkspace> MoreAppsWindow::modelWorkspace(AppModel &model)
+{
+    return std::make_shared<ModelWorkspace>(model);
 }
 
 QWidget *MoreAppsWindow::create(const MoreAppsWindowSetup &setup)

@@ -16,7 +16,9 @@
 #include "Zentrova/shell/MoreAppsWindowSetup.h"
 
 #include <functional>
+#include <memory>
 
+class AppModel;
 class QAction;
 class QObject;
 class QWidget;
@@ -28,9 +30,15 @@ namespace MoreAppsWindow {
 /// allowed, and BundleInfo's hosts and maker.
 const MoreAppsConfig &applicationConfig();
 
-/// The program's setup: applicationConfig(), the standard loader for it, the application
-/// model's workspace, the process's memo and the list package's language.
+/// The program's setup: applicationConfig(), the standard loader for it, modelWorkspace() of the
+/// application's model, the process's memo and the list package's language.
 MoreAppsWindowSetup applicationSetup();
+
+/// Opens the list's links through AppModel::tryOpenAddress. When nothing on the desktop opens
+/// one, the model's sentence ("Nothing on this desktop opens <address>.") is said in the window
+/// where the link was pressed, in a window-modal message ("openFailure"), not in the main
+/// window's notice.
+std::shared_ptr<MoreAppsWorkspace> modelWorkspace(AppModel &model);
 
 /// A window ("moreAppsWindow") over `setup`, not shown; show() makes the application's one.
 QWidget *create(const MoreAppsWindowSetup &setup);

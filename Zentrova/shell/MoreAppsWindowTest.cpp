@@ -2,15 +2,19 @@
 
 #include "more_apps/MoreAppsLinkButton.h"
 #include "more_apps/MoreAppsListView.h"
+#include "Zentrova/model/AppModel.h"
 #include "Zentrova/model/BundleInfo.h"
 #include "Zentrova/panes/MoreAppsFooter.h"
 #include "Zentrova/shell/MoreAppsView.h"
+#include "Zentrova/testing/FakeServices.h"
+#include "Zentrova/testing/FakeWorkspace.h"
 
 #include "Screenshot.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -26,7 +30,7 @@ namespace {
 class RecordingWorkspace final : public MoreAppsWorkspace
 {
 public:
-    bool open(const QUrl &address) override
+    bool open(const QUrl &address, QWidget * /*asker*/) override
     {
         opened.append(address);
         return true;
@@ -36,7 +40,7 @@ public:
 
 // The application's configuration with a loader that reads an empty cache folder and asks no
 // site, so the window shows the resource copy; links are recorded, not opened.
-MoreAppsWindowSetup testSetup(const QString &cacheFolder, std::shared_ptr<RecordingWorkspace> workspace)
+MoreAppsWindowSetup testSetup(const QString &cacheFolder, std::shared_ptr<MoreAppsWorkspace> workspace)
 {
     static MoreAppsMemo memo;
     memo = {};
@@ -144,6 +148,39 @@ TEST(MoreAppsWindow, windowKeepsTheWorkspaceOfItsSetup)
     ASSERT_NE(seeAll, nullptr);
     seeAll->click();
     EXPECT_EQ(watched.lock()->opened, QList<QUrl>{seeAll->address()});
+}
+
+// A link that nothing on the desktop opens is said in the More Mac Apps window, where the user
+// pressed it; the main window's notice, which may be closed or covered, is left alone.
+TEST(MoreAppsWindow, aLinkNothingOpensIsSaidInTheWindow)
+{
+    QTemporaryDir caches;
+    FakeServices fakes;
+    AppModel model(fakes.services());
+    const std::unique_ptr<QWidget> window(
+        MoreAppsWindow::create(testSetup(caches.path(), MoreAppsWindow::modelWorkspace(model))));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto *seeAll = window->findChild<MoreAppsLinkButton *>(u"seeAllMacApps"_s);
+    ASSERT_NE(seeAll, nullptr);
+
+    QTest::mouseClick(seeAll, Qt::LeftButton);
+    EXPECT_EQ(fakes.workspace->opened, QList<QUrl>{seeAll->address()});
+    EXPECT_EQ(window->findChild<QMessageBox *>(u"openFailure"_s), nullptr);
+
+    fakes.workspace->openResult = false;
+    QTest::mouseClick(seeAll, Qt::LeftButton);
+    EXPECT_EQ(fakes.workspace->opened.size(), 2);
+    auto *message = window->findChild<QMessageBox *>(u"openFailure"_s);
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(message->text(), u"Nothing on this desktop opens "_s + seeAll->address().toDisplayString() + u"."_s);
+    EXPECT_EQ(message->textFormat(), Qt::PlainText);
+    EXPECT_EQ(model.notice(), std::nullopt);
+    Screenshot::take(message, u"more-apps-open-failure"_s);
+    message->button(QMessageBox::Ok)->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->findChild<QMessageBox *>(u"openFailure"_s); }));
 }
 
 TEST(MoreAppsWindow, menuCommandAndFooterShareOneWindow)

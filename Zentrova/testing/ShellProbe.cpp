@@ -3,12 +3,16 @@
 // import to end and dismiss its review, open help, close the main window, then close help. It prints what happened, one line per step, and ends when the
 // application quits by itself after its last window closed. The shell test runs it with a
 // temporary home folder.
+//
+// Given "--quit" as its only argument it plays another session instead: launch, open help, and
+// press Ctrl+Q in it, as a user does; the application then closes its windows and quits.
 #include "Zentrova/model/AppModel.h"
 #include "Zentrova/shell/AppShell.h"
 #include "Zentrova/shell/HelpWindow.h"
 #include "Zentrova/shell/MainWindow.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdio>
@@ -25,6 +29,24 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     AppShell::prepareApplication();
     AppShell shell(AppModel::shared());
+    if (QApplication::arguments().mid(1) == QStringList{u"--quit"_qs}) {
+        QObject::connect(&shell, &AppShell::launchingFinished, &shell, [&shell] {
+            say(u"launched main="_qs + (shell.mainWindow()->isVisible() ? u"shown"_qs : u"hidden"_qs));
+            HelpWindow *help = shell.showHelp();
+            if (!QTest::qWaitForWindowActive(help))
+                say(u"help is not active"_qs);
+            say(u"Ctrl+Q in help"_qs);
+            QTest::keyClick(help, Qt::Key_Q, Qt::ControlModifier);
+        });
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, &shell, [&shell] {
+            say(u"quitting with main="_qs + (shell.mainWindow()->isVisible() ? u"shown"_qs : u"hidden"_qs)
+                + u" help="_qs + (shell.helpWindow()->isVisible() ? u"shown"_qs : u"hidden"_qs));
+        });
+        shell.launch({});
+        const int status = app.exec();
+        say(u"quit "_qs + QString::number(status));
+        return status;
+    }
     QObject::connect(&shell, &AppShell::filesOpened, &shell,
                      [](const QStringList &paths) { say(u"opened "_qs + paths.join(u'|')); });
     // Help opens and the main window closes once the import of the files has ended: its review
