@@ -357,13 +357,15 @@ void replaceBlockEnds(QString &buffer)
     replaceTags(buffer, text, u"\n", [text](qsizetype at) {
         if (at + 1 >= text.size() || text[at + 1] != u'/')
             return noMatch;
+        const char16_t first = foldedAt(text, at + 2);
+        if (first == u'h')
+            return at + 4 < text.size() && text[at + 3] >= u'1' && text[at + 3] <= u'6' && text[at + 4] == u'>'
+                ? at + 5
+                : noMatch;
         for (const std::u16string_view name : {u"p>"sv, u"li>"sv, u"ul>"sv, u"ol>"sv, u"div>"sv}) {
-            if (wordAt(text, at + 2, name))
+            if (name.front() == first && wordAt(text, at + 2, name))
                 return at + 2 + qsizetype(name.size());
         }
-        if (wordAt(text, at + 2, u"h"sv) && at + 4 < text.size() && text[at + 3] >= u'1' && text[at + 3] <= u'6'
-            && text[at + 4] == u'>')
-            return at + 5;
         return noMatch;
     });
 }
@@ -412,7 +414,9 @@ void cleanLines(QString &buffer)
         if (!cleaned.isEmpty()) {
             if (written > 0)
                 out[written++] = u'\n';
-            std::memmove(out + written, cleaned.data(), size_t(cleaned.size()) * sizeof(QChar));
+            // Most lines start with no blank to trim and so already stand where they go.
+            if (cleaned.data() != out + written)
+                std::memmove(out + written, cleaned.data(), size_t(cleaned.size()) * sizeof(QChar));
             written += cleaned.size();
         }
         start = i + 1;
