@@ -116,7 +116,7 @@ Q_ALWAYS_INLINE char16_t foldedAt(QStringView text, qsizetype at)
 // Whether `word` (lower-case ASCII letters, digits or punctuation) stands at `at`, ignoring case.
 Q_ALWAYS_INLINE bool wordAt(QStringView text, qsizetype at, std::u16string_view word)
 {
-    if (at < 0 || size_t(text.size() - at) < word.size())
+    if (at < 0 || text.size() - at < qsizetype(word.size()))
         return false;
     for (size_t i = 0; i < word.size(); ++i) {
         const char16_t w = word[i];
@@ -457,7 +457,7 @@ std::optional<char32_t> numericReference(QStringView digits, bool hex)
 // Whether `word` stands at `at`, exactly.
 Q_ALWAYS_INLINE bool exactAt(QStringView text, qsizetype at, std::u16string_view word)
 {
-    return size_t(text.size() - at) >= word.size() && std::equal(word.begin(), word.end(), text.begin() + at);
+    return text.size() - at >= qsizetype(word.size()) && std::equal(word.begin(), word.end(), text.begin() + at);
 }
 
 struct NamedReference {
