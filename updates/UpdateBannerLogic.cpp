@@ -386,31 +386,24 @@ void dropOtherTags(QString &buffer)
 // Rewrites the text line by line in place: runs of spaces, tabs and no-break spaces as one space,
 // each line trimmed of spaces and tabs, empty lines dropped, the others joined by line breaks. A
 // line ends at a line feed or a carriage return (notes written on Windows end their lines with CR
-// LF; the empty lines between the two are dropped with the others). No line grows, so each is
-// written behind the scan.
+// LF; the empty lines between the two are dropped with the others). One look at each character:
+// no line grows, so each is written behind the scan.
 void cleanLines(QString &buffer)
 {
     const QStringView text = writable(buffer);
     QChar *out = buffer.data();
     qsizetype written = 0;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && text[i] != u'\n' && text[i] != u'\r')
-            continue;
-        // The line goes after a line break when one is already written; its own break (or the
-        // start of the text) leaves room for that.
-        const qsizetype lineStart = written > 0 ? written + 1 : written;
-        qsizetype end = lineStart;
-        bool inBlank = false;
-        for (const QChar c : text.sliced(start, i - start)) {
-            const bool blank = c == u' ' || c == u'\t' || c == u'\u00A0';
-            if (!blank)
-                out[end++] = c;
-            else if (!inBlank)
-                out[end++] = u' ';
-            inBlank = blank;
-        }
-        const QStringView cleaned = Text::trimmedSpacesAndTabs(QStringView(out + lineStart, out + end));
+    // The line being read goes after a line break when one is already written; its own break (or
+    // the start of the text) leaves room for that.
+    qsizetype lineStart = 0;
+    qsizetype end = 0;
+    bool inBlank = false;
+    const auto endLine = [&] {
+        QStringView cleaned(out + lineStart, out + end);
+        // Whatever the trim removes is white space to QChar, whose test is quick; most lines
+        // begin and end with neither.
+        if (!cleaned.isEmpty() && (cleaned.front().isSpace() || cleaned.back().isSpace()))
+            cleaned = Text::trimmedSpacesAndTabs(cleaned);
         if (!cleaned.isEmpty()) {
             if (written > 0)
                 out[written++] = u'\n';
@@ -419,8 +412,23 @@ void cleanLines(QString &buffer)
                 std::memmove(out + written, cleaned.data(), size_t(cleaned.size()) * sizeof(QChar));
             written += cleaned.size();
         }
-        start = i + 1;
+        lineStart = written > 0 ? written + 1 : written;
+        end = lineStart;
+        inBlank = false;
+    };
+    for (const QChar c : text) {
+        if (c == u'\n' || c == u'\r') {
+            endLine();
+            continue;
+        }
+        const bool blank = c == u' ' || c == u'\t' || c == u'\u00A0';
+        if (!blank)
+            out[end++] = c;
+        else if (!inBlank)
+            out[end++] = u' ';
+        inBlank = blank;
     }
+    endLine();
     buffer.truncate(written);
 }
 
