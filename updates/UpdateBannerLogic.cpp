@@ -300,26 +300,28 @@ void dropScriptsAndStyles(QString &buffer)
     });
 }
 
-// "<" + one of `names` + "[^>]*>", ignoring case, by `replacement`. A name may end in "#" for one
-// digit 1 to 6 ("h#" is "h[1-6]").
-void replaceOpeningTags(QString &buffer, std::initializer_list<std::u16string_view> names, QStringView replacement)
+// A tag name as the opening-tag rules have it: its letters, then one digit 1 to 6 when numbered
+// ("h[1-6]").
+struct TagName {
+    std::u16string_view letters;
+    bool numbered = false;
+};
+
+// "<" + one of `names` + "[^>]*>", ignoring case, by `replacement`.
+void replaceOpeningTags(QString &buffer, std::initializer_list<TagName> names, QStringView replacement)
 {
     const QStringView text = writable(buffer);
     NextClose close(text);
     // The names' first letters, as bits from "a", to turn most "<" away at once.
     quint32 firstLetters = 0;
-    for (const std::u16string_view name : names)
-        firstLetters |= 1u << (name.front() - u'a');
+    for (const TagName &name : names)
+        firstLetters |= 1u << (name.letters.front() - u'a');
     replaceTags(buffer, text, replacement, [&](qsizetype at) {
         const char16_t first = foldedAt(text, at + 1);
         if (first < u'a' || first > u'z' || !(firstLetters & (1u << (first - u'a'))))
             return noMatch;
-        for (const std::u16string_view name : names) {
-            if (name.front() != first)
-                continue;
-            const bool numbered = name.ends_with(u'#');
-            const std::u16string_view letters = numbered ? name.substr(0, name.size() - 1) : name;
-            if (!wordAt(text, at + 1, letters))
+        for (const auto &[letters, numbered] : names) {
+            if (letters.front() != first || !wordAt(text, at + 1, letters))
                 continue;
             qsizetype end = at + 1 + qsizetype(letters.size());
             if (numbered) {
@@ -387,7 +389,8 @@ void dropOtherTags(QString &buffer)
 // each line trimmed of spaces and tabs, empty lines dropped, the others joined by line breaks. A
 // line ends at a line feed or a carriage return (notes written on Windows end their lines with CR
 // LF; the empty lines between the two are dropped with the others). One look at each character:
-// no line grows, so each is written behind the scan.
+// no line grows, so each is written behind the scan. A run of blanks is written only once
+// something follows it on its line, so that the trim is left only the other white space.
 void cleanLines(QString &buffer)
 {
     const QStringView text = writable(buffer);
@@ -397,7 +400,7 @@ void cleanLines(QString &buffer)
     // the start of the text) leaves room for that.
     qsizetype lineStart = 0;
     qsizetype end = 0;
-    bool inBlank = false;
+    bool blankPending = false;
     const auto endLine = [&] {
         QStringView cleaned(out + lineStart, out + end);
         // Whatever the trim removes is white space to QChar, whose test is quick; most lines
@@ -414,19 +417,19 @@ void cleanLines(QString &buffer)
         }
         lineStart = written > 0 ? written + 1 : written;
         end = lineStart;
-        inBlank = false;
+        blankPending = false;
     };
     for (const QChar c : text) {
         if (c == u'\n' || c == u'\r') {
             endLine();
-            continue;
-        }
-        const bool blank = c == u' ' || c == u'\t' || c == u'\u00A0';
-        if (!blank)
+        } else if (c == u' ' || c == u'\t' || c == u'\u00A0') {
+            blankPending = end > lineStart;
+        } else {
+            if (blankPending)
+                out[end++] = u' ';
+            blankPending = false;
             out[end++] = c;
-        else if (!inBlank)
-            out[end++] = u' ';
-        inBlank = blank;
+        }
     }
     endLine();
     buffer.truncate(written);
@@ -561,10 +564,10 @@ QString UpdateBannerLogic::notesText(const std::optional<QString> &description, 
     QString text = *description;
     dropCdataMarkers(text);
     dropScriptsAndStyles(text);
-    replaceOpeningTags(text, {u"li"sv}, u"\n\u2022 ");
+    replaceOpeningTags(text, {{u"li"sv}}, u"\n\u2022 ");
     replaceLineBreaks(text);
     replaceBlockEnds(text);
-    replaceOpeningTags(text, {u"p"sv, u"h#"sv, u"div"sv}, u"\n");
+    replaceOpeningTags(text, {{u"p"sv}, {u"h"sv, /*numbered=*/true}, {u"div"sv}}, u"\n");
     dropOtherTags(text);
     decodeEntitiesInPlace(text);
 
