@@ -1,6 +1,8 @@
 // Speed of turning release notes into the update bar's plain lines, on 4 MB of notes (the largest
-// body the update feed may have): notes as a feed carries them, and the same size of unclosed
-// tags, which a cleaner that looks for an end again from every opening takes minutes over.
+// body the update feed may have): notes as a feed carries them, the same size of unclosed tags,
+// which a cleaner that looks for an end again from every opening takes minutes over, and texts
+// made of one character or one reference over and over, where every character starts a tag or a
+// reference.
 // Run by hand:
 //   build/bin/notes_bench
 #include "updates/UpdateBannerLogic.h"
@@ -30,10 +32,10 @@ QString typicalNotes(qsizetype size)
     return release.repeated(size / release.size() + 1); // ASCII but for a few: a byte a character
 }
 
-QString unclosedTags(qsizetype size)
+// `unit` over and over, up to `size` characters.
+QString repeatedTo(const QString &unit, qsizetype size)
 {
-    const QString unit = u"<script><style><li<p <a<br "_s;
-    return unit.repeated(size / unit.size() + 1);
+    return unit.repeated(size / unit.size() + 1).left(size);
 }
 
 void cleanNotes(benchmark::State &state, const QString &notes)
@@ -51,9 +53,34 @@ BENCHMARK(BM_NotesTypical)->Unit(benchmark::kMillisecond);
 
 void BM_NotesUnclosedTags(benchmark::State &state)
 {
-    cleanNotes(state, unclosedTags(notesBytes));
+    cleanNotes(state, repeatedTo(u"<script><style><li<p <a<br "_s, notesBytes));
 }
 BENCHMARK(BM_NotesUnclosedTags)->Unit(benchmark::kMillisecond);
+
+void BM_NotesAmpersands(benchmark::State &state)
+{
+    cleanNotes(state, repeatedTo(u"&"_s, notesBytes));
+}
+BENCHMARK(BM_NotesAmpersands)->Unit(benchmark::kMillisecond);
+
+void BM_NotesLessThanSigns(benchmark::State &state)
+{
+    cleanNotes(state, repeatedTo(u"<"_s, notesBytes));
+}
+BENCHMARK(BM_NotesLessThanSigns)->Unit(benchmark::kMillisecond);
+
+void BM_NotesAmpEntities(benchmark::State &state)
+{
+    cleanNotes(state, repeatedTo(u"&amp;"_s, notesBytes));
+}
+BENCHMARK(BM_NotesAmpEntities)->Unit(benchmark::kMillisecond);
+
+// Openings of a list item, a paragraph and a heading, none ever closed.
+void BM_NotesNestedOpenings(benchmark::State &state)
+{
+    cleanNotes(state, repeatedTo(u"<li><p><h1>"_s, notesBytes));
+}
+BENCHMARK(BM_NotesNestedOpenings)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -228,8 +228,9 @@ TEST(UpdateBannerLogic, notesTextAppliesTheRulesInTurnAsTheExpressionsDo)
     }
 }
 
-// Thousands of texts built from pieces of tags, names in any letter case, references and blanks
-// give exactly what the rule list as regular expressions gives.
+// Thousands of texts built from pieces of tags, names in any letter case, references (whole, and
+// cut into pieces that join) and blanks give exactly what the rule list as regular expressions
+// gives, and their references decode as the plain replacements do.
 TEST(UpdateBannerLogic, notesTextMatchesTheRuleExpressionsOnMixedPieces)
 {
     const QStringList pieces{
@@ -238,6 +239,7 @@ TEST(UpdateBannerLogic, notesTextMatchesTheRuleExpressionsOnMixedPieces)
         u"</DIV>"_s, u"</ul>"_s, u"<ol>"_s, u"<script"_s, u"<SCRIPT>"_s, u"</script>"_s, u"</scRipt"_s,
         u"<style"_s, u"</style>"_s, u"\u017F"_s, u"\u212A"_s, u"\u0130"_s, u"\u0131"_s, u"<![CDATA["_s,
         u"<![cdata["_s, u"]]>"_s, u"]"_s, u"&amp;"_s, u"&lt;"_s, u"&#65;"_s, u"&#x1F600;"_s, u"&nbsp;"_s,
+        u"&"_s, u"&#"_s, u"&l"_s, u"&r"_s, u"amp;"_s, u"dquo;"_s, u"t;"_s, u"39;"_s, u"x2014;"_s, u"D800;"_s,
         u" "_s, u"\t"_s, u"\u00A0"_s, u"\u2003"_s, u"\v"_s, u"\f"_s, u"\r"_s, u"\n"_s, u"\r\n"_s, u"x"_s,
         u"text"_s, u"\U0001F600"_s, u"\u0085"_s,
     };
@@ -249,6 +251,8 @@ TEST(UpdateBannerLogic, notesTextMatchesTheRuleExpressionsOnMixedPieces)
         for (int i = length(random); i > 0; --i)
             description += pieces[piece(random)];
         ASSERT_EQ(UpdateBannerLogic::notesText(description, std::nullopt), NotesByExpressions::notesText(description))
+            << "description: " << description.toStdString();
+        ASSERT_EQ(UpdateBannerLogic::decodeEntities(description), NotesByExpressions::decodeEntities(description))
             << "description: " << description.toStdString();
     }
 }

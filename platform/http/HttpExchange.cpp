@@ -143,6 +143,9 @@ void exchange(const std::shared_ptr<Promise> &promise, const HttpExchange::Reque
 
     auto *whole = new QTimer(reply);
     whole->setSingleShot(true);
+    // A coarse timer may fire up to 5% early (and a millisecond more), ending an exchange that was
+    // still within its limit.
+    whole->setTimerType(Qt::PreciseTimer);
     QObject::connect(whole, &QTimer::timeout, reply, [stop, timedOut] { stop(timedOut); });
     whole->start(request.resourceTimeout);
 

@@ -39,8 +39,8 @@ struct Request {
     QUrl url;
     QByteArray method = "GET";                         ///< "GET", "HEAD", or another method sent as it stands
     Headers headers{};                                 ///< added to the request as given
-    std::chrono::milliseconds timeout{30000};          ///< the longest wait for the next bytes
-    std::chrono::milliseconds resourceTimeout{30000};  ///< the longest the whole exchange may take
+    std::chrono::milliseconds timeout{30000};          ///< the longest wait for the next bytes (Qt's; may end it up to 5% early)
+    std::chrono::milliseconds resourceTimeout{30000};  ///< the longest the whole exchange may take (never ends it early)
     qint64 maxBodyBytes = 4 * 1024 * 1024;             ///< a longer body fails the exchange
     /// Authorities trusted besides the system's (a test server's own); empty in the application.
     /// The manager keeps a connection's trust for later exchanges with the same host and port, so

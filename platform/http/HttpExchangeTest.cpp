@@ -147,6 +147,10 @@ TEST(HttpExchange, headersGoOutAndComeBackButCookiesDoNot)
     EXPECT_FALSE(server.requests().at(1).headers.contains("cookie")) << "the first answer's cookie was not kept";
 }
 
+// The clock starts before the request, so no scheduling delay can make an exchange look shorter
+// than the limit that ended it. The limit on the whole exchange never ends it early. The wait for
+// the next bytes is Qt's own coarse timer, which may fire up to 5% early and, rounding its end
+// down to a whole millisecond, up to a millisecond more.
 TEST(HttpExchange, eachTimeLimitEndsTheExchangeItBounds)
 {
     struct Case {
@@ -154,13 +158,12 @@ TEST(HttpExchange, eachTimeLimitEndsTheExchangeItBounds)
         LocalHttpServer::Reply::Pace pace;
         std::chrono::milliseconds timeout;
         std::chrono::milliseconds resourceTimeout;
-        qint64 earliestMs;
         QByteArray method = "GET";
     };
     const Case cases[] = {
-        {"silence: the wait for the next bytes", LocalHttpServer::Reply::Pace::Silent, 300ms, 60s, 285},
-        {"a byte every 50 ms: the limit on the whole exchange", LocalHttpServer::Reply::Pace::Trickle, 60s, 500ms, 475},
-        {"silence after a HEAD request: both limits at once", LocalHttpServer::Reply::Pace::Silent, 300ms, 300ms, 270, "HEAD"},
+        {"silence: the wait for the next bytes", LocalHttpServer::Reply::Pace::Silent, 300ms, 60s},
+        {"a byte every 50 ms: the limit on the whole exchange", LocalHttpServer::Reply::Pace::Trickle, 60s, 500ms},
+        {"silence after a HEAD request: both limits at once", LocalHttpServer::Reply::Pace::Silent, 300ms, 300ms, "HEAD"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,7 +177,8 @@ TEST(HttpExchange, eachTimeLimitEndsTheExchangeItBounds)
         clock.start();
         const HttpExchange::Request request{.url = server.url(u"/slow"_s), .method = c.method, .timeout = c.timeout, .resourceTimeout = c.resourceTimeout};
         EXPECT_EQ(failureOf(exchange(request)), u"The request timed out."_s);
-        EXPECT_GE(clock.elapsed(), c.earliestMs) << "Qt's timers may fire up to 5% early, no more";
+        const std::chrono::nanoseconds earliest = std::min<std::chrono::nanoseconds>(c.resourceTimeout, c.timeout - c.timeout / 20 - 1ms);
+        EXPECT_GE(clock.nsecsElapsed(), earliest.count());
         EXPECT_LT(clock.elapsed(), 5000);
     }
 }
