@@ -414,9 +414,8 @@ Reply bootout(const QStringList &arguments, const Context &context, QByteArray &
     const Reply reply = saved(locked);
     if (reply.status != 0)
         return reply;
-    // A job that boots itself out (the run wrapper of a run-once task) shares its process group
-    // with this process: the stop must not end this process before it has answered.
-    std::signal(SIGTERM, SIG_IGN);
+    // A job that boots itself out (the run wrapper of a run-once task) is this call's group, and
+    // so never among these: it is left to end on its own.
     for (const pid_t pid : toStop)
         ::kill(-pid, SIGTERM);
     return reply;

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtConcurrent>
@@ -47,15 +48,18 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// A process that is none of the stand-in's: `sleep` in a session of its own, so that it leads
-// its own process group as a job would. Killed and reaped when the object goes.
+// A process that is none of the stand-in's: `sleep`, by default in a session of its own, so that
+// it leads its own process group as a job would. Killed and reaped when the object goes.
 class Stranger {
 public:
-    Stranger()
+    enum class Group { OwnSession, Inherited };
+
+    explicit Stranger(Group group = Group::OwnSession)
     {
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+        if (group == Group::OwnSession)
+            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
         char sleep[] = "sleep";
         char seconds[] = "600";
         char *argv[] = {sleep, seconds, nullptr};
@@ -371,6 +375,48 @@ TEST_F(LaunchctlStandIn, aRecordedPidCountsOnlyWithItsStartTimeAndBoot)
     // The one recorded with its own start and boot is stopped with its job.
     EXPECT_EQ(launchctl({u"bootout"_qs, service(same.label)}), (CommandResult{0, {}}));
     EXPECT_EQ(stranger.endingSignal(), SIGTERM);
+}
+
+TEST_F(LaunchctlStandIn, aRecordedPidRunsOnlyAsTheLeaderOfAGroupOfItsOwn)
+{
+    // Stopping a job signals its group: a state naming pid 1 (kill(-1) reaches every process),
+    // the caller, or a process that leads no group must never show such a process as the job's.
+    // Nothing here is ever booted out, and the state goes before the fixture's clean-up could.
+    const auto forget = qScopeGuard([this] { QFile::remove(stateFile()); });
+    const Stranger member(Stranger::Group::Inherited);
+    ASSERT_GT(member.pid, 0);
+    const QList<std::pair<QString, qint64>> named = {
+        {u"local.test.init"_qs, 1},
+        {u"local.test.this-test"_qs, ::getpid()},
+        {u"local.test.group-member"_qs, member.pid},
+    };
+    LaunchdState state;
+    for (const auto &[label, pid] : named) {
+        LaunchdService job;
+        job.label = label;
+        job.plist = folder.filePath(label + u".plist"_qs);
+        job.program = u"/bin/true"_qs;
+        job.pid = pid;
+        job.pidStart = ProcessIdentity::startTime(pid);
+        ASSERT_TRUE(job.pidStart.has_value()) << pid;
+        job.pidBoot = ProcessIdentity::bootId();
+        state.services.insert(label, job);
+    }
+    ASSERT_TRUE(QDir().mkpath(stateFolder()));
+    ASSERT_TRUE(writeFile(stateFile(), state.encode()));
+
+    // Run as a program (the test is its caller) and within this very process.
+    const LaunchctlTool::Context context{stateFolder(), ::getuid(), SystemLaunchctl::toolPath()};
+    QHash<QString, LoadedJob> notRunning;
+    for (const auto &[label, pid] : named)
+        notRunning.insert(label, LoadedJob{std::nullopt, std::nullopt});
+    EXPECT_EQ(LaunchctlParse::list(launchctl({u"list"_qs}).output), notRunning);
+    EXPECT_EQ(LaunchctlParse::list(QString::fromUtf8(LaunchctlTool::run({u"list"_qs}, context).out)), notRunning);
+    for (const auto &[label, pid] : named) {
+        SCOPED_TRACE(label.toStdString());
+        const LaunchctlTool::Reply printed = LaunchctlTool::run({u"print"_qs, service(label)}, context);
+        EXPECT_EQ(LaunchctlParse::printInfo(QString::fromUtf8(printed.out)).state, u"not running"_qs);
+    }
 }
 
 TEST_F(LaunchctlStandIn, aLabelThatCouldBreakALineIsNeverLoaded)

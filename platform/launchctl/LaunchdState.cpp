@@ -94,10 +94,11 @@ QStringList LaunchdService::argumentVector() const
 bool LaunchdService::isRunning() const
 {
     // A pid alone may since name another process, even a stranger's: only the same start time in
-    // the same boot is the process that was started.
+    // the same boot is the process that was started. And as stopping a job signals its whole
+    // group, a state that names any other process (pid 1, the caller) must not make it a job's.
     if (!pid || !pidStart || !pidBoot || pidBoot->isEmpty() || *pidBoot != ProcessIdentity::bootId())
         return false;
-    return ProcessIdentity::startTime(*pid) == pidStart;
+    return ProcessIdentity::startTime(*pid) == pidStart && ProcessIdentity::couldBeJob(*pid);
 }
 
 void LaunchdService::forgetProcess()

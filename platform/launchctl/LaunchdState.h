@@ -49,8 +49,9 @@ struct LaunchdService {
     QString executable() const;
     /// The argument vector the program gets: "ProgramArguments", or just the program.
     QStringList argumentVector() const;
-    /// Whether the recorded process still exists: one with its pid, start time and boot. A process
-    /// ended since, never started, or recorded without start time and boot is not running.
+    /// Whether the recorded process still exists: one with its pid, start time and boot, that
+    /// could be a job (ProcessIdentity::couldBeJob). A process ended since, never started,
+    /// recorded without start time and boot, or that is not a job's is not running.
     bool isRunning() const;
     /// Forgets the recorded process.
     void forgetProcess();
