@@ -242,6 +242,18 @@ TEST_F(LaunchctlStandIn, aStateFileThatCannotBeReadIsMovedAsideNeverWrittenOver)
         {"a folder", {}, true},
         {"at the limit", atLimit, false},
         {"one past the limit", atLimit + ' ', true},
+        // Each entry must read as it was written: one that cannot would otherwise be dropped,
+        // unseen, by the next change.
+        {"a usable label", R"({"disabled": {"local.test.a": true}})", false},
+        {"a label with a slash", R"({"disabled": {"local/test.a": true}})", true},
+        {"a job's label with a slash", R"({"services": {"local/test.a": {"program": "/bin/true"}}})", true},
+        {"services of another type", R"({"services": ["local.test.a"]})", true},
+        {"overrides of another type", R"({"disabled": true})", true},
+        {"a job that is no object", R"({"services": {"local.test.a": "/bin/true"}})", true},
+        {"a job without a program", R"({"services": {"local.test.a": {"arguments": []}}})", true},
+        {"an argument that is no text", R"({"services": {"local.test.a": {"arguments": ["/bin/echo", 1]}}})", true},
+        {"a pid that is no number", R"({"services": {"local.test.a": {"program": "/bin/true", "pid": "12"}}})", true},
+        {"an override that is no truth value", R"({"disabled": {"local.test.a": 1}})", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,9 +4,9 @@
 /// is lost. The lock is a separate file beside the state, because the state file itself is
 /// replaced whole on every save. Hold it only to read, decide and write: never while a job starts.
 ///
-/// A state file that cannot be read (damaged, cut short, too big, not a file) is never written
-/// over: it is moved aside as "state.json.damaged-<time>", the domain starts empty, and `notice()`
-/// says so. Nothing is saved that the reader would refuse.
+/// A state file that cannot be read (damaged, cut short, holding an entry that cannot be read,
+/// too big, not a file) is never written over: it is moved aside as "state.json.damaged-<time>",
+/// the domain starts empty, and `notice()` says so. Nothing is saved that the reader would refuse.
 ///
 /// Example:
 ///     LockedState locked(folder, std::chrono::seconds(10)); // waits for the lock, at most that long
