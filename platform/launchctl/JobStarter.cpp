@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -140,10 +141,9 @@ Spawned spawnJob(const LaunchdService &service, const QString &stateFolder, cons
 }
 
 // Records the start (or the failure to start) in the state; false when it could not be recorded.
-bool recordStart(const QString &label, const Spawned &spawned, const QString &stateFolder,
-                 std::chrono::milliseconds lockWait)
+bool recordStart(const QString &label, const Spawned &spawned, const QString &stateFolder, QDeadlineTimer deadline)
 {
-    LockedState locked(stateFolder, lockWait);
+    LockedState locked(stateFolder, LockedState::Access::Change, deadline);
     auto found = locked.state().services.find(label);
     if (!locked.error().isEmpty() || found == locked.state().services.end())
         return false;
@@ -168,7 +168,7 @@ qint64 exitStatusOf(int wait)
 }
 
 [[noreturn]] void supervise(const LaunchdService &service, const QString &stateFolder, const QString &launchctlPath,
-                            std::chrono::milliseconds lockWait, int report)
+                            QDeadlineTimer deadline, int report)
 {
     // Out of the caller's session and process group, and off its pipes and descriptors (the
     // state lock among them), so that neither the caller's waiting nor its time limit reach us.
@@ -181,7 +181,7 @@ qint64 exitStatusOf(int wait)
     ::closefrom(reportFd + 1);
 
     const Spawned spawned = spawnJob(service, stateFolder, launchctlPath);
-    const bool recorded = recordStart(service.label, spawned, stateFolder, lockWait);
+    const bool recorded = recordStart(service.label, spawned, stateFolder, deadline);
     if (spawned.error != 0) {
         writeAll(reportFd, "error " + QByteArray(std::strerror(spawned.error)));
         ::_exit(0);
@@ -203,7 +203,7 @@ qint64 exitStatusOf(int wait)
         waited = ::waitpid(pid, &wait, 0);
     } while (waited < 0 && errno == EINTR);
     if (waited == pid) {
-        LockedState locked(stateFolder, exitRecordWait);
+        LockedState locked(stateFolder, LockedState::Access::Change, QDeadlineTimer(exitRecordWait));
         auto found = locked.state().services.find(service.label);
         if (locked.error().isEmpty() && found != locked.state().services.end() && found->pid == qint64(pid)
             && found->pidStart == start) {
@@ -218,7 +218,7 @@ qint64 exitStatusOf(int wait)
 } // namespace
 
 JobStarter::Started JobStarter::start(const LaunchdService &service, const QString &stateFolder,
-                                      const QString &launchctlPath, std::chrono::milliseconds lockWait)
+                                      const QString &launchctlPath, QDeadlineTimer deadline)
 {
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
@@ -232,7 +232,7 @@ JobStarter::Started JobStarter::start(const LaunchdService &service, const QStri
     }
     if (supervisor == 0) {
         ::close(report[0]);
-        supervise(service, stateFolder, launchctlPath, lockWait, report[1]);
+        supervise(service, stateFolder, launchctlPath, deadline, report[1]);
     }
     ::close(report[1]);
     QByteArray answer;

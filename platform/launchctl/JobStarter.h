@@ -16,13 +16,13 @@
 /// run-once task turns its own job off) reaches the same state.
 ///
 /// Example:
-///     const JobStarter::Started started = JobStarter::start(service, folder, selfPath, wait);
+///     const JobStarter::Started started = JobStarter::start(service, folder, selfPath, deadline);
 ///     // the state now holds the new process, or notStartedStatus as the last exit
 
 #include "platform/launchctl/LaunchdState.h"
 
+#include <QDeadlineTimer>
 #include <QString>
-#include <chrono>
 #include <optional>
 
 namespace JobStarter {
@@ -37,13 +37,14 @@ struct Started {
 
 /// Starts `service` and returns once its process exists and is recorded in the state in
 /// `stateFolder` (one more run, its pid with start time and boot), or once it could not be made
-/// (one more run, the last exit notStartedStatus). Taking the state lock for that waits at most
-/// `lockWait`; a job that cannot be recorded is stopped again. Once the job ends, the supervisor
+/// (one more run, the last exit notStartedStatus). Taking the state lock for that waits until
+/// `deadline` at most (the calling launchctl's own); a job that cannot be recorded is stopped
+/// again. Once the job ends, the supervisor
 /// records the exit status, but only while the service is still loaded with this very process,
 /// so a job booted out or started again meanwhile is left alone. The caller must not hold the
 /// state lock (the supervisor needs it), and should hold the start lock, so that no other caller
 /// starts or boots out the same job meanwhile.
 Started start(const LaunchdService &service, const QString &stateFolder, const QString &launchctlPath,
-              std::chrono::milliseconds lockWait);
+              QDeadlineTimer deadline);
 
 } // namespace JobStarter

@@ -1,6 +1,6 @@
 #include "platform/launchctl/LaunchctlTool.h"
 
-#include "platform/launchctl/ExclusiveLock.h"
+#include "platform/launchctl/FileLock.h"
 #include "platform/launchctl/LockedState.h"
 #include "platform/launchctl/ProcessIdentity.h"
 
@@ -9,13 +9,18 @@
 #include "launchd/Plist.h"
 #include "launchd/Shell.h"
 #include "launchd/SystemLaunchctl.h"
+#include "tasks/Files.h"
 #include "tasks/TaskError.h"
 #include "tasks/TaskService.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtConcurrent>
@@ -27,6 +32,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <unistd.h>
 
 namespace {
@@ -216,7 +222,7 @@ TEST_F(LaunchctlStandIn, noCallWaitsForTheStateLongerThanItsLockWait)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
         const QString path = stateFolder() + u'/' + c.lock;
-        const ExclusiveLock held(path, std::chrono::seconds(5));
+        const FileLock held(path, FileLock::Kind::Exclusive, QDeadlineTimer(std::chrono::seconds(5)));
         ASSERT_TRUE(held.held()) << held.error().toStdString();
         const LaunchctlTool::Reply reply = LaunchctlTool::run(c.arguments, context);
         EXPECT_EQ(reply.status, 60);
@@ -224,6 +230,34 @@ TEST_F(LaunchctlStandIn, noCallWaitsForTheStateLongerThanItsLockWait)
             << reply.err.toStdString();
     }
     EXPECT_EQ(launchctl({u"list"_qs}), (CommandResult{0, u"PID\tStatus\tLabel\n"_qs}));
+}
+
+TEST_F(LaunchctlStandIn, aCallWaitsForAllItsLocksWithinOneTimeLimit)
+{
+    // Another call holds the start lock for most of this call's time and the state's lock all
+    // along: what the first wait took is not given again to the second.
+    ASSERT_TRUE(QDir().mkpath(stateFolder()));
+    LaunchctlTool::Context context{stateFolder(), ::getuid(), SystemLaunchctl::toolPath()};
+    context.lockWait = std::chrono::seconds(2);
+    const FileLock state(stateFolder() + u"/state.lock"_qs, FileLock::Kind::Exclusive, QDeadlineTimer(std::chrono::seconds(5)));
+    std::optional<FileLock> start;
+    start.emplace(stateFolder() + u"/start.lock"_qs, FileLock::Kind::Exclusive, QDeadlineTimer(std::chrono::seconds(5)));
+    ASSERT_TRUE(state.held() && start->held());
+
+    qint64 waited = 0;
+    QFuture<LaunchctlTool::Reply> call = QtConcurrent::run([&] {
+        QElapsedTimer clock;
+        clock.start();
+        const LaunchctlTool::Reply reply = LaunchctlTool::run({u"bootout"_qs, service(u"local.test.waiting"_qs)}, context);
+        waited = clock.elapsed();
+        return reply;
+    });
+    const QObject scope;
+    QTimer::singleShot(context.lockWait * 3 / 4, &scope, [&start] { start.reset(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return call.isFinished(); }, 20000));
+    EXPECT_EQ(call.result().status, 60);
+    // Past the limit by less than a second: the two waits apart would take 3.5 seconds.
+    EXPECT_LT(waited, 3000);
 }
 
 TEST_F(LaunchctlStandIn, aStateFileThatCannotBeReadIsMovedAsideNeverWrittenOver)
@@ -289,6 +323,92 @@ TEST_F(LaunchctlStandIn, aStateFileThatCannotBeReadIsMovedAsideNeverWrittenOver)
     }
 }
 
+TEST_F(LaunchctlStandIn, readingNeedsNoRightToWrite)
+{
+    // A caller who may read the state but not write it, as on a read-only file system: as root
+    // (who may write anything) the program runs as the user nobody, else the folder's mode keeps
+    // this user from writing. The state is read as a change leaves it, without its lock files,
+    // and damaged.
+    const bool asRoot = ::getuid() == 0;
+    constexpr uint nobody = 65534;
+    const QString readerDomain = u"gui/"_qs + QString::number(asRoot ? nobody : ::getuid());
+    const QString plist = writePlist(u"local.test.kept"_qs, u"true"_qs);
+    ASSERT_EQ(launchctl({u"bootstrap"_qs, domain(), plist}).status, 0);
+    ASSERT_EQ(launchctl({u"disable"_qs, service(u"local.test.off"_qs)}).status, 0);
+    const QString tool = folder.filePath(u"launchctl"_qs);
+    ASSERT_TRUE(QFile::copy(SystemLaunchctl::toolPath(), tool));
+    const QFile::Permissions readable = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+        | QFile::ReadOther | QFile::ExeOther;
+    for (const QString &path : {folder.path(), tool})
+        ASSERT_TRUE(QFile::setPermissions(path, readable | QFile::WriteOwner));
+    const auto setWritable = [&](bool writable) {
+        return QFile::setPermissions(stateFolder(), writable ? readable | QFile::WriteOwner : readable);
+    };
+    const auto restore = qScopeGuard([&] { setWritable(true); });
+    ASSERT_TRUE(setWritable(false));
+
+    const auto asReader = [&](const QString &program, const QStringList &arguments) {
+        QProcess process;
+        if (asRoot) {
+            process.setChildProcessModifier([] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                    ::_exit(126);
+            });
+        }
+        QSignalSpy finished(&process, &QProcess::finished);
+        process.start(program, arguments);
+        EXPECT_TRUE(finished.wait(20000)) << program.toStdString();
+        return LaunchctlTool::Reply{process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    };
+    const auto entries = [&] { return QDir(stateFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
+    ASSERT_NE(asReader(u"/bin/sh"_qs, {u"-c"_qs, u"echo > \"$PELLIMORE_LAUNCHCTL_STATE/probe\""_qs}).status, 0);
+
+    const QHash<QString, LoadedJob> loaded{{u"local.test.kept"_qs, LoadedJob{}}};
+    for (const bool withLocks : {true, false}) {
+        SCOPED_TRACE(withLocks ? "as a change leaves it" : "without lock files");
+        if (!withLocks) {
+            ASSERT_TRUE(setWritable(true));
+            ASSERT_TRUE(QFile::remove(stateFolder() + u"/state.lock"_qs) && QFile::remove(stateFolder() + u"/start.lock"_qs));
+            ASSERT_TRUE(setWritable(false));
+        }
+        const QStringList before = entries();
+        const QByteArray state = readFile(stateFile());
+        const LaunchctlTool::Reply listed = asReader(tool, {u"list"_qs});
+        EXPECT_EQ(listed.status, 0) << listed.err.toStdString();
+        EXPECT_EQ(LaunchctlParse::list(QString::fromUtf8(listed.out)), loaded);
+        const LaunchctlTool::Reply printed = asReader(tool, {u"print"_qs, readerDomain});
+        EXPECT_EQ(printed.status, 0) << printed.err.toStdString();
+        EXPECT_EQ(LaunchctlParse::services(QString::fromUtf8(printed.out)), loaded);
+        const LaunchctlTool::Reply job = asReader(tool, {u"print"_qs, readerDomain + u"/local.test.kept"_qs});
+        EXPECT_EQ(job.status, 0) << job.err.toStdString();
+        EXPECT_EQ(LaunchctlParse::printInfo(QString::fromUtf8(job.out)).path, plist);
+        const LaunchctlTool::Reply overrides = asReader(tool, {u"print-disabled"_qs, readerDomain});
+        EXPECT_EQ(overrides.status, 0) << overrides.err.toStdString();
+        EXPECT_EQ(LaunchctlParse::disabled(QString::fromUtf8(overrides.out)), (QHash<QString, bool>{{u"local.test.off"_qs, true}}));
+        // Changes fail and say why.
+        for (const QStringList &change : {QStringList{u"disable"_qs, readerDomain + u"/local.test.new"_qs},
+                                          QStringList{u"kickstart"_qs, readerDomain + u"/local.test.kept"_qs},
+                                          QStringList{u"bootstrap"_qs, readerDomain, plist}}) {
+            const LaunchctlTool::Reply refused = asReader(tool, change);
+            EXPECT_EQ(refused.status, 5) << change.join(u' ').toStdString();
+            EXPECT_TRUE(refused.err.contains("Permission denied")) << refused.err.toStdString();
+        }
+        EXPECT_EQ(entries(), before);
+        EXPECT_EQ(readFile(stateFile()), state);
+    }
+
+    // A damaged state that cannot be moved aside reads as the empty domain, and stays.
+    ASSERT_TRUE(setWritable(true));
+    ASSERT_TRUE(writeFile(stateFile(), "{\"services\": "));
+    ASSERT_TRUE(setWritable(false));
+    const LaunchctlTool::Reply damaged = asReader(tool, {u"list"_qs});
+    EXPECT_EQ(damaged.status, 0);
+    EXPECT_EQ(damaged.out, "PID\tStatus\tLabel\n");
+    EXPECT_TRUE(damaged.err.startsWith("The launchd state " + QFile::encodeName(stateFile()) + " could not be read (it is damaged) nor moved aside"))
+        << damaged.err.toStdString();
+    EXPECT_EQ(readFile(stateFile()), "{\"services\": ");
+}
+
 TEST_F(LaunchctlStandIn, nothingIsSavedThatTheReaderWouldRefuse)
 {
     // A job whose environment brings the state to exactly the limit; one byte more is refused.
@@ -304,7 +424,8 @@ TEST_F(LaunchctlStandIn, nothingIsSavedThatTheReaderWouldRefuse)
     const qint64 fill = LockedState::stateLimit - state.encode().size();
     state.services[big.label].environment[u"FILL"_qs] = QString(fill / 6, QChar(1)) + QString(fill % 6, u'x');
     {
-        LockedState locked(stateFolder(), std::chrono::seconds(10));
+        ASSERT_TRUE(QDir().mkpath(stateFolder()));
+        LockedState locked(stateFolder(), LockedState::Access::Change, QDeadlineTimer(std::chrono::seconds(10)));
         ASSERT_EQ(locked.error(), QString());
         locked.state() = state;
         EXPECT_EQ(locked.save(), std::nullopt);
@@ -312,7 +433,7 @@ TEST_F(LaunchctlStandIn, nothingIsSavedThatTheReaderWouldRefuse)
     const QByteArray saved = readFile(stateFile());
     EXPECT_EQ(saved.size(), LockedState::stateLimit);
     {
-        LockedState locked(stateFolder(), std::chrono::seconds(10));
+        LockedState locked(stateFolder(), LockedState::Access::Change, QDeadlineTimer(std::chrono::seconds(10)));
         EXPECT_EQ(locked.notice(), QString());
         EXPECT_EQ(locked.state(), state);
         locked.state().services[big.label].environment[u"FILL"_qs] += u'x';
@@ -472,6 +593,8 @@ TEST_F(LaunchctlStandIn, anEmptyDomainReadsAsEmpty)
         EXPECT_EQ(launchctl({u"print-disabled"_qs, target}), (CommandResult{0, u"disabled services = {\n}\n"_qs}));
     SystemLaunchctl system_;
     EXPECT_EQ(LaunchState::read(system_, ::getuid()), LaunchState());
+    // Reading made nothing: no folder, no lock file.
+    EXPECT_FALSE(Files::itemExists(stateFolder()));
 }
 
 TEST_F(LaunchctlStandIn, kickstartRunsTheProgramAsThePlistSays)
