@@ -156,12 +156,19 @@ QString startLockPath(const Context &context)
     return context.stateFolder + QStringLiteral("/start.lock");
 }
 
-// Makes the state's folder for a change, private to the user; reading needs none.
+// Makes the state's folder for a change (reading needs none), with any folder above it that is
+// missing, each private to the user. A folder that exists keeps its mode: it may be shared on
+// purpose, or be reached through a link.
 std::optional<Reply> stateFolderFailure(const Context &context)
 {
-    if (!QDir().mkpath(context.stateFolder))
-        return failure(5, QStringLiteral("Could not change the launchd state: Could not create ") + context.stateFolder);
-    QFile::setPermissions(context.stateFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QStringList missing;
+    for (QString path = QDir(context.stateFolder).absolutePath(); !QFileInfo::exists(path); path = QFileInfo(path).path())
+        missing.prepend(path);
+    for (const QString &path : std::as_const(missing)) {
+        // Another call may have made it meanwhile.
+        if (!QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) && !QFileInfo(path).isDir())
+            return failure(5, QStringLiteral("Could not change the launchd state: Could not create ") + path);
+    }
     return std::nullopt;
 }
 

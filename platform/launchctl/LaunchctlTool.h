@@ -26,7 +26,9 @@
 ///
 /// The state lives in "state.json" in the folder named by the environment variable
 /// PELLIMORE_LAUNCHCTL_STATE, else in "pellimore/launchd" under the user's state folder
-/// ($XDG_STATE_HOME, else ~/.local/state). Tests point the variable at a temporary folder.
+/// ($XDG_STATE_HOME, else ~/.local/state). Tests point the variable at a temporary folder. A
+/// change makes the folders missing on the way, private to the user; folders that exist keep
+/// their mode.
 ///
 /// Example: LaunchctlTool::run({u"kickstart"_s, u"gui/1000/local.pellimore.backup"_s},
 ///                             {LaunchctlTool::defaultStateFolder(), ::getuid(), selfPath});

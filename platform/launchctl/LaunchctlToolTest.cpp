@@ -409,6 +409,46 @@ TEST_F(LaunchctlStandIn, readingNeedsNoRightToWrite)
     EXPECT_EQ(readFile(stateFile()), "{\"services\": ");
 }
 
+TEST_F(LaunchctlStandIn, aChangeSetsTheModeOnlyOfFoldersItMakes)
+{
+    // A shared folder named for the state, or reached through a link, keeps its mode; the folders
+    // a change has to make are private to the user.
+    const auto modeOf = [](const QString &path) {
+        struct stat status {};
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0u;
+    };
+    const QString shared = folder.filePath(u"shared"_qs);
+    const QString linked = folder.filePath(u"linked"_qs);
+    const QString link = folder.filePath(u"link"_qs);
+    for (const QString &path : {shared, linked}) {
+        ASSERT_TRUE(QDir().mkpath(path));
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 01777), 0);
+    }
+    ASSERT_TRUE(QFile::link(linked, link));
+    const QString made = folder.filePath(u"made"_qs);
+    const QString madeState = made + u"/launchd"_qs;
+
+    struct Case {
+        QString stateFolder;
+        QString checked;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {shared, shared, 01777},
+        {link, linked, 01777},
+        {madeState, made, 0700},
+        {madeState, madeState, 0700},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stateFolder.toStdString() + " " + c.checked.toStdString());
+        const LaunchctlTool::Context context{c.stateFolder, ::getuid(), SystemLaunchctl::toolPath()};
+        EXPECT_EQ(LaunchctlTool::run({u"disable"_qs, service(u"local.test.off"_qs)}, context), LaunchctlTool::Reply());
+        EXPECT_EQ(modeOf(c.checked), c.mode);
+        EXPECT_TRUE(QFileInfo::exists(c.stateFolder + u"/state.json"_qs));
+    }
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+}
+
 TEST_F(LaunchctlStandIn, nothingIsSavedThatTheReaderWouldRefuse)
 {
     // A job whose environment brings the state to exactly the limit; one byte more is refused.
