@@ -141,9 +141,10 @@ Spawned spawnJob(const LaunchdService &service, const QString &stateFolder, cons
 }
 
 // Records the start (or the failure to start) in the state; false when it could not be recorded.
-bool recordStart(const QString &label, const Spawned &spawned, const QString &stateFolder, QDeadlineTimer deadline)
+bool recordStart(const QString &label, const Spawned &spawned, const QString &stateFolder, qint64 stateLimit,
+                 QDeadlineTimer deadline)
 {
-    LockedState locked(stateFolder, LockedState::Access::Change, deadline);
+    LockedState locked(stateFolder, LockedState::Access::Change, deadline, stateLimit);
     auto found = locked.state().services.find(label);
     if (!locked.error().isEmpty() || found == locked.state().services.end())
         return false;
@@ -167,8 +168,8 @@ qint64 exitStatusOf(int wait)
     return WEXITSTATUS(wait);
 }
 
-[[noreturn]] void supervise(const LaunchdService &service, const QString &stateFolder, const QString &launchctlPath,
-                            QDeadlineTimer deadline, int report)
+[[noreturn]] void supervise(const LaunchdService &service, const QString &stateFolder, qint64 stateLimit,
+                            const QString &launchctlPath, QDeadlineTimer deadline, int report)
 {
     // Out of the caller's session and process group, and off its pipes and descriptors (the
     // state lock among them), so that neither the caller's waiting nor its time limit reach us.
@@ -181,7 +182,7 @@ qint64 exitStatusOf(int wait)
     ::closefrom(reportFd + 1);
 
     const Spawned spawned = spawnJob(service, stateFolder, launchctlPath);
-    const bool recorded = recordStart(service.label, spawned, stateFolder, deadline);
+    const bool recorded = recordStart(service.label, spawned, stateFolder, stateLimit, deadline);
     if (spawned.error != 0) {
         writeAll(reportFd, "error " + QByteArray(std::strerror(spawned.error)));
         ::_exit(0);
@@ -203,7 +204,7 @@ qint64 exitStatusOf(int wait)
         waited = ::waitpid(pid, &wait, 0);
     } while (waited < 0 && errno == EINTR);
     if (waited == pid) {
-        LockedState locked(stateFolder, LockedState::Access::Change, QDeadlineTimer(exitRecordWait));
+        LockedState locked(stateFolder, LockedState::Access::Change, QDeadlineTimer(exitRecordWait), stateLimit);
         auto found = locked.state().services.find(service.label);
         if (locked.error().isEmpty() && found != locked.state().services.end() && found->pid == qint64(pid)
             && found->pidStart == start) {
@@ -217,7 +218,7 @@ qint64 exitStatusOf(int wait)
 
 } // namespace
 
-JobStarter::Started JobStarter::start(const LaunchdService &service, const QString &stateFolder,
+JobStarter::Started JobStarter::start(const LaunchdService &service, const QString &stateFolder, qint64 stateLimit,
                                       const QString &launchctlPath, QDeadlineTimer deadline)
 {
     int report[2];
@@ -232,7 +233,7 @@ JobStarter::Started JobStarter::start(const LaunchdService &service, const QStri
     }
     if (supervisor == 0) {
         ::close(report[0]);
-        supervise(service, stateFolder, launchctlPath, deadline, report[1]);
+        supervise(service, stateFolder, stateLimit, launchctlPath, deadline, report[1]);
     }
     ::close(report[1]);
     QByteArray answer;

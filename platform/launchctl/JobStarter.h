@@ -16,7 +16,7 @@
 /// run-once task turns its own job off) reaches the same state.
 ///
 /// Example:
-///     const JobStarter::Started started = JobStarter::start(service, folder, selfPath, deadline);
+///     const JobStarter::Started started = JobStarter::start(service, folder, LockedState::stateLimit, selfPath, deadline);
 ///     // the state now holds the new process, or notStartedStatus as the last exit
 
 #include "platform/launchctl/LaunchdState.h"
@@ -39,12 +39,12 @@ struct Started {
 /// `stateFolder` (one more run, its pid with start time and boot), or once it could not be made
 /// (one more run, the last exit notStartedStatus). Taking the state lock for that waits until
 /// `deadline` at most (the calling launchctl's own); a job that cannot be recorded is stopped
-/// again. Once the job ends, the supervisor
-/// records the exit status, but only while the service is still loaded with this very process,
-/// so a job booted out or started again meanwhile is left alone. The caller must not hold the
-/// state lock (the supervisor needs it), and should hold the start lock, so that no other caller
-/// starts or boots out the same job meanwhile.
-Started start(const LaunchdService &service, const QString &stateFolder, const QString &launchctlPath,
-              QDeadlineTimer deadline);
+/// again. Once the job ends, the supervisor records the exit status, but only while the service
+/// is still loaded with this very process, so a job booted out or started again meanwhile is left
+/// alone. No state file larger than `stateLimit` bytes is read or written. The caller must not
+/// hold the state lock (the supervisor needs it), and should hold the start lock, so that no
+/// other caller starts or boots out the same job meanwhile.
+Started start(const LaunchdService &service, const QString &stateFolder, qint64 stateLimit,
+              const QString &launchctlPath, QDeadlineTimer deadline);
 
 } // namespace JobStarter

@@ -176,7 +176,7 @@ std::optional<Reply> stateFolderFailure(const Context &context)
 void startJobs(const QList<LaunchdService> &services, const Context &context, const Call &call)
 {
     for (const LaunchdService &service : services)
-        (void)JobStarter::start(service, context.stateFolder, context.launchctlPath, call.deadline);
+        (void)JobStarter::start(service, context.stateFolder, context.stateLimit, context.launchctlPath, call.deadline);
 }
 
 Reply saved(const LockedState &locked, Reply reply = {})
@@ -195,7 +195,7 @@ Reply list(const QStringList &arguments, const Context &context, Call &call)
 {
     if (arguments.size() != 1)
         return usage(arguments[0]);
-    LockedState locked(context.stateFolder, LockedState::Access::Read, call.deadline);
+    LockedState locked(context.stateFolder, LockedState::Access::Read, call.deadline, context.stateLimit);
     if (const auto failed = stateFailure(locked, call))
         return *failed;
     QByteArray out = "PID\tStatus\tLabel\n";
@@ -274,7 +274,7 @@ Reply print(const QStringList &arguments, const Context &context, Call &call)
             return noSuchService(*target, context);
         return Reply{0, domainBlock(QStringLiteral("system"), QStringLiteral("system"), 0, {}), {}};
     }
-    LockedState locked(context.stateFolder, LockedState::Access::Read, call.deadline);
+    LockedState locked(context.stateFolder, LockedState::Access::Read, call.deadline, context.stateLimit);
     if (const auto failed = stateFailure(locked, call))
         return *failed;
     const LaunchdState &state = locked.state();
@@ -297,7 +297,7 @@ Reply printDisabled(const QStringList &arguments, const Context &context, Call &
         return noSuchDomain({}, *target);
     QByteArray lines;
     if (target->domain == Target::Domain::User) {
-        LockedState locked(context.stateFolder, LockedState::Access::Read, call.deadline);
+        LockedState locked(context.stateFolder, LockedState::Access::Read, call.deadline, context.stateLimit);
         if (const auto failed = stateFailure(locked, call))
             return *failed;
         const QMap<QString, bool> &disabled = locked.state().disabled;
@@ -386,7 +386,7 @@ Reply bootstrap(const QStringList &arguments, const Context &context, Call &call
         return *failed;
     QList<LaunchdService> toStart;
     {
-        LockedState locked(context.stateFolder, LockedState::Access::Change, call.deadline);
+        LockedState locked(context.stateFolder, LockedState::Access::Change, call.deadline, context.stateLimit);
         if (const auto failed = stateFailure(locked, call))
             return *failed;
         const std::variant<QList<LaunchdService>, Reply> loaded = load(arguments.mid(2), locked);
@@ -427,7 +427,7 @@ Reply bootout(const QStringList &arguments, const Context &context, Call &call)
     const FileLock starting(startLockPath(context), FileLock::Kind::Exclusive, call.deadline);
     if (const auto failed = startLockFailure(starting))
         return *failed;
-    LockedState locked(context.stateFolder, LockedState::Access::Change, call.deadline);
+    LockedState locked(context.stateFolder, LockedState::Access::Change, call.deadline, context.stateLimit);
     if (const auto failed = stateFailure(locked, call))
         return *failed;
     LaunchdState &state = locked.state();
@@ -477,7 +477,7 @@ Reply setOverride(const QStringList &arguments, const Context &context, bool dis
     const Target &target = std::get<Target>(parsed);
     if (const auto failed = stateFolderFailure(context))
         return *failed;
-    LockedState locked(context.stateFolder, LockedState::Access::Change, call.deadline);
+    LockedState locked(context.stateFolder, LockedState::Access::Change, call.deadline, context.stateLimit);
     if (const auto failed = stateFailure(locked, call))
         return *failed;
     locked.state().disabled.insert(*target.label, disabled);
@@ -497,7 +497,7 @@ Reply kickstart(const QStringList &arguments, const Context &context, Call &call
         return *failed;
     LaunchdService toStart;
     {
-        LockedState locked(context.stateFolder, LockedState::Access::Change, call.deadline);
+        LockedState locked(context.stateFolder, LockedState::Access::Change, call.deadline, context.stateLimit);
         if (const auto failed = stateFailure(locked, call))
             return *failed;
         const auto found = locked.state().services.constFind(*target.label);

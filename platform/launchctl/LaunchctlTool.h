@@ -33,6 +33,8 @@
 /// Example: LaunchctlTool::run({u"kickstart"_s, u"gui/1000/local.pellimore.backup"_s},
 ///                             {LaunchctlTool::defaultStateFolder(), ::getuid(), selfPath});
 
+#include "platform/launchctl/LockedState.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -54,6 +56,8 @@ struct Context {
     QString launchctlPath; ///< this program, handed to the jobs it starts
     /// How long a call may wait, in all, for others to let go of the state and of the starts.
     std::chrono::milliseconds lockWait = std::chrono::seconds(10);
+    /// The largest state file read or written, by the call and by the jobs' supervisors.
+    qint64 stateLimit = LockedState::stateLimit;
 };
 
 /// The state folder this user's calls share (see above).

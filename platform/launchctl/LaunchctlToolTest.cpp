@@ -262,7 +262,8 @@ TEST_F(LaunchctlStandIn, aCallWaitsForAllItsLocksWithinOneTimeLimit)
 
 TEST_F(LaunchctlStandIn, aStateFileThatCannotBeReadIsMovedAsideNeverWrittenOver)
 {
-    const QByteArray atLimit = "{}" + QByteArray(LockedState::stateLimit - 2, ' ');
+    // The program's limit: 64 MiB, read whole at the exact size and not one byte past it.
+    const QByteArray atLimit = "{}" + QByteArray(64 * 1024 * 1024 - 2, ' ');
     struct Case {
         const char *name;
         QByteArray bytes; ///< the file's content; empty for a folder in its place
@@ -452,8 +453,9 @@ TEST_F(LaunchctlStandIn, aChangeSetsTheModeOnlyOfFoldersItMakes)
 TEST_F(LaunchctlStandIn, nothingIsSavedThatTheReaderWouldRefuse)
 {
     // A job whose environment brings the state to exactly the limit; one byte more is refused.
-    // Control characters are written as six bytes each ("\u0001"), which keeps the text to build
-    // small; the rest is made up with letters.
+    // The limit is a small one: the program's own is held at its exact value by reading (see
+    // aStateFileThatCannotBeReadIsMovedAsideNeverWrittenOver), and saving keeps to the same one.
+    constexpr qint64 limit = 4096;
     LaunchdService big;
     big.label = u"local.test.big"_qs;
     big.plist = u"/big.plist"_qs;
@@ -461,25 +463,25 @@ TEST_F(LaunchctlStandIn, nothingIsSavedThatTheReaderWouldRefuse)
     big.environment.insert(u"FILL"_qs, QString());
     LaunchdState state;
     state.services.insert(big.label, big);
-    const qint64 fill = LockedState::stateLimit - state.encode().size();
-    state.services[big.label].environment[u"FILL"_qs] = QString(fill / 6, QChar(1)) + QString(fill % 6, u'x');
+    const qint64 fill = limit - state.encode().size();
+    state.services[big.label].environment[u"FILL"_qs] = QString(fill, u'x');
     {
         ASSERT_TRUE(QDir().mkpath(stateFolder()));
-        LockedState locked(stateFolder(), LockedState::Access::Change, QDeadlineTimer(std::chrono::seconds(10)));
+        LockedState locked(stateFolder(), LockedState::Access::Change, QDeadlineTimer(std::chrono::seconds(10)), limit);
         ASSERT_EQ(locked.error(), QString());
         locked.state() = state;
         EXPECT_EQ(locked.save(), std::nullopt);
     }
     const QByteArray saved = readFile(stateFile());
-    EXPECT_EQ(saved.size(), LockedState::stateLimit);
+    EXPECT_EQ(saved.size(), limit);
     {
-        LockedState locked(stateFolder(), LockedState::Access::Change, QDeadlineTimer(std::chrono::seconds(10)));
+        LockedState locked(stateFolder(), LockedState::Access::Change, QDeadlineTimer(std::chrono::seconds(10)), limit);
         EXPECT_EQ(locked.notice(), QString());
         EXPECT_EQ(locked.state(), state);
         locked.state().services[big.label].environment[u"FILL"_qs] += u'x';
         const std::optional<QString> refused = locked.save();
         ASSERT_TRUE(refused.has_value());
-        EXPECT_TRUE(refused->startsWith(u"The launchd state would take 67108865 bytes, more than the 67108864"_qs))
+        EXPECT_TRUE(refused->startsWith(u"The launchd state would take 4097 bytes, more than the 4096"_qs))
             << refused->toStdString();
     }
     EXPECT_EQ(readFile(stateFile()), saved);
@@ -489,8 +491,9 @@ TEST_F(LaunchctlStandIn, nothingIsSavedThatTheReaderWouldRefuse)
     atLoad.insert(u"RunAtLoad"_qs, PlistValue::boolean(true));
     const QString marker = folder.filePath(u"ran"_qs);
     const QString plist = writePlist(u"local.test.more"_qs, u"echo ran > '%1'"_qs.arg(marker), atLoad);
-    const LaunchctlTool::Reply reply = LaunchctlTool::run({u"bootstrap"_qs, domain(), plist},
-                                                          {stateFolder(), ::getuid(), SystemLaunchctl::toolPath()});
+    LaunchctlTool::Context context{stateFolder(), ::getuid(), SystemLaunchctl::toolPath()};
+    context.stateLimit = limit;
+    const LaunchctlTool::Reply reply = LaunchctlTool::run({u"bootstrap"_qs, domain(), plist}, context);
     EXPECT_EQ(reply.status, 5);
     EXPECT_TRUE(reply.err.startsWith("Bootstrap failed: 5: Input/output error\nThe launchd state would take "))
         << reply.err.toStdString();

@@ -6,10 +6,11 @@
 #include <QDateTime>
 #include <QLocale>
 
-LockedState::LockedState(const QString &folder, Access access, QDeadlineTimer deadline)
+LockedState::LockedState(const QString &folder, Access access, QDeadlineTimer deadline, qint64 limit)
     : m_lockPath(folder + QStringLiteral("/state.lock"))
     , m_statePath(folder + QStringLiteral("/state.json"))
     , m_access(access)
+    , m_limit(limit)
 {
     m_lock.emplace(m_lockPath, access == Access::Read ? FileLock::Kind::Shared : FileLock::Kind::Exclusive, deadline);
     // A reader that cannot open the lock file reads all the same (see the header): only another
@@ -26,7 +27,7 @@ void LockedState::read(QDeadlineTimer deadline)
     using Status = Files::BoundedRead::Status;
     bool exclusive = m_access == Access::Change;
     while (true) {
-        const Files::BoundedRead read = Files::readRegularFile(m_statePath, stateLimit);
+        const Files::BoundedRead read = Files::readRegularFile(m_statePath, m_limit);
         if (read.status == Status::Missing)
             return;
         std::optional<LaunchdState> decoded;
@@ -39,7 +40,7 @@ void LockedState::read(QDeadlineTimer deadline)
         }
         const QString reason = read.status == Status::Read ? QStringLiteral("it is damaged")
             : read.status == Status::TooBig
-            ? QStringLiteral("it is larger than ") + QLocale::c().toString(stateLimit) + QStringLiteral(" bytes")
+            ? QStringLiteral("it is larger than ") + QLocale::c().toString(m_limit) + QStringLiteral(" bytes")
             : read.reason;
         std::optional<QString> failure;
         if (!exclusive) {
@@ -99,9 +100,9 @@ std::optional<QString> LockedState::save() const
     if (m_access != Access::Change)
         return QStringLiteral("The launchd state was opened only to be read.");
     const QByteArray data = m_state.encode();
-    if (data.size() > stateLimit) {
+    if (data.size() > m_limit) {
         return QStringLiteral("The launchd state would take ") + QLocale::c().toString(qint64(data.size()))
-            + QStringLiteral(" bytes, more than the ") + QLocale::c().toString(stateLimit)
+            + QStringLiteral(" bytes, more than the ") + QLocale::c().toString(m_limit)
             + QStringLiteral(" it can hold. Nothing was changed.");
     }
     return Files::writeAtomically(m_statePath, data);

@@ -31,7 +31,8 @@
 
 class LockedState final {
 public:
-    /// The largest state file read or written; launchd's own list of one user's jobs is far smaller.
+    /// The largest state file read or written unless told otherwise; launchd's own list of one
+    /// user's jobs is far smaller.
     static constexpr qint64 stateLimit = 64 * 1024 * 1024;
 
     enum class Access {
@@ -41,8 +42,9 @@ public:
 
     /// Waits for the lock in `folder` until `deadline` at most and reads the state; a missing state
     /// file (or folder) reads as the empty state. Processes recorded in an earlier boot, or without
-    /// the means to tell them apart from a later process, are forgotten.
-    LockedState(const QString &folder, Access access, QDeadlineTimer deadline);
+    /// the means to tell them apart from a later process, are forgotten. No file larger than
+    /// `limit` bytes is read or written.
+    LockedState(const QString &folder, Access access, QDeadlineTimer deadline, qint64 limit = stateLimit);
     LockedState(const LockedState &) = delete;
     LockedState &operator=(const LockedState &) = delete;
 
@@ -55,7 +57,7 @@ public:
     const QString &notice() const { return m_notice; }
     LaunchdState &state() { return m_state; }
 
-    /// Writes the state atomically, unless it is larger than `stateLimit` or was only read.
+    /// Writes the state atomically, unless it is larger than the limit or was only read.
     /// Nothing on success, else the failure's description.
     [[nodiscard]] std::optional<QString> save() const;
 
@@ -67,6 +69,7 @@ private:
     QString m_lockPath;
     QString m_statePath;
     Access m_access;
+    qint64 m_limit;
     QString m_error;
     QString m_notice;
     std::optional<FileLock> m_lock;
