@@ -140,14 +140,22 @@ Spawned spawnJob(const LaunchdService &service, const QString &stateFolder, cons
     return Spawned{pid, error};
 }
 
-// Records the start (or the failure to start) in the state; false when it could not be recorded.
-bool recordStart(const QString &label, const Spawned &spawned, const QString &stateFolder, qint64 stateLimit,
-                 QDeadlineTimer deadline)
+// Why a start could not be recorded in the state.
+struct Unrecorded {
+    QString reason;
+    bool timedOut = false; ///< another call held the state until the deadline
+};
+
+// Records the start (or the failure to start) in the state; why it could not be, else nothing.
+std::optional<Unrecorded> recordStart(const QString &label, const Spawned &spawned, const QString &stateFolder,
+                                      qint64 stateLimit, QDeadlineTimer deadline)
 {
     LockedState locked(stateFolder, LockedState::Access::Change, deadline, stateLimit);
+    if (!locked.error().isEmpty())
+        return Unrecorded{locked.error(), locked.timedOut()};
     auto found = locked.state().services.find(label);
-    if (!locked.error().isEmpty() || found == locked.state().services.end())
-        return false;
+    if (found == locked.state().services.end())
+        return Unrecorded{QStringLiteral("It is no longer loaded.")};
     ++found->runs;
     if (spawned.error == 0) {
         found->pid = spawned.pid;
@@ -158,7 +166,9 @@ bool recordStart(const QString &label, const Spawned &spawned, const QString &st
         found->forgetProcess();
         found->lastExit = JobStarter::notStartedStatus;
     }
-    return !locked.save();
+    if (const auto failure = locked.save())
+        return Unrecorded{*failure};
+    return std::nullopt;
 }
 
 qint64 exitStatusOf(int wait)
@@ -182,18 +192,21 @@ qint64 exitStatusOf(int wait)
     ::closefrom(reportFd + 1);
 
     const Spawned spawned = spawnJob(service, stateFolder, launchctlPath);
-    const bool recorded = recordStart(service.label, spawned, stateFolder, stateLimit, deadline);
+    if (const std::optional<Unrecorded> unrecorded = recordStart(service.label, spawned, stateFolder, stateLimit, deadline)) {
+        QString reason = unrecorded->reason;
+        if (spawned.error == 0) {
+            // A job the state does not know of could be neither seen nor stopped.
+            ::kill(-spawned.pid, SIGTERM);
+            reason += QStringLiteral(" Its start could not be recorded, so it was stopped again.");
+        }
+        writeAll(reportFd, (unrecorded->timedOut ? "timedout " : "unrecorded ") + reason.toUtf8());
+        ::_exit(0);
+    }
     if (spawned.error != 0) {
         writeAll(reportFd, "error " + QByteArray(std::strerror(spawned.error)));
         ::_exit(0);
     }
     const pid_t pid = spawned.pid;
-    if (!recorded) {
-        // A job the state does not know of could be neither seen nor stopped.
-        ::kill(-pid, SIGTERM);
-        writeAll(reportFd, "error The job's start could not be recorded in the launchd state.");
-        ::_exit(0);
-    }
     const std::optional<qint64> start = ProcessIdentity::startTime(pid);
     writeAll(reportFd, "pid " + QByteArray::number(pid));
     ::close(reportFd);
@@ -223,13 +236,13 @@ JobStarter::Started JobStarter::start(const LaunchdService &service, const QStri
 {
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
-        return Started{std::nullopt, qt_error_string(errno)};
+        return Started{std::nullopt, {}, qt_error_string(errno)};
     const pid_t supervisor = ::fork();
     if (supervisor < 0) {
         const int error = errno;
         ::close(report[0]);
         ::close(report[1]);
-        return Started{std::nullopt, qt_error_string(error)};
+        return Started{std::nullopt, {}, qt_error_string(error)};
     }
     if (supervisor == 0) {
         ::close(report[0]);
@@ -252,9 +265,12 @@ JobStarter::Started JobStarter::start(const LaunchdService &service, const QStri
         bool ok = false;
         const qint64 pid = answer.mid(4).toLongLong(&ok);
         if (ok && pid > 0)
-            return Started{pid, {}};
+            return Started{pid, {}, {}};
     }
     if (answer.startsWith("error "))
-        return Started{std::nullopt, QString::fromLocal8Bit(answer.mid(6))};
-    return Started{std::nullopt, QStringLiteral("The supervisor of the job ended before starting it.")};
+        return Started{std::nullopt, QString::fromLocal8Bit(answer.mid(6)), {}};
+    const bool timedOut = answer.startsWith("timedout ");
+    if (timedOut || answer.startsWith("unrecorded "))
+        return Started{std::nullopt, {}, QString::fromUtf8(answer.mid(answer.indexOf(' ') + 1)), timedOut};
+    return Started{std::nullopt, {}, QStringLiteral("The supervisor of the job ended before starting it.")};
 }

@@ -17,7 +17,8 @@
 ///
 /// Example:
 ///     const JobStarter::Started started = JobStarter::start(service, folder, LockedState::stateLimit, selfPath, deadline);
-///     // the state now holds the new process, or notStartedStatus as the last exit
+///     // the state now holds the new process, or notStartedStatus as the last exit, unless
+///     // started.unrecorded says why not
 
 #include "platform/launchctl/LaunchdState.h"
 
@@ -31,8 +32,12 @@ namespace JobStarter {
 inline constexpr qint64 notStartedStatus = 78;
 
 struct Started {
-    std::optional<qint64> pid; ///< the job's process; nothing when it could not be started
-    QString failure;           ///< why not, when it could not
+    std::optional<qint64> pid; ///< the job's process; nothing when it could not be started or recorded
+    QString failure;           ///< why the program could not be started, as recorded (notStartedStatus)
+    /// Why the start is not in the state; empty when it is. Its record failed (a job started is
+    /// then stopped again, which this says), no supervisor could be made, or one ended unheard.
+    QString unrecorded;
+    bool timedOut = false; ///< whether that is for another call holding the state until the deadline
 };
 
 /// Starts `service` and returns once its process exists and is recorded in the state in

@@ -172,11 +172,28 @@ std::optional<Reply> stateFolderFailure(const Context &context)
     return std::nullopt;
 }
 
-// Starts each job, the caller holding the start lock and not the state's lock.
-void startJobs(const QList<LaunchdService> &services, const Context &context, const Call &call)
+// Starts each job, the caller holding the start lock and not the state's lock. A job whose start
+// could not be recorded was stopped again, and the call fails: with status 60 ("Operation timed
+// out") when another call held the state until the deadline, as for the state's own lock, else 5.
+// A program that could not be started is recorded as launchd records it, and is no failure here.
+std::optional<Reply> startJobs(const QList<LaunchdService> &services, const Context &context, const Call &call)
 {
-    for (const LaunchdService &service : services)
-        (void)JobStarter::start(service, context.stateFolder, context.stateLimit, context.launchctlPath, call.deadline);
+    std::optional<Reply> failed;
+    for (const LaunchdService &service : services) {
+        const JobStarter::Started started
+            = JobStarter::start(service, context.stateFolder, context.stateLimit, context.launchctlPath, call.deadline);
+        if (started.unrecorded.isEmpty())
+            continue;
+        const QString prefix = QStringLiteral("Could not start ") + service.label + QStringLiteral(": ");
+        const Reply reply = started.timedOut
+            ? failure(60, prefix + QStringLiteral("60: Operation timed out\n") + started.unrecorded)
+            : failure(5, prefix + started.unrecorded);
+        if (failed)
+            failed->err += reply.err;
+        else
+            failed = reply;
+    }
+    return failed;
 }
 
 Reply saved(const LockedState &locked, Reply reply = {})
@@ -394,8 +411,7 @@ Reply bootstrap(const QStringList &arguments, const Context &context, Call &call
             return *refused;
         toStart = std::get<QList<LaunchdService>>(loaded);
     }
-    startJobs(toStart, context, call);
-    return {};
+    return startJobs(toStart, context, call).value_or(Reply());
 }
 
 Reply bootout(const QStringList &arguments, const Context &context, Call &call)
@@ -497,7 +513,9 @@ Reply kickstart(const QStringList &arguments, const Context &context, Call &call
         return *failed;
     LaunchdService toStart;
     {
-        LockedState locked(context.stateFolder, LockedState::Access::Change, call.deadline, context.stateLimit);
+        // The start lock keeps the job as it is read here; the start itself is recorded by the
+        // job's supervisor, so this call only reads the state.
+        LockedState locked(context.stateFolder, LockedState::Access::Read, call.deadline, context.stateLimit);
         if (const auto failed = stateFailure(locked, call))
             return *failed;
         const auto found = locked.state().services.constFind(*target.label);
@@ -508,8 +526,7 @@ Reply kickstart(const QStringList &arguments, const Context &context, Call &call
             return {};
         toStart = *found;
     }
-    startJobs({toStart}, context, call);
-    return {};
+    return startJobs({toStart}, context, call).value_or(Reply());
 }
 
 Reply dispatch(const QStringList &arguments, const Context &context, Call &call)

@@ -21,8 +21,11 @@
 /// holds a control character, a "/" or a leading "." or that would make the state larger than it
 /// may be) and changes nothing. No call waits for others longer than the context's lock wait in
 /// all, however many locks it takes: past it the call fails with status 60 ("Operation timed
-/// out") and says so. Reading (list, print, print-disabled) writes nothing and needs no right to
-/// write, so it works on a read-only state, where changes fail with status 5 and the reason.
+/// out") and says so. A job started (by kickstart, or with RunAtLoad by bootstrap) whose start
+/// cannot be recorded in the state within that time, or at all, is stopped again and the call
+/// fails the same way: status 60, or 5 with the reason. Reading (list, print, print-disabled)
+/// writes nothing and needs no right to write, so it works on a read-only state, where changes
+/// fail with status 5 and the reason.
 ///
 /// The state lives in "state.json" in the folder named by the environment variable
 /// PELLIMORE_LAUNCHCTL_STATE, else in "pellimore/launchd" under the user's state folder

@@ -501,6 +501,51 @@ TEST_F(LaunchctlStandIn, nothingIsSavedThatTheReaderWouldRefuse)
     EXPECT_FALSE(QFile::exists(marker));
 }
 
+TEST_F(LaunchctlStandIn, aStartThatCannotBeRecordedIsStoppedAndTheCallFails)
+{
+    // The job's supervisor records its start once the job runs; when it cannot, the job is
+    // stopped again and the call says so.
+    LaunchctlTool::Context context{stateFolder(), ::getuid(), SystemLaunchctl::toolPath()};
+    context.lockWait = std::chrono::milliseconds(300);
+    const auto notRun = [&](const QString &label) {
+        const PrintInfo info = LaunchctlParse::printInfo(launchctl({u"print"_qs, service(label)}).output);
+        return info.state == u"not running"_qs && info.runs == 0;
+    };
+
+    // Another call reads the state until the deadline: kickstart reads beside it, the record waits.
+    const QString held = writePlist(u"local.test.held"_qs, u"exec sleep 60"_qs);
+    ASSERT_EQ(launchctl({u"bootstrap"_qs, domain(), held}).status, 0);
+    {
+        const FileLock reader(stateFolder() + u"/state.lock"_qs, FileLock::Kind::Shared, QDeadlineTimer(std::chrono::seconds(5)));
+        ASSERT_TRUE(reader.held()) << reader.error().toStdString();
+        const LaunchctlTool::Reply reply = LaunchctlTool::run({u"kickstart"_qs, service(u"local.test.held"_qs)}, context);
+        EXPECT_EQ(reply.status, 60);
+        EXPECT_TRUE(reply.err.startsWith("Could not start local.test.held: 60: Operation timed out\nAnother launchctl has held "
+                                         + QFile::encodeName(stateFolder()) + "/state.lock"))
+            << reply.err.toStdString();
+        EXPECT_TRUE(reply.err.endsWith(" so it was stopped again.\n")) << reply.err.toStdString();
+    }
+    EXPECT_TRUE(notRun(u"local.test.held"_qs));
+
+    // A RunAtLoad job loaded into a state that reaches its limit: the record would pass it.
+    PlistDictionary atLoad;
+    atLoad.insert(u"RunAtLoad"_qs, PlistValue::boolean(true));
+    const QString full = writePlist(u"local.test.full"_qs, u"exec sleep 60"_qs, atLoad);
+    {
+        LockedState loaded(stateFolder(), LockedState::Access::Read, QDeadlineTimer(std::chrono::seconds(5)));
+        const auto job = LaunchJob::load(full);
+        ASSERT_TRUE(std::holds_alternative<LaunchJob>(job));
+        loaded.state().services.insert(u"local.test.full"_qs, LaunchdService::loaded(std::get<LaunchJob>(job), full));
+        context.stateLimit = loaded.state().encode().size();
+    }
+    const LaunchctlTool::Reply reply = LaunchctlTool::run({u"bootstrap"_qs, domain(), full}, context);
+    EXPECT_EQ(reply.status, 5);
+    EXPECT_TRUE(reply.err.startsWith("Could not start local.test.full: The launchd state would take ")) << reply.err.toStdString();
+    EXPECT_TRUE(reply.err.endsWith(" so it was stopped again.\n")) << reply.err.toStdString();
+    EXPECT_EQ(QFileInfo(stateFile()).size(), context.stateLimit);
+    EXPECT_TRUE(notRun(u"local.test.full"_qs));
+}
+
 TEST_F(LaunchctlStandIn, aRecordedPidCountsOnlyWithItsStartTimeAndBoot)
 {
     Stranger stranger;
