@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -139,14 +140,22 @@ Spawned spawnJob(const LaunchdService &service, const QString &stateFolder, cons
     return Spawned{pid, error};
 }
 
-// Records the start (or the failure to start) in the state; false when it could not be recorded.
-bool recordStart(const QString &label, const Spawned &spawned, const QString &stateFolder,
-                 std::chrono::milliseconds lockWait)
+// Why a start could not be recorded in the state.
+struct Unrecorded {
+    QString reason;
+    bool timedOut = false; ///< another call held the state until the deadline
+};
+
+// Records the start (or the failure to start) in the state; why it could not be, else nothing.
+std::optional<Unrecorded> recordStart(const QString &label, const Spawned &spawned, const QString &stateFolder,
+                                      qint64 stateLimit, QDeadlineTimer deadline)
 {
-    LockedState locked(stateFolder, lockWait);
+    LockedState locked(stateFolder, LockedState::Access::Change, deadline, stateLimit);
+    if (!locked.error().isEmpty())
+        return Unrecorded{locked.error(), locked.timedOut()};
     auto found = locked.state().services.find(label);
-    if (!locked.error().isEmpty() || found == locked.state().services.end())
-        return false;
+    if (found == locked.state().services.end())
+        return Unrecorded{QStringLiteral("It is no longer loaded.")};
     ++found->runs;
     if (spawned.error == 0) {
         found->pid = spawned.pid;
@@ -157,7 +166,9 @@ bool recordStart(const QString &label, const Spawned &spawned, const QString &st
         found->forgetProcess();
         found->lastExit = JobStarter::notStartedStatus;
     }
-    return !locked.save();
+    if (const auto failure = locked.save())
+        return Unrecorded{*failure};
+    return std::nullopt;
 }
 
 qint64 exitStatusOf(int wait)
@@ -167,8 +178,8 @@ qint64 exitStatusOf(int wait)
     return WEXITSTATUS(wait);
 }
 
-[[noreturn]] void supervise(const LaunchdService &service, const QString &stateFolder, const QString &launchctlPath,
-                            std::chrono::milliseconds lockWait, int report)
+[[noreturn]] void supervise(const LaunchdService &service, const QString &stateFolder, qint64 stateLimit,
+                            const QString &launchctlPath, QDeadlineTimer deadline, int report)
 {
     // Out of the caller's session and process group, and off its pipes and descriptors (the
     // state lock among them), so that neither the caller's waiting nor its time limit reach us.
@@ -181,18 +192,21 @@ qint64 exitStatusOf(int wait)
     ::closefrom(reportFd + 1);
 
     const Spawned spawned = spawnJob(service, stateFolder, launchctlPath);
-    const bool recorded = recordStart(service.label, spawned, stateFolder, lockWait);
+    if (const std::optional<Unrecorded> unrecorded = recordStart(service.label, spawned, stateFolder, stateLimit, deadline)) {
+        QString reason = unrecorded->reason;
+        if (spawned.error == 0) {
+            // A job the state does not know of could be neither seen nor stopped.
+            ::kill(-spawned.pid, SIGTERM);
+            reason += QStringLiteral(" Its start could not be recorded, so it was stopped again.");
+        }
+        writeAll(reportFd, (unrecorded->timedOut ? "timedout " : "unrecorded ") + reason.toUtf8());
+        ::_exit(0);
+    }
     if (spawned.error != 0) {
         writeAll(reportFd, "error " + QByteArray(std::strerror(spawned.error)));
         ::_exit(0);
     }
     const pid_t pid = spawned.pid;
-    if (!recorded) {
-        // A job the state does not know of could be neither seen nor stopped.
-        ::kill(-pid, SIGTERM);
-        writeAll(reportFd, "error The job's start could not be recorded in the launchd state.");
-        ::_exit(0);
-    }
     const std::optional<qint64> start = ProcessIdentity::startTime(pid);
     writeAll(reportFd, "pid " + QByteArray::number(pid));
     ::close(reportFd);
@@ -203,7 +217,7 @@ qint64 exitStatusOf(int wait)
         waited = ::waitpid(pid, &wait, 0);
     } while (waited < 0 && errno == EINTR);
     if (waited == pid) {
-        LockedState locked(stateFolder, exitRecordWait);
+        LockedState locked(stateFolder, LockedState::Access::Change, QDeadlineTimer(exitRecordWait), stateLimit);
         auto found = locked.state().services.find(service.label);
         if (locked.error().isEmpty() && found != locked.state().services.end() && found->pid == qint64(pid)
             && found->pidStart == start) {
@@ -217,22 +231,22 @@ qint64 exitStatusOf(int wait)
 
 } // namespace
 
-JobStarter::Started JobStarter::start(const LaunchdService &service, const QString &stateFolder,
-                                      const QString &launchctlPath, std::chrono::milliseconds lockWait)
+JobStarter::Started JobStarter::start(const LaunchdService &service, const QString &stateFolder, qint64 stateLimit,
+                                      const QString &launchctlPath, QDeadlineTimer deadline)
 {
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
-        return Started{std::nullopt, qt_error_string(errno)};
+        return Started{std::nullopt, {}, qt_error_string(errno)};
     const pid_t supervisor = ::fork();
     if (supervisor < 0) {
         const int error = errno;
         ::close(report[0]);
         ::close(report[1]);
-        return Started{std::nullopt, qt_error_string(error)};
+        return Started{std::nullopt, {}, qt_error_string(error)};
     }
     if (supervisor == 0) {
         ::close(report[0]);
-        supervise(service, stateFolder, launchctlPath, lockWait, report[1]);
+        supervise(service, stateFolder, stateLimit, launchctlPath, deadline, report[1]);
     }
     ::close(report[1]);
     QByteArray answer;
@@ -251,9 +265,12 @@ JobStarter::Started JobStarter::start(const LaunchdService &service, const QStri
         bool ok = false;
         const qint64 pid = answer.mid(4).toLongLong(&ok);
         if (ok && pid > 0)
-            return Started{pid, {}};
+            return Started{pid, {}, {}};
     }
     if (answer.startsWith("error "))
-        return Started{std::nullopt, QString::fromLocal8Bit(answer.mid(6))};
-    return Started{std::nullopt, QStringLiteral("The supervisor of the job ended before starting it.")};
+        return Started{std::nullopt, QString::fromLocal8Bit(answer.mid(6)), {}};
+    const bool timedOut = answer.startsWith("timedout ");
+    if (timedOut || answer.startsWith("unrecorded "))
+        return Started{std::nullopt, {}, QString::fromUtf8(answer.mid(answer.indexOf(' ') + 1)), timedOut};
+    return Started{std::nullopt, {}, QStringLiteral("The supervisor of the job ended before starting it.")};
 }

@@ -16,13 +16,14 @@
 /// run-once task turns its own job off) reaches the same state.
 ///
 /// Example:
-///     const JobStarter::Started started = JobStarter::start(service, folder, selfPath, wait);
-///     // the state now holds the new process, or notStartedStatus as the last exit
+///     const JobStarter::Started started = JobStarter::start(service, folder, LockedState::stateLimit, selfPath, deadline);
+///     // the state now holds the new process, or notStartedStatus as the last exit, unless
+///     // started.unrecorded says why not
 
 #include "platform/launchctl/LaunchdState.h"
 
+#include <QDeadlineTimer>
 #include <QString>
-#include <chrono>
 #include <optional>
 
 namespace JobStarter {
@@ -31,19 +32,24 @@ namespace JobStarter {
 inline constexpr qint64 notStartedStatus = 78;
 
 struct Started {
-    std::optional<qint64> pid; ///< the job's process; nothing when it could not be started
-    QString failure;           ///< why not, when it could not
+    std::optional<qint64> pid; ///< the job's process; nothing when it could not be started or recorded
+    QString failure;           ///< why the program could not be started, as recorded (notStartedStatus)
+    /// Why the start is not in the state; empty when it is. Its record failed (a job started is
+    /// then stopped again, which this says), no supervisor could be made, or one ended unheard.
+    QString unrecorded;
+    bool timedOut = false; ///< whether that is for another call holding the state until the deadline
 };
 
 /// Starts `service` and returns once its process exists and is recorded in the state in
 /// `stateFolder` (one more run, its pid with start time and boot), or once it could not be made
-/// (one more run, the last exit notStartedStatus). Taking the state lock for that waits at most
-/// `lockWait`; a job that cannot be recorded is stopped again. Once the job ends, the supervisor
-/// records the exit status, but only while the service is still loaded with this very process,
-/// so a job booted out or started again meanwhile is left alone. The caller must not hold the
-/// state lock (the supervisor needs it), and should hold the start lock, so that no other caller
-/// starts or boots out the same job meanwhile.
-Started start(const LaunchdService &service, const QString &stateFolder, const QString &launchctlPath,
-              std::chrono::milliseconds lockWait);
+/// (one more run, the last exit notStartedStatus). Taking the state lock for that waits until
+/// `deadline` at most (the calling launchctl's own); a job that cannot be recorded is stopped
+/// again. Once the job ends, the supervisor records the exit status, but only while the service
+/// is still loaded with this very process, so a job booted out or started again meanwhile is left
+/// alone. No state file larger than `stateLimit` bytes is read or written. The caller must not
+/// hold the state lock (the supervisor needs it), and should hold the start lock, so that no
+/// other caller starts or boots out the same job meanwhile.
+Started start(const LaunchdService &service, const QString &stateFolder, qint64 stateLimit,
+              const QString &launchctlPath, QDeadlineTimer deadline);
 
 } // namespace JobStarter

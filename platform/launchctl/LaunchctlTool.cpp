@@ -1,12 +1,14 @@
 #include "platform/launchctl/LaunchctlTool.h"
 
 #include "launchd/LaunchJob.h"
-#include "platform/launchctl/ExclusiveLock.h"
+#include "platform/launchctl/FileLock.h"
 #include "platform/launchctl/JobStarter.h"
 #include "platform/launchctl/LockedState.h"
 #include "text/Text.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -26,6 +28,14 @@ struct Target {
     Domain domain = Domain::Other;
     QString text;                 ///< the domain part as written ("gui/501", "system")
     std::optional<QString> label; ///< present for a service target
+};
+
+// What one call carries through its steps: one time limit for every wait of the call (for the
+// start lock, the state's lock and a started job's record alike), and what reading the state
+// found to tell.
+struct Call {
+    QDeadlineTimer deadline;
+    QByteArray notes;
 };
 
 const QHash<QString, QString> &usages()
@@ -115,22 +125,24 @@ Reply noSuchDomain(const QString &prefix, const Target &target)
 }
 
 // The state's own failures: status 60 (launchctl's "Operation timed out") when another call held
-// it for the whole wait, else 5. What reading it found to tell goes into `notes`.
-std::optional<Reply> stateFailure(const LockedState &locked, QByteArray &notes)
+// it until the call's deadline, else 5. What reading it found to tell goes into the call's notes.
+std::optional<Reply> stateFailure(const LockedState &locked, Call &call)
 {
     if (!locked.notice().isEmpty())
-        notes += locked.notice().toUtf8() + '\n';
+        call.notes += locked.notice().toUtf8() + '\n';
     if (locked.error().isEmpty())
         return std::nullopt;
+    const QString prefix = locked.access() == LockedState::Access::Read ? QStringLiteral("Could not read the launchd state: ")
+                                                                         : QStringLiteral("Could not change the launchd state: ");
     if (locked.timedOut())
-        return failure(60, QStringLiteral("Could not read the launchd state: 60: Operation timed out\n") + locked.error());
-    return failure(5, QStringLiteral("Could not read the launchd state: ") + locked.error());
+        return failure(60, prefix + QStringLiteral("60: Operation timed out\n") + locked.error());
+    return failure(5, prefix + locked.error());
 }
 
 // The lock that starts and stops of jobs take, for the whole of a start or a stop, so that a
 // job's state cannot change between deciding to start it and recording its process. It is not
 // the state's lock, which a start lets go of: a job that starts slowly keeps no one from reading.
-std::optional<Reply> startLockFailure(const ExclusiveLock &lock)
+std::optional<Reply> startLockFailure(const FileLock &lock)
 {
     if (lock.held())
         return std::nullopt;
@@ -139,18 +151,49 @@ std::optional<Reply> startLockFailure(const ExclusiveLock &lock)
     return failure(5, QStringLiteral("Could not start or stop a job: ") + lock.error());
 }
 
-// The start lock's path, its folder made first (LockedState makes it private).
 QString startLockPath(const Context &context)
 {
-    QDir().mkpath(context.stateFolder);
     return context.stateFolder + QStringLiteral("/start.lock");
 }
 
-// Starts each job, the caller holding the start lock and not the state's lock.
-void startJobs(const QList<LaunchdService> &services, const Context &context)
+// Makes the state's folder for a change (reading needs none), with any folder above it that is
+// missing, each private to the user. A folder that exists keeps its mode: it may be shared on
+// purpose, or be reached through a link.
+std::optional<Reply> stateFolderFailure(const Context &context)
 {
-    for (const LaunchdService &service : services)
-        (void)JobStarter::start(service, context.stateFolder, context.launchctlPath, context.lockWait);
+    QStringList missing;
+    for (QString path = QDir(context.stateFolder).absolutePath(); !QFileInfo::exists(path); path = QFileInfo(path).path())
+        missing.prepend(path);
+    for (const QString &path : std::as_const(missing)) {
+        // Another call may have made it meanwhile.
+        if (!QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) && !QFileInfo(path).isDir())
+            return failure(5, QStringLiteral("Could not change the launchd state: Could not create ") + path);
+    }
+    return std::nullopt;
+}
+
+// Starts each job, the caller holding the start lock and not the state's lock. A job whose start
+// could not be recorded was stopped again, and the call fails: with status 60 ("Operation timed
+// out") when another call held the state until the deadline, as for the state's own lock, else 5.
+// A program that could not be started is recorded as launchd records it, and is no failure here.
+std::optional<Reply> startJobs(const QList<LaunchdService> &services, const Context &context, const Call &call)
+{
+    std::optional<Reply> failed;
+    for (const LaunchdService &service : services) {
+        const JobStarter::Started started
+            = JobStarter::start(service, context.stateFolder, context.stateLimit, context.launchctlPath, call.deadline);
+        if (started.unrecorded.isEmpty())
+            continue;
+        const QString prefix = QStringLiteral("Could not start ") + service.label + QStringLiteral(": ");
+        const Reply reply = started.timedOut
+            ? failure(60, prefix + QStringLiteral("60: Operation timed out\n") + started.unrecorded)
+            : failure(5, prefix + started.unrecorded);
+        if (failed)
+            failed->err += reply.err;
+        else
+            failed = reply;
+    }
+    return failed;
 }
 
 Reply saved(const LockedState &locked, Reply reply = {})
@@ -165,12 +208,12 @@ QByteArray number(std::optional<qint64> value, const char *absent)
     return value ? QByteArray::number(*value) : QByteArray(absent);
 }
 
-Reply list(const QStringList &arguments, const Context &context, QByteArray &notes)
+Reply list(const QStringList &arguments, const Context &context, Call &call)
 {
     if (arguments.size() != 1)
         return usage(arguments[0]);
-    LockedState locked(context.stateFolder, context.lockWait);
-    if (const auto failed = stateFailure(locked, notes))
+    LockedState locked(context.stateFolder, LockedState::Access::Read, call.deadline, context.stateLimit);
+    if (const auto failed = stateFailure(locked, call))
         return *failed;
     QByteArray out = "PID\tStatus\tLabel\n";
     for (const LaunchdService &service : locked.state().services) {
@@ -234,7 +277,7 @@ QByteArray serviceBlock(const LaunchdService &service, const Context &context)
     return text;
 }
 
-Reply print(const QStringList &arguments, const Context &context, QByteArray &notes)
+Reply print(const QStringList &arguments, const Context &context, Call &call)
 {
     if (arguments.size() != 2)
         return usage(arguments[0]);
@@ -248,8 +291,8 @@ Reply print(const QStringList &arguments, const Context &context, QByteArray &no
             return noSuchService(*target, context);
         return Reply{0, domainBlock(QStringLiteral("system"), QStringLiteral("system"), 0, {}), {}};
     }
-    LockedState locked(context.stateFolder, context.lockWait);
-    if (const auto failed = stateFailure(locked, notes))
+    LockedState locked(context.stateFolder, LockedState::Access::Read, call.deadline, context.stateLimit);
+    if (const auto failed = stateFailure(locked, call))
         return *failed;
     const LaunchdState &state = locked.state();
     if (!target->label)
@@ -260,7 +303,7 @@ Reply print(const QStringList &arguments, const Context &context, QByteArray &no
     return Reply{0, serviceBlock(*found, context), {}};
 }
 
-Reply printDisabled(const QStringList &arguments, const Context &context, QByteArray &notes)
+Reply printDisabled(const QStringList &arguments, const Context &context, Call &call)
 {
     if (arguments.size() != 2)
         return usage(arguments[0]);
@@ -271,8 +314,8 @@ Reply printDisabled(const QStringList &arguments, const Context &context, QByteA
         return noSuchDomain({}, *target);
     QByteArray lines;
     if (target->domain == Target::Domain::User) {
-        LockedState locked(context.stateFolder, context.lockWait);
-        if (const auto failed = stateFailure(locked, notes))
+        LockedState locked(context.stateFolder, LockedState::Access::Read, call.deadline, context.stateLimit);
+        if (const auto failed = stateFailure(locked, call))
             return *failed;
         const QMap<QString, bool> &disabled = locked.state().disabled;
         for (auto entry = disabled.begin(); entry != disabled.end(); ++entry)
@@ -341,7 +384,7 @@ std::variant<QList<LaunchdService>, Reply> load(const QStringList &paths, Locked
     return toStart;
 }
 
-Reply bootstrap(const QStringList &arguments, const Context &context, QByteArray &notes)
+Reply bootstrap(const QStringList &arguments, const Context &context, Call &call)
 {
     if (arguments.size() < 3)
         return usage(arguments[0]);
@@ -353,24 +396,25 @@ Reply bootstrap(const QStringList &arguments, const Context &context, QByteArray
     if (target->domain == Target::Domain::Other)
         return noSuchDomain(QStringLiteral("Bootstrap failed"), *target);
 
-    const ExclusiveLock starting(startLockPath(context), context.lockWait);
+    if (const auto failed = stateFolderFailure(context))
+        return *failed;
+    const FileLock starting(startLockPath(context), FileLock::Kind::Exclusive, call.deadline);
     if (const auto failed = startLockFailure(starting))
         return *failed;
     QList<LaunchdService> toStart;
     {
-        LockedState locked(context.stateFolder, context.lockWait);
-        if (const auto failed = stateFailure(locked, notes))
+        LockedState locked(context.stateFolder, LockedState::Access::Change, call.deadline, context.stateLimit);
+        if (const auto failed = stateFailure(locked, call))
             return *failed;
         const std::variant<QList<LaunchdService>, Reply> loaded = load(arguments.mid(2), locked);
         if (const Reply *refused = std::get_if<Reply>(&loaded))
             return *refused;
         toStart = std::get<QList<LaunchdService>>(loaded);
     }
-    startJobs(toStart, context);
-    return {};
+    return startJobs(toStart, context, call).value_or(Reply());
 }
 
-Reply bootout(const QStringList &arguments, const Context &context, QByteArray &notes)
+Reply bootout(const QStringList &arguments, const Context &context, Call &call)
 {
     if (arguments.size() < 2)
         return usage(arguments[0]);
@@ -394,11 +438,13 @@ Reply bootout(const QStringList &arguments, const Context &context, QByteArray &
             labels.append(std::get<LaunchJob>(loaded).label);
         }
     }
-    const ExclusiveLock starting(startLockPath(context), context.lockWait);
+    if (const auto failed = stateFolderFailure(context))
+        return *failed;
+    const FileLock starting(startLockPath(context), FileLock::Kind::Exclusive, call.deadline);
     if (const auto failed = startLockFailure(starting))
         return *failed;
-    LockedState locked(context.stateFolder, context.lockWait);
-    if (const auto failed = stateFailure(locked, notes))
+    LockedState locked(context.stateFolder, LockedState::Access::Change, call.deadline, context.stateLimit);
+    if (const auto failed = stateFailure(locked, call))
         return *failed;
     LaunchdState &state = locked.state();
     for (const QString &label : labels) {
@@ -414,9 +460,8 @@ Reply bootout(const QStringList &arguments, const Context &context, QByteArray &
     const Reply reply = saved(locked);
     if (reply.status != 0)
         return reply;
-    // A job that boots itself out (the run wrapper of a run-once task) shares its process group
-    // with this process: the stop must not end this process before it has answered.
-    std::signal(SIGTERM, SIG_IGN);
+    // A job that boots itself out (the run wrapper of a run-once task) is this call's group, and
+    // so never among these: it is left to end on its own.
     for (const pid_t pid : toStop)
         ::kill(-pid, SIGTERM);
     return reply;
@@ -440,32 +485,38 @@ std::variant<Target, Reply> userServiceTarget(const QStringList &arguments, cons
     return *target;
 }
 
-Reply setOverride(const QStringList &arguments, const Context &context, bool disabled, QByteArray &notes)
+Reply setOverride(const QStringList &arguments, const Context &context, bool disabled, Call &call)
 {
     const auto parsed = userServiceTarget(arguments, context, QStringLiteral("Not privileged to set domain overrides."));
     if (const auto *refused = std::get_if<Reply>(&parsed))
         return *refused;
     const Target &target = std::get<Target>(parsed);
-    LockedState locked(context.stateFolder, context.lockWait);
-    if (const auto failed = stateFailure(locked, notes))
+    if (const auto failed = stateFolderFailure(context))
+        return *failed;
+    LockedState locked(context.stateFolder, LockedState::Access::Change, call.deadline, context.stateLimit);
+    if (const auto failed = stateFailure(locked, call))
         return *failed;
     locked.state().disabled.insert(*target.label, disabled);
     return saved(locked);
 }
 
-Reply kickstart(const QStringList &arguments, const Context &context, QByteArray &notes)
+Reply kickstart(const QStringList &arguments, const Context &context, Call &call)
 {
     const auto parsed = userServiceTarget(arguments, context, QStringLiteral("Not privileged to signal service."));
     if (const auto *refused = std::get_if<Reply>(&parsed))
         return *refused;
     const Target &target = std::get<Target>(parsed);
-    const ExclusiveLock starting(startLockPath(context), context.lockWait);
+    if (const auto failed = stateFolderFailure(context))
+        return *failed;
+    const FileLock starting(startLockPath(context), FileLock::Kind::Exclusive, call.deadline);
     if (const auto failed = startLockFailure(starting))
         return *failed;
     LaunchdService toStart;
     {
-        LockedState locked(context.stateFolder, context.lockWait);
-        if (const auto failed = stateFailure(locked, notes))
+        // The start lock keeps the job as it is read here; the start itself is recorded by the
+        // job's supervisor, so this call only reads the state.
+        LockedState locked(context.stateFolder, LockedState::Access::Read, call.deadline, context.stateLimit);
+        if (const auto failed = stateFailure(locked, call))
             return *failed;
         const auto found = locked.state().services.constFind(*target.label);
         if (found == locked.state().services.cend())
@@ -475,29 +526,28 @@ Reply kickstart(const QStringList &arguments, const Context &context, QByteArray
             return {};
         toStart = *found;
     }
-    startJobs({toStart}, context);
-    return {};
+    return startJobs({toStart}, context, call).value_or(Reply());
 }
 
-Reply dispatch(const QStringList &arguments, const Context &context, QByteArray &notes)
+Reply dispatch(const QStringList &arguments, const Context &context, Call &call)
 {
     if (arguments.isEmpty())
         return failure(64, QStringLiteral("Usage: launchctl <subcommand> ... | help [subcommand]"));
     const QString &subcommand = arguments[0];
     if (subcommand == QLatin1String("list"))
-        return list(arguments, context, notes);
+        return list(arguments, context, call);
     if (subcommand == QLatin1String("print"))
-        return print(arguments, context, notes);
+        return print(arguments, context, call);
     if (subcommand == QLatin1String("print-disabled"))
-        return printDisabled(arguments, context, notes);
+        return printDisabled(arguments, context, call);
     if (subcommand == QLatin1String("bootstrap"))
-        return bootstrap(arguments, context, notes);
+        return bootstrap(arguments, context, call);
     if (subcommand == QLatin1String("bootout"))
-        return bootout(arguments, context, notes);
+        return bootout(arguments, context, call);
     if (subcommand == QLatin1String("enable") || subcommand == QLatin1String("disable"))
-        return setOverride(arguments, context, subcommand == QLatin1String("disable"), notes);
+        return setOverride(arguments, context, subcommand == QLatin1String("disable"), call);
     if (subcommand == QLatin1String("kickstart"))
-        return kickstart(arguments, context, notes);
+        return kickstart(arguments, context, call);
     return failure(64, QStringLiteral("Unrecognized subcommand: ") + subcommand
                            + QStringLiteral("\nUsage: launchctl <subcommand> ... | help [subcommand]"));
 }
@@ -517,8 +567,8 @@ QString LaunchctlTool::defaultStateFolder()
 
 Reply LaunchctlTool::run(const QStringList &arguments, const Context &context)
 {
-    QByteArray notes;
-    Reply reply = dispatch(arguments, context, notes);
-    reply.err.prepend(notes);
+    Call call{QDeadlineTimer(context.lockWait), {}};
+    Reply reply = dispatch(arguments, context, call);
+    reply.err.prepend(call.notes);
     return reply;
 }

@@ -19,15 +19,24 @@
 /// bad command line, 113 for an unknown service, 112 for a domain that is not this user's, 1 for
 /// changes to the system domain, launchctl's bootstrap codes for plists, 5 for a plist whose label
 /// holds a control character, a "/" or a leading "." or that would make the state larger than it
-/// may be) and changes nothing. No call waits for another longer than the context's lock wait:
-/// past it the call fails with status 60 ("Operation timed out") and says so.
+/// may be) and changes nothing. No call waits for others longer than the context's lock wait in
+/// all, however many locks it takes: past it the call fails with status 60 ("Operation timed
+/// out") and says so. A job started (by kickstart, or with RunAtLoad by bootstrap) whose start
+/// cannot be recorded in the state within that time, or at all, is stopped again and the call
+/// fails the same way: status 60, or 5 with the reason. Reading (list, print, print-disabled)
+/// writes nothing and needs no right to write, so it works on a read-only state, where changes
+/// fail with status 5 and the reason.
 ///
 /// The state lives in "state.json" in the folder named by the environment variable
 /// PELLIMORE_LAUNCHCTL_STATE, else in "pellimore/launchd" under the user's state folder
-/// ($XDG_STATE_HOME, else ~/.local/state). Tests point the variable at a temporary folder.
+/// ($XDG_STATE_HOME, else ~/.local/state). Tests point the variable at a temporary folder. A
+/// change makes the folders missing on the way, private to the user; folders that exist keep
+/// their mode.
 ///
 /// Example: LaunchctlTool::run({u"kickstart"_s, u"gui/1000/local.pellimore.backup"_s},
 ///                             {LaunchctlTool::defaultStateFolder(), ::getuid(), selfPath});
+
+#include "platform/launchctl/LockedState.h"
 
 #include <QByteArray>
 #include <QString>
@@ -48,8 +57,10 @@ struct Context {
     QString stateFolder;   ///< where the state file and its lock live
     uint uid = 0;          ///< the calling user: "gui/<uid>" is the one domain kept
     QString launchctlPath; ///< this program, handed to the jobs it starts
-    /// How long a call waits for another to let go of the state.
+    /// How long a call may wait, in all, for others to let go of the state and of the starts.
     std::chrono::milliseconds lockWait = std::chrono::seconds(10);
+    /// The largest state file read or written, by the call and by the jobs' supervisors.
+    qint64 stateLimit = LockedState::stateLimit;
 };
 
 /// The state folder this user's calls share (see above).

@@ -1,6 +1,6 @@
 #include "platform/launchctl/LaunchctlTool.h"
 
-#include "platform/launchctl/ExclusiveLock.h"
+#include "platform/launchctl/FileLock.h"
 #include "platform/launchctl/LockedState.h"
 #include "platform/launchctl/ProcessIdentity.h"
 
@@ -9,12 +9,18 @@
 #include "launchd/Plist.h"
 #include "launchd/Shell.h"
 #include "launchd/SystemLaunchctl.h"
+#include "tasks/Files.h"
 #include "tasks/TaskError.h"
 #include "tasks/TaskService.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtConcurrent>
@@ -26,6 +32,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <unistd.h>
 
 namespace {
@@ -47,15 +54,18 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// A process that is none of the stand-in's: `sleep` in a session of its own, so that it leads
-// its own process group as a job would. Killed and reaped when the object goes.
+// A process that is none of the stand-in's: `sleep`, by default in a session of its own, so that
+// it leads its own process group as a job would. Killed and reaped when the object goes.
 class Stranger {
 public:
-    Stranger()
+    enum class Group { OwnSession, Inherited };
+
+    explicit Stranger(Group group = Group::OwnSession)
     {
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+        if (group == Group::OwnSession)
+            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
         char sleep[] = "sleep";
         char seconds[] = "600";
         char *argv[] = {sleep, seconds, nullptr};
@@ -212,7 +222,7 @@ TEST_F(LaunchctlStandIn, noCallWaitsForTheStateLongerThanItsLockWait)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
         const QString path = stateFolder() + u'/' + c.lock;
-        const ExclusiveLock held(path, std::chrono::seconds(5));
+        const FileLock held(path, FileLock::Kind::Exclusive, QDeadlineTimer(std::chrono::seconds(5)));
         ASSERT_TRUE(held.held()) << held.error().toStdString();
         const LaunchctlTool::Reply reply = LaunchctlTool::run(c.arguments, context);
         EXPECT_EQ(reply.status, 60);
@@ -222,9 +232,38 @@ TEST_F(LaunchctlStandIn, noCallWaitsForTheStateLongerThanItsLockWait)
     EXPECT_EQ(launchctl({u"list"_qs}), (CommandResult{0, u"PID\tStatus\tLabel\n"_qs}));
 }
 
+TEST_F(LaunchctlStandIn, aCallWaitsForAllItsLocksWithinOneTimeLimit)
+{
+    // Another call holds the start lock for most of this call's time and the state's lock all
+    // along: what the first wait took is not given again to the second.
+    ASSERT_TRUE(QDir().mkpath(stateFolder()));
+    LaunchctlTool::Context context{stateFolder(), ::getuid(), SystemLaunchctl::toolPath()};
+    context.lockWait = std::chrono::seconds(2);
+    const FileLock state(stateFolder() + u"/state.lock"_qs, FileLock::Kind::Exclusive, QDeadlineTimer(std::chrono::seconds(5)));
+    std::optional<FileLock> start;
+    start.emplace(stateFolder() + u"/start.lock"_qs, FileLock::Kind::Exclusive, QDeadlineTimer(std::chrono::seconds(5)));
+    ASSERT_TRUE(state.held() && start->held());
+
+    qint64 waited = 0;
+    QFuture<LaunchctlTool::Reply> call = QtConcurrent::run([&] {
+        QElapsedTimer clock;
+        clock.start();
+        const LaunchctlTool::Reply reply = LaunchctlTool::run({u"bootout"_qs, service(u"local.test.waiting"_qs)}, context);
+        waited = clock.elapsed();
+        return reply;
+    });
+    const QObject scope;
+    QTimer::singleShot(context.lockWait * 3 / 4, &scope, [&start] { start.reset(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return call.isFinished(); }, 20000));
+    EXPECT_EQ(call.result().status, 60);
+    // Past the limit by less than a second: the two waits apart would take 3.5 seconds.
+    EXPECT_LT(waited, 3000);
+}
+
 TEST_F(LaunchctlStandIn, aStateFileThatCannotBeReadIsMovedAsideNeverWrittenOver)
 {
-    const QByteArray atLimit = "{}" + QByteArray(LockedState::stateLimit - 2, ' ');
+    // The program's limit: 64 MiB, read whole at the exact size and not one byte past it.
+    const QByteArray atLimit = "{}" + QByteArray(64 * 1024 * 1024 - 2, ' ');
     struct Case {
         const char *name;
         QByteArray bytes; ///< the file's content; empty for a folder in its place
@@ -238,6 +277,18 @@ TEST_F(LaunchctlStandIn, aStateFileThatCannotBeReadIsMovedAsideNeverWrittenOver)
         {"a folder", {}, true},
         {"at the limit", atLimit, false},
         {"one past the limit", atLimit + ' ', true},
+        // Each entry must read as it was written: one that cannot would otherwise be dropped,
+        // unseen, by the next change.
+        {"a usable label", R"({"disabled": {"local.test.a": true}})", false},
+        {"a label with a slash", R"({"disabled": {"local/test.a": true}})", true},
+        {"a job's label with a slash", R"({"services": {"local/test.a": {"program": "/bin/true"}}})", true},
+        {"services of another type", R"({"services": ["local.test.a"]})", true},
+        {"overrides of another type", R"({"disabled": true})", true},
+        {"a job that is no object", R"({"services": {"local.test.a": "/bin/true"}})", true},
+        {"a job without a program", R"({"services": {"local.test.a": {"arguments": []}}})", true},
+        {"an argument that is no text", R"({"services": {"local.test.a": {"arguments": ["/bin/echo", 1]}}})", true},
+        {"a pid that is no number", R"({"services": {"local.test.a": {"program": "/bin/true", "pid": "12"}}})", true},
+        {"an override that is no truth value", R"({"disabled": {"local.test.a": 1}})", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -273,11 +324,138 @@ TEST_F(LaunchctlStandIn, aStateFileThatCannotBeReadIsMovedAsideNeverWrittenOver)
     }
 }
 
+TEST_F(LaunchctlStandIn, readingNeedsNoRightToWrite)
+{
+    // A caller who may read the state but not write it, as on a read-only file system: as root
+    // (who may write anything) the program runs as the user nobody, else the folder's mode keeps
+    // this user from writing. The state is read as a change leaves it, without its lock files,
+    // and damaged.
+    const bool asRoot = ::getuid() == 0;
+    constexpr uint nobody = 65534;
+    const QString readerDomain = u"gui/"_qs + QString::number(asRoot ? nobody : ::getuid());
+    const QString plist = writePlist(u"local.test.kept"_qs, u"true"_qs);
+    ASSERT_EQ(launchctl({u"bootstrap"_qs, domain(), plist}).status, 0);
+    ASSERT_EQ(launchctl({u"disable"_qs, service(u"local.test.off"_qs)}).status, 0);
+    const QString tool = folder.filePath(u"launchctl"_qs);
+    ASSERT_TRUE(QFile::copy(SystemLaunchctl::toolPath(), tool));
+    const QFile::Permissions readable = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+        | QFile::ReadOther | QFile::ExeOther;
+    for (const QString &path : {folder.path(), tool})
+        ASSERT_TRUE(QFile::setPermissions(path, readable | QFile::WriteOwner));
+    const auto setWritable = [&](bool writable) {
+        return QFile::setPermissions(stateFolder(), writable ? readable | QFile::WriteOwner : readable);
+    };
+    const auto restore = qScopeGuard([&] { setWritable(true); });
+    ASSERT_TRUE(setWritable(false));
+
+    const auto asReader = [&](const QString &program, const QStringList &arguments) {
+        QProcess process;
+        if (asRoot) {
+            process.setChildProcessModifier([] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                    ::_exit(126);
+            });
+        }
+        QSignalSpy finished(&process, &QProcess::finished);
+        process.start(program, arguments);
+        EXPECT_TRUE(finished.wait(20000)) << program.toStdString();
+        return LaunchctlTool::Reply{process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    };
+    const auto entries = [&] { return QDir(stateFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
+    ASSERT_NE(asReader(u"/bin/sh"_qs, {u"-c"_qs, u"echo > \"$PELLIMORE_LAUNCHCTL_STATE/probe\""_qs}).status, 0);
+
+    const QHash<QString, LoadedJob> loaded{{u"local.test.kept"_qs, LoadedJob{}}};
+    for (const bool withLocks : {true, false}) {
+        SCOPED_TRACE(withLocks ? "as a change leaves it" : "without lock files");
+        if (!withLocks) {
+            ASSERT_TRUE(setWritable(true));
+            ASSERT_TRUE(QFile::remove(stateFolder() + u"/state.lock"_qs) && QFile::remove(stateFolder() + u"/start.lock"_qs));
+            ASSERT_TRUE(setWritable(false));
+        }
+        const QStringList before = entries();
+        const QByteArray state = readFile(stateFile());
+        const LaunchctlTool::Reply listed = asReader(tool, {u"list"_qs});
+        EXPECT_EQ(listed.status, 0) << listed.err.toStdString();
+        EXPECT_EQ(LaunchctlParse::list(QString::fromUtf8(listed.out)), loaded);
+        const LaunchctlTool::Reply printed = asReader(tool, {u"print"_qs, readerDomain});
+        EXPECT_EQ(printed.status, 0) << printed.err.toStdString();
+        EXPECT_EQ(LaunchctlParse::services(QString::fromUtf8(printed.out)), loaded);
+        const LaunchctlTool::Reply job = asReader(tool, {u"print"_qs, readerDomain + u"/local.test.kept"_qs});
+        EXPECT_EQ(job.status, 0) << job.err.toStdString();
+        EXPECT_EQ(LaunchctlParse::printInfo(QString::fromUtf8(job.out)).path, plist);
+        const LaunchctlTool::Reply overrides = asReader(tool, {u"print-disabled"_qs, readerDomain});
+        EXPECT_EQ(overrides.status, 0) << overrides.err.toStdString();
+        EXPECT_EQ(LaunchctlParse::disabled(QString::fromUtf8(overrides.out)), (QHash<QString, bool>{{u"local.test.off"_qs, true}}));
+        // Changes fail and say why.
+        for (const QStringList &change : {QStringList{u"disable"_qs, readerDomain + u"/local.test.new"_qs},
+                                          QStringList{u"kickstart"_qs, readerDomain + u"/local.test.kept"_qs},
+                                          QStringList{u"bootstrap"_qs, readerDomain, plist}}) {
+            const LaunchctlTool::Reply refused = asReader(tool, change);
+            EXPECT_EQ(refused.status, 5) << change.join(u' ').toStdString();
+            EXPECT_TRUE(refused.err.contains("Permission denied")) << refused.err.toStdString();
+        }
+        EXPECT_EQ(entries(), before);
+        EXPECT_EQ(readFile(stateFile()), state);
+    }
+
+    // A damaged state that cannot be moved aside reads as the empty domain, and stays.
+    ASSERT_TRUE(setWritable(true));
+    ASSERT_TRUE(writeFile(stateFile(), "{\"services\": "));
+    ASSERT_TRUE(setWritable(false));
+    const LaunchctlTool::Reply damaged = asReader(tool, {u"list"_qs});
+    EXPECT_EQ(damaged.status, 0);
+    EXPECT_EQ(damaged.out, "PID\tStatus\tLabel\n");
+    EXPECT_TRUE(damaged.err.startsWith("The launchd state " + QFile::encodeName(stateFile()) + " could not be read (it is damaged) nor moved aside"))
+        << damaged.err.toStdString();
+    EXPECT_EQ(readFile(stateFile()), "{\"services\": ");
+}
+
+TEST_F(LaunchctlStandIn, aChangeSetsTheModeOnlyOfFoldersItMakes)
+{
+    // A shared folder named for the state, or reached through a link, keeps its mode; the folders
+    // a change has to make are private to the user.
+    const auto modeOf = [](const QString &path) {
+        struct stat status {};
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0u;
+    };
+    const QString shared = folder.filePath(u"shared"_qs);
+    const QString linked = folder.filePath(u"linked"_qs);
+    const QString link = folder.filePath(u"link"_qs);
+    for (const QString &path : {shared, linked}) {
+        ASSERT_TRUE(QDir().mkpath(path));
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 01777), 0);
+    }
+    ASSERT_TRUE(QFile::link(linked, link));
+    const QString made = folder.filePath(u"made"_qs);
+    const QString madeState = made + u"/launchd"_qs;
+
+    struct Case {
+        QString stateFolder;
+        QString checked;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {shared, shared, 01777},
+        {link, linked, 01777},
+        {madeState, made, 0700},
+        {madeState, madeState, 0700},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stateFolder.toStdString() + " " + c.checked.toStdString());
+        const LaunchctlTool::Context context{c.stateFolder, ::getuid(), SystemLaunchctl::toolPath()};
+        EXPECT_EQ(LaunchctlTool::run({u"disable"_qs, service(u"local.test.off"_qs)}, context), LaunchctlTool::Reply());
+        EXPECT_EQ(modeOf(c.checked), c.mode);
+        EXPECT_TRUE(QFileInfo::exists(c.stateFolder + u"/state.json"_qs));
+    }
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+}
+
 TEST_F(LaunchctlStandIn, nothingIsSavedThatTheReaderWouldRefuse)
 {
     // A job whose environment brings the state to exactly the limit; one byte more is refused.
-    // Control characters are written as six bytes each ("\u0001"), which keeps the text to build
-    // small; the rest is made up with letters.
+    // The limit is a small one: the program's own is held at its exact value by reading (see
+    // aStateFileThatCannotBeReadIsMovedAsideNeverWrittenOver), and saving keeps to the same one.
+    constexpr qint64 limit = 4096;
     LaunchdService big;
     big.label = u"local.test.big"_qs;
     big.plist = u"/big.plist"_qs;
@@ -285,24 +463,25 @@ TEST_F(LaunchctlStandIn, nothingIsSavedThatTheReaderWouldRefuse)
     big.environment.insert(u"FILL"_qs, QString());
     LaunchdState state;
     state.services.insert(big.label, big);
-    const qint64 fill = LockedState::stateLimit - state.encode().size();
-    state.services[big.label].environment[u"FILL"_qs] = QString(fill / 6, QChar(1)) + QString(fill % 6, u'x');
+    const qint64 fill = limit - state.encode().size();
+    state.services[big.label].environment[u"FILL"_qs] = QString(fill, u'x');
     {
-        LockedState locked(stateFolder(), std::chrono::seconds(10));
+        ASSERT_TRUE(QDir().mkpath(stateFolder()));
+        LockedState locked(stateFolder(), LockedState::Access::Change, QDeadlineTimer(std::chrono::seconds(10)), limit);
         ASSERT_EQ(locked.error(), QString());
         locked.state() = state;
         EXPECT_EQ(locked.save(), std::nullopt);
     }
     const QByteArray saved = readFile(stateFile());
-    EXPECT_EQ(saved.size(), LockedState::stateLimit);
+    EXPECT_EQ(saved.size(), limit);
     {
-        LockedState locked(stateFolder(), std::chrono::seconds(10));
+        LockedState locked(stateFolder(), LockedState::Access::Change, QDeadlineTimer(std::chrono::seconds(10)), limit);
         EXPECT_EQ(locked.notice(), QString());
         EXPECT_EQ(locked.state(), state);
         locked.state().services[big.label].environment[u"FILL"_qs] += u'x';
         const std::optional<QString> refused = locked.save();
         ASSERT_TRUE(refused.has_value());
-        EXPECT_TRUE(refused->startsWith(u"The launchd state would take 67108865 bytes, more than the 67108864"_qs))
+        EXPECT_TRUE(refused->startsWith(u"The launchd state would take 4097 bytes, more than the 4096"_qs))
             << refused->toStdString();
     }
     EXPECT_EQ(readFile(stateFile()), saved);
@@ -312,13 +491,59 @@ TEST_F(LaunchctlStandIn, nothingIsSavedThatTheReaderWouldRefuse)
     atLoad.insert(u"RunAtLoad"_qs, PlistValue::boolean(true));
     const QString marker = folder.filePath(u"ran"_qs);
     const QString plist = writePlist(u"local.test.more"_qs, u"echo ran > '%1'"_qs.arg(marker), atLoad);
-    const LaunchctlTool::Reply reply = LaunchctlTool::run({u"bootstrap"_qs, domain(), plist},
-                                                          {stateFolder(), ::getuid(), SystemLaunchctl::toolPath()});
+    LaunchctlTool::Context context{stateFolder(), ::getuid(), SystemLaunchctl::toolPath()};
+    context.stateLimit = limit;
+    const LaunchctlTool::Reply reply = LaunchctlTool::run({u"bootstrap"_qs, domain(), plist}, context);
     EXPECT_EQ(reply.status, 5);
     EXPECT_TRUE(reply.err.startsWith("Bootstrap failed: 5: Input/output error\nThe launchd state would take "))
         << reply.err.toStdString();
     EXPECT_EQ(readFile(stateFile()), saved);
     EXPECT_FALSE(QFile::exists(marker));
+}
+
+TEST_F(LaunchctlStandIn, aStartThatCannotBeRecordedIsStoppedAndTheCallFails)
+{
+    // The job's supervisor records its start once the job runs; when it cannot, the job is
+    // stopped again and the call says so.
+    LaunchctlTool::Context context{stateFolder(), ::getuid(), SystemLaunchctl::toolPath()};
+    context.lockWait = std::chrono::milliseconds(300);
+    const auto notRun = [&](const QString &label) {
+        const PrintInfo info = LaunchctlParse::printInfo(launchctl({u"print"_qs, service(label)}).output);
+        return info.state == u"not running"_qs && info.runs == 0;
+    };
+
+    // Another call reads the state until the deadline: kickstart reads beside it, the record waits.
+    const QString held = writePlist(u"local.test.held"_qs, u"exec sleep 60"_qs);
+    ASSERT_EQ(launchctl({u"bootstrap"_qs, domain(), held}).status, 0);
+    {
+        const FileLock reader(stateFolder() + u"/state.lock"_qs, FileLock::Kind::Shared, QDeadlineTimer(std::chrono::seconds(5)));
+        ASSERT_TRUE(reader.held()) << reader.error().toStdString();
+        const LaunchctlTool::Reply reply = LaunchctlTool::run({u"kickstart"_qs, service(u"local.test.held"_qs)}, context);
+        EXPECT_EQ(reply.status, 60);
+        EXPECT_TRUE(reply.err.startsWith("Could not start local.test.held: 60: Operation timed out\nAnother launchctl has held "
+                                         + QFile::encodeName(stateFolder()) + "/state.lock"))
+            << reply.err.toStdString();
+        EXPECT_TRUE(reply.err.endsWith(" so it was stopped again.\n")) << reply.err.toStdString();
+    }
+    EXPECT_TRUE(notRun(u"local.test.held"_qs));
+
+    // A RunAtLoad job loaded into a state that reaches its limit: the record would pass it.
+    PlistDictionary atLoad;
+    atLoad.insert(u"RunAtLoad"_qs, PlistValue::boolean(true));
+    const QString full = writePlist(u"local.test.full"_qs, u"exec sleep 60"_qs, atLoad);
+    {
+        LockedState loaded(stateFolder(), LockedState::Access::Read, QDeadlineTimer(std::chrono::seconds(5)));
+        const auto job = LaunchJob::load(full);
+        ASSERT_TRUE(std::holds_alternative<LaunchJob>(job));
+        loaded.state().services.insert(u"local.test.full"_qs, LaunchdService::loaded(std::get<LaunchJob>(job), full));
+        context.stateLimit = loaded.state().encode().size();
+    }
+    const LaunchctlTool::Reply reply = LaunchctlTool::run({u"bootstrap"_qs, domain(), full}, context);
+    EXPECT_EQ(reply.status, 5);
+    EXPECT_TRUE(reply.err.startsWith("Could not start local.test.full: The launchd state would take ")) << reply.err.toStdString();
+    EXPECT_TRUE(reply.err.endsWith(" so it was stopped again.\n")) << reply.err.toStdString();
+    EXPECT_EQ(QFileInfo(stateFile()).size(), context.stateLimit);
+    EXPECT_TRUE(notRun(u"local.test.full"_qs));
 }
 
 TEST_F(LaunchctlStandIn, aRecordedPidCountsOnlyWithItsStartTimeAndBoot)
@@ -373,6 +598,48 @@ TEST_F(LaunchctlStandIn, aRecordedPidCountsOnlyWithItsStartTimeAndBoot)
     EXPECT_EQ(stranger.endingSignal(), SIGTERM);
 }
 
+TEST_F(LaunchctlStandIn, aRecordedPidRunsOnlyAsTheLeaderOfAGroupOfItsOwn)
+{
+    // Stopping a job signals its group: a state naming pid 1 (kill(-1) reaches every process),
+    // the caller, or a process that leads no group must never show such a process as the job's.
+    // Nothing here is ever booted out, and the state goes before the fixture's clean-up could.
+    const auto forget = qScopeGuard([this] { QFile::remove(stateFile()); });
+    const Stranger member(Stranger::Group::Inherited);
+    ASSERT_GT(member.pid, 0);
+    const QList<std::pair<QString, qint64>> named = {
+        {u"local.test.init"_qs, 1},
+        {u"local.test.this-test"_qs, ::getpid()},
+        {u"local.test.group-member"_qs, member.pid},
+    };
+    LaunchdState state;
+    for (const auto &[label, pid] : named) {
+        LaunchdService job;
+        job.label = label;
+        job.plist = folder.filePath(label + u".plist"_qs);
+        job.program = u"/bin/true"_qs;
+        job.pid = pid;
+        job.pidStart = ProcessIdentity::startTime(pid);
+        ASSERT_TRUE(job.pidStart.has_value()) << pid;
+        job.pidBoot = ProcessIdentity::bootId();
+        state.services.insert(label, job);
+    }
+    ASSERT_TRUE(QDir().mkpath(stateFolder()));
+    ASSERT_TRUE(writeFile(stateFile(), state.encode()));
+
+    // Run as a program (the test is its caller) and within this very process.
+    const LaunchctlTool::Context context{stateFolder(), ::getuid(), SystemLaunchctl::toolPath()};
+    QHash<QString, LoadedJob> notRunning;
+    for (const auto &[label, pid] : named)
+        notRunning.insert(label, LoadedJob{std::nullopt, std::nullopt});
+    EXPECT_EQ(LaunchctlParse::list(launchctl({u"list"_qs}).output), notRunning);
+    EXPECT_EQ(LaunchctlParse::list(QString::fromUtf8(LaunchctlTool::run({u"list"_qs}, context).out)), notRunning);
+    for (const auto &[label, pid] : named) {
+        SCOPED_TRACE(label.toStdString());
+        const LaunchctlTool::Reply printed = LaunchctlTool::run({u"print"_qs, service(label)}, context);
+        EXPECT_EQ(LaunchctlParse::printInfo(QString::fromUtf8(printed.out)).state, u"not running"_qs);
+    }
+}
+
 TEST_F(LaunchctlStandIn, aLabelThatCouldBreakALineIsNeverLoaded)
 {
     const QString labels[] = {
@@ -414,6 +681,8 @@ TEST_F(LaunchctlStandIn, anEmptyDomainReadsAsEmpty)
         EXPECT_EQ(launchctl({u"print-disabled"_qs, target}), (CommandResult{0, u"disabled services = {\n}\n"_qs}));
     SystemLaunchctl system_;
     EXPECT_EQ(LaunchState::read(system_, ::getuid()), LaunchState());
+    // Reading made nothing: no folder, no lock file.
+    EXPECT_FALSE(Files::itemExists(stateFolder()));
 }
 
 TEST_F(LaunchctlStandIn, kickstartRunsTheProgramAsThePlistSays)

@@ -11,12 +11,6 @@
 
 namespace {
 
-std::optional<QString> optionalText(const QJsonObject &object, const QString &key)
-{
-    const QJsonValue value = object.value(key);
-    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
-}
-
 void insertOptional(QJsonObject &object, const QString &key, const std::optional<QString> &text)
 {
     if (text)
@@ -29,34 +23,53 @@ void insertOptional(QJsonObject &object, const QString &key, const std::optional
         object.insert(key, QJsonValue(*number));
 }
 
+// The job recorded under `label`; nothing when any of it cannot be read. A member present with
+// another type than it is written with is damage, not a fact left out: read as absent, the next
+// save would lose it without a word.
 std::optional<LaunchdService> serviceFrom(const QString &label, const QJsonValue &value)
 {
     if (!value.isObject() || !LaunchdState::isUsableLabel(label))
         return std::nullopt;
     const QJsonObject object = value.toObject();
+    bool damaged = false;
+    const auto member = [&](const QString &key, bool (QJsonValue::*isOfType)() const) {
+        const QJsonValue found = object.value(key);
+        damaged = damaged || (!found.isUndefined() && !(found.*isOfType)());
+        return found;
+    };
+    const auto text = [&](const QString &key) {
+        const QJsonValue found = member(key, &QJsonValue::isString);
+        return found.isString() ? std::optional<QString>(found.toString()) : std::nullopt;
+    };
+    const auto number = [&](const QString &key) {
+        const QJsonValue found = object.value(key);
+        const std::optional<qint64> whole = JsonNumber::wholeInteger(found);
+        damaged = damaged || (!found.isUndefined() && !whole);
+        return whole;
+    };
+
     LaunchdService service;
     service.label = label;
-    service.plist = object.value(QStringLiteral("plist")).toString();
-    service.program = optionalText(object, QStringLiteral("program"));
-    for (const QJsonValue argument : object.value(QStringLiteral("arguments")).toArray()) {
-        if (!argument.isString())
-            return std::nullopt;
+    service.plist = text(QStringLiteral("plist")).value_or(QString());
+    service.program = text(QStringLiteral("program"));
+    for (const QJsonValue argument : member(QStringLiteral("arguments"), &QJsonValue::isArray).toArray()) {
+        damaged = damaged || !argument.isString();
         service.arguments.append(argument.toString());
     }
-    service.workingDirectory = optionalText(object, QStringLiteral("workingDirectory"));
-    service.standardOutPath = optionalText(object, QStringLiteral("standardOutPath"));
-    service.standardErrorPath = optionalText(object, QStringLiteral("standardErrorPath"));
-    const QJsonObject environment = object.value(QStringLiteral("environment")).toObject();
+    service.workingDirectory = text(QStringLiteral("workingDirectory"));
+    service.standardOutPath = text(QStringLiteral("standardOutPath"));
+    service.standardErrorPath = text(QStringLiteral("standardErrorPath"));
+    const QJsonObject environment = member(QStringLiteral("environment"), &QJsonValue::isObject).toObject();
     for (auto variable = environment.begin(); variable != environment.end(); ++variable) {
-        if (variable.value().isString())
-            service.environment.insert(variable.key(), variable.value().toString());
+        damaged = damaged || !variable.value().isString();
+        service.environment.insert(variable.key(), variable.value().toString());
     }
-    service.pid = JsonNumber::wholeInteger(object.value(QStringLiteral("pid")));
-    service.pidStart = JsonNumber::wholeInteger(object.value(QStringLiteral("pidStart")));
-    service.pidBoot = optionalText(object, QStringLiteral("pidBoot"));
-    service.lastExit = JsonNumber::wholeInteger(object.value(QStringLiteral("lastExit")));
-    service.runs = JsonNumber::wholeInteger(object.value(QStringLiteral("runs"))).value_or(0);
-    if (service.executable().isEmpty())
+    service.pid = number(QStringLiteral("pid"));
+    service.pidStart = number(QStringLiteral("pidStart"));
+    service.pidBoot = text(QStringLiteral("pidBoot"));
+    service.lastExit = number(QStringLiteral("lastExit"));
+    service.runs = number(QStringLiteral("runs")).value_or(0);
+    if (damaged || service.executable().isEmpty())
         return std::nullopt;
     return service;
 }
@@ -94,10 +107,11 @@ QStringList LaunchdService::argumentVector() const
 bool LaunchdService::isRunning() const
 {
     // A pid alone may since name another process, even a stranger's: only the same start time in
-    // the same boot is the process that was started.
+    // the same boot is the process that was started. And as stopping a job signals its whole
+    // group, a state that names any other process (pid 1, the caller) must not make it a job's.
     if (!pid || !pidStart || !pidBoot || pidBoot->isEmpty() || *pidBoot != ProcessIdentity::bootId())
         return false;
-    return ProcessIdentity::startTime(*pid) == pidStart;
+    return ProcessIdentity::startTime(*pid) == pidStart && ProcessIdentity::couldBeJob(*pid);
 }
 
 void LaunchdService::forgetProcess()
@@ -112,17 +126,24 @@ std::optional<LaunchdState> LaunchdState::decode(const QByteArray &data)
     const QJsonDocument document = QJsonDocument::fromJson(data);
     if (!document.isObject())
         return std::nullopt;
-    LaunchdState state;
     const QJsonObject root = document.object();
-    const QJsonObject services = root.value(QStringLiteral("services")).toObject();
-    for (auto entry = services.begin(); entry != services.end(); ++entry) {
-        if (const auto service = serviceFrom(entry.key(), entry.value()))
-            state.services.insert(entry.key(), *service);
+    const QJsonValue services = root.value(QStringLiteral("services"));
+    const QJsonValue disabled = root.value(QStringLiteral("disabled"));
+    if ((!services.isUndefined() && !services.isObject()) || (!disabled.isUndefined() && !disabled.isObject()))
+        return std::nullopt;
+    LaunchdState state;
+    const QJsonObject serviceEntries = services.toObject();
+    for (auto entry = serviceEntries.begin(); entry != serviceEntries.end(); ++entry) {
+        const auto service = serviceFrom(entry.key(), entry.value());
+        if (!service)
+            return std::nullopt;
+        state.services.insert(entry.key(), *service);
     }
-    const QJsonObject disabled = root.value(QStringLiteral("disabled")).toObject();
-    for (auto entry = disabled.begin(); entry != disabled.end(); ++entry) {
-        if (entry.value().isBool() && isUsableLabel(entry.key()))
-            state.disabled.insert(entry.key(), entry.value().toBool());
+    const QJsonObject overrides = disabled.toObject();
+    for (auto entry = overrides.begin(); entry != overrides.end(); ++entry) {
+        if (!entry.value().isBool() || !isUsableLabel(entry.key()))
+            return std::nullopt;
+        state.disabled.insert(entry.key(), entry.value().toBool());
     }
     return state;
 }

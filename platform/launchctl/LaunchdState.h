@@ -16,7 +16,9 @@
 ///     "lastExit": 0, "runs": 1}}}; optional members are left out when absent. Files written before
 ///     "pidStart" and "pidBoot" existed still read; their pids cannot be told from a later process.
 ///
-/// Labels are those `isUsableLabel` accepts: entries of other labels are left out when read.
+/// Every entry must read back as it was written: labels are those `isUsableLabel` accepts, and a
+/// member may be left out but not be of another type. A file with any other entry is damaged as
+/// a whole, so that no change drops what it could not read.
 
 #include "launchd/LaunchJob.h"
 
@@ -49,8 +51,9 @@ struct LaunchdService {
     QString executable() const;
     /// The argument vector the program gets: "ProgramArguments", or just the program.
     QStringList argumentVector() const;
-    /// Whether the recorded process still exists: one with its pid, start time and boot. A process
-    /// ended since, never started, or recorded without start time and boot is not running.
+    /// Whether the recorded process still exists: one with its pid, start time and boot, that
+    /// could be a job (ProcessIdentity::couldBeJob). A process ended since, never started,
+    /// recorded without start time and boot, or that is not a job's is not running.
     bool isRunning() const;
     /// Forgets the recorded process.
     void forgetProcess();
@@ -62,8 +65,8 @@ struct LaunchdState {
     QMap<QString, LaunchdService> services; ///< the user's domain, by label
     QMap<QString, bool> disabled;           ///< the user's overrides: true for disabled
 
-    /// The state in `data`; nothing when it is not a JSON object (damaged or cut short). A damaged
-    /// service entry, and any entry whose label is not usable, is left out and the rest kept.
+    /// The state in `data`; nothing when it is not a JSON object (damaged or cut short) or holds
+    /// any entry that cannot be read (see above). A missing "services" or "disabled" is empty.
     static std::optional<LaunchdState> decode(const QByteArray &data);
     QByteArray encode() const;
 

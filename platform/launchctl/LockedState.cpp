@@ -4,47 +4,79 @@
 #include "tasks/Files.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
 #include <QLocale>
 
-LockedState::LockedState(const QString &folder, std::chrono::milliseconds wait)
-    : m_statePath(folder + QStringLiteral("/state.json"))
+LockedState::LockedState(const QString &folder, Access access, QDeadlineTimer deadline, qint64 limit)
+    : m_lockPath(folder + QStringLiteral("/state.lock"))
+    , m_statePath(folder + QStringLiteral("/state.json"))
+    , m_access(access)
+    , m_limit(limit)
 {
-    if (!QDir().mkpath(folder)) {
-        m_error = QStringLiteral("Could not create ") + folder;
-        return;
-    }
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    m_lock.emplace(folder + QStringLiteral("/state.lock"), wait);
-    if (!m_lock->held()) {
+    m_lock.emplace(m_lockPath, access == Access::Read ? FileLock::Kind::Shared : FileLock::Kind::Exclusive, deadline);
+    // A reader that cannot open the lock file reads all the same (see the header): only another
+    // call that holds the lock until the deadline stops it.
+    if (!m_lock->held() && (access == Access::Change || m_lock->timedOut())) {
         m_error = m_lock->error();
         return;
     }
-    const Files::BoundedRead read = Files::readRegularFile(m_statePath, stateLimit);
-    using Status = Files::BoundedRead::Status;
-    if (read.status == Status::Missing)
-        return;
-    std::optional<LaunchdState> decoded;
-    if (read.status == Status::Read)
-        decoded = LaunchdState::decode(read.data);
-    if (!decoded) {
-        const QString reason = read.status == Status::Read ? QStringLiteral("it is damaged")
-            : read.status == Status::TooBig
-            ? QStringLiteral("it is larger than ") + QLocale::c().toString(stateLimit) + QStringLiteral(" bytes")
-            : read.reason;
-        moveAside(reason);
-        return;
-    }
-    m_state = *decoded;
-    m_state.forgetProcessesNotOfBoot(ProcessIdentity::bootId());
+    read(deadline);
 }
 
-void LockedState::moveAside(const QString &reason)
+void LockedState::read(QDeadlineTimer deadline)
+{
+    using Status = Files::BoundedRead::Status;
+    bool exclusive = m_access == Access::Change;
+    while (true) {
+        const Files::BoundedRead read = Files::readRegularFile(m_statePath, m_limit);
+        if (read.status == Status::Missing)
+            return;
+        std::optional<LaunchdState> decoded;
+        if (read.status == Status::Read)
+            decoded = LaunchdState::decode(read.data);
+        if (decoded) {
+            m_state = *decoded;
+            m_state.forgetProcessesNotOfBoot(ProcessIdentity::bootId());
+            return;
+        }
+        const QString reason = read.status == Status::Read ? QStringLiteral("it is damaged")
+            : read.status == Status::TooBig
+            ? QStringLiteral("it is larger than ") + QLocale::c().toString(m_limit) + QStringLiteral(" bytes")
+            : read.reason;
+        std::optional<QString> failure;
+        if (!exclusive) {
+            // Only one call may move the file. A reader lets go of its shared lock first (two
+            // readers waiting for each other to let go would both wait in vain), then looks again:
+            // another call may have moved or replaced the file meanwhile.
+            m_lock.reset();
+            m_lock.emplace(m_lockPath, FileLock::Kind::Exclusive, deadline);
+            if (m_lock->held()) {
+                exclusive = true;
+                continue;
+            }
+            failure = m_lock->error();
+        } else {
+            failure = moveAside(reason);
+        }
+        if (!failure)
+            return;
+        // Left where it is, it must not be written over either: a change is refused, while a
+        // reader answers from the empty domain.
+        if (m_access == Access::Change) {
+            m_error = QStringLiteral("The state ") + m_statePath + QStringLiteral(" could not be read (") + reason
+                + QStringLiteral(") nor moved aside: ") + *failure;
+        } else {
+            m_notice = QStringLiteral("The launchd state ") + m_statePath + QStringLiteral(" could not be read (")
+                + reason + QStringLiteral(") nor moved aside (") + *failure + QStringLiteral("); the domain reads as empty.");
+        }
+        return;
+    }
+}
+
+std::optional<QString> LockedState::moveAside(const QString &reason)
 {
     // Milliseconds keep two damaged files of one second apart; the counter covers the rest.
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'"));
-    std::optional<QString> failure;
+    std::optional<QString> failure = QStringLiteral("every name for it is taken");
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString aside = m_statePath + QStringLiteral(".damaged-") + stamp
             + (attempt == 0 ? QString() : QStringLiteral("-") + QString::number(attempt));
@@ -55,22 +87,22 @@ void LockedState::moveAside(const QString &reason)
             m_notice = QStringLiteral("The launchd state ") + m_statePath + QStringLiteral(" could not be read (")
                 + reason + QStringLiteral("); it was moved to ") + aside
                 + QStringLiteral(" and the domain starts empty.");
-            return;
+            return std::nullopt;
         }
     }
-    // Left where it is, it must not be written over either: the call is refused.
-    m_error = QStringLiteral("The state ") + m_statePath + QStringLiteral(" could not be read (") + reason
-        + QStringLiteral(") nor moved aside") + (failure ? QStringLiteral(": ") + *failure : QString());
+    return failure;
 }
 
 std::optional<QString> LockedState::save() const
 {
     if (!m_error.isEmpty())
         return m_error;
+    if (m_access != Access::Change)
+        return QStringLiteral("The launchd state was opened only to be read.");
     const QByteArray data = m_state.encode();
-    if (data.size() > stateLimit) {
+    if (data.size() > m_limit) {
         return QStringLiteral("The launchd state would take ") + QLocale::c().toString(qint64(data.size()))
-            + QStringLiteral(" bytes, more than the ") + QLocale::c().toString(stateLimit)
+            + QStringLiteral(" bytes, more than the ") + QLocale::c().toString(m_limit)
             + QStringLiteral(" it can hold. Nothing was changed.");
     }
     return Files::writeAtomically(m_statePath, data);

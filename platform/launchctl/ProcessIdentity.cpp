@@ -7,6 +7,7 @@
 
 #include <limits>
 #include <sys/types.h>
+#include <unistd.h>
 
 // Both files are a line or two; the limit only keeps a strange /proc from costing much.
 constexpr qint64 procFileLimit = 4096;
@@ -40,4 +41,24 @@ QString ProcessIdentity::bootId()
         return read.status == Files::BoundedRead::Status::Read ? QString::fromLatin1(read.data.trimmed()) : QString();
     }();
     return id;
+}
+
+ProcessIdentity::Caller ProcessIdentity::thisCaller()
+{
+    const pid_t parent = ::getppid();
+    return Caller{::getpid(), ::getpgrp(), parent, ::getpgid(parent)};
+}
+
+bool ProcessIdentity::couldBeJob(qint64 pid, std::optional<qint64> group, const Caller &caller)
+{
+    return pid > 1 && group == pid && pid != caller.process && pid != caller.group && pid != caller.parent
+        && pid != caller.parentGroup;
+}
+
+bool ProcessIdentity::couldBeJob(qint64 pid)
+{
+    if (pid <= 1 || pid > std::numeric_limits<pid_t>::max())
+        return false;
+    const pid_t group = ::getpgid(pid_t(pid));
+    return couldBeJob(pid, group < 0 ? std::nullopt : std::optional<qint64>(group), thisCaller());
 }

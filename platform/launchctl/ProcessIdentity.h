@@ -8,6 +8,7 @@
 /// Example:
 ///     const auto start = ProcessIdentity::startTime(pid);   // nothing once the process is gone
 ///     const bool same = start == recordedStart && ProcessIdentity::bootId() == recordedBoot;
+///     if (same && ProcessIdentity::couldBeJob(pid)) stop(pid);
 
 #include <QString>
 #include <optional>
@@ -20,5 +21,29 @@ std::optional<qint64> startTime(qint64 pid);
 
 /// This boot's identifier; empty when the system does not tell it.
 QString bootId();
+
+/// The processes a call must never signal: its own, the program that ran it (its parent, the
+/// user's shell or application), and the process groups of both.
+struct Caller {
+    qint64 process = 0;
+    qint64 group = 0;
+    qint64 parent = 0;
+    qint64 parentGroup = 0;
+
+    bool operator==(const Caller &) const = default;
+};
+
+/// This process as a caller.
+Caller thisCaller();
+
+/// Whether process `pid`, a member of process group `group` (nothing when the process is gone),
+/// may be a job the stand-in started. Each job is started as the leader of a group of its own and
+/// stopped by signalling that whole group, so nothing else may pass for one: not a pid of 1 or
+/// less (a signal to group -1 reaches every process the caller may signal), not a process that
+/// leads no group, and none of `caller`'s processes or groups.
+bool couldBeJob(qint64 pid, std::optional<qint64> group, const Caller &caller);
+
+/// The same for process `pid` as it is now, seen from this process.
+bool couldBeJob(qint64 pid);
 
 } // namespace ProcessIdentity

@@ -1,0 +1,35 @@
+#include "platform/launchctl/ProcessIdentity.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ProcessIdentity, onlyAGroupLeaderNoneOfTheCallersCanBeAJob)
+{
+    // Every process and group of the caller has a number of its own, so each rule shows alone.
+    const ProcessIdentity::Caller caller{100, 90, 50, 40};
+    struct Case {
+        const char *name;
+        qint64 pid;
+        std::optional<qint64> group; ///< getpgid's answer
+        bool job;
+    };
+    const Case cases[] = {
+        {"every process (-1)", 1, 1, false},
+        {"the first pid past it", 2, 2, true},
+        {"no process", 0, 0, false},
+        {"the caller itself", 100, 100, false},
+        {"the caller's group", 90, 90, false},
+        {"the program that ran the caller", 50, 50, false},
+        {"that program's group", 40, 40, false},
+        {"a member of another group", 300, 299, false},
+        {"a process that is gone", 300, std::nullopt, false},
+        {"the leader of a group of its own", 300, 300, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ProcessIdentity::couldBeJob(c.pid, c.group, caller), c.job);
+    }
+}
+
+} // namespace
