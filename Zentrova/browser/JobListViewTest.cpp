@@ -1,5 +1,6 @@
 #include "Zentrova/browser/JobListView.h"
 
+#include "Eventually.h"
 #include "TestFiles.h"
 #include "Zentrova/browser/JobTableModel.h"
 #include "Zentrova/browser/RowMenu.h"
@@ -277,7 +278,7 @@ TEST_F(JobListViewTest, theSelectionFollowsItsPlistAcrossRefreshes)
     for (const QString &label : {u"local.b"_s, u"local.c"_s})
         ASSERT_TRUE(TestFiles::tryWrite(folder + u"/"_s + label + u".plist"_s, JobFixtures::plist(label)));
     model.refresh();
-    QTRY_COMPARE(shownNames(), (QStringList{u"local.b"_s, u"local.c"_s}));
+    ASSERT_EVENTUALLY_EQ(shownNames(), (QStringList{u"local.b"_s, u"local.c"_s}));
     show();
 
     QTableView *table = view.table();
@@ -289,7 +290,7 @@ TEST_F(JobListViewTest, theSelectionFollowsItsPlistAcrossRefreshes)
     ASSERT_TRUE(TestFiles::tryWrite(folder + u"/local.a.plist"_s, JobFixtures::plist(u"local.a"_s)));
     QSignalSpy selectionChanges(&model, &AppModel::selectionChanged);
     model.refresh();
-    QTRY_COMPARE(shownNames().size(), 3);
+    ASSERT_EVENTUALLY_EQ(shownNames().size(), 3);
     EXPECT_EQ(selectionChanges.size(), 0);
     EXPECT_EQ(model.selection(), std::optional<QString>(selected));
     ASSERT_EQ(table->selectionModel()->selectedRows().size(), 1);
@@ -307,7 +308,7 @@ TEST_F(JobListViewTest, theSelectionFollowsItsPlistAcrossRefreshes)
     // Its plist gone, the refresh clears the selection.
     ASSERT_TRUE(QFile::remove(folder + u"/local.c.plist"_s));
     model.refresh();
-    QTRY_VERIFY(!model.selection().has_value());
+    ASSERT_EVENTUALLY(!model.selection().has_value());
     EXPECT_TRUE(table->selectionModel()->selectedRows().isEmpty());
 }
 
@@ -333,7 +334,7 @@ TEST_F(JobListViewTest, theRowMenuActsOnTheClickedRowNotTheSelectedOne)
     menu->close();
 
     // Below the last row there is no row, and no menu.
-    QTRY_VERIFY(table->findChild<RowMenu *>() == nullptr);
+    ASSERT_EVENTUALLY(table->findChild<RowMenu *>() == nullptr);
     const QPoint below(10, table->viewport()->height() - 2);
     ASSERT_FALSE(table->indexAt(below).isValid());
     QContextMenuEvent empty(QContextMenuEvent::Mouse, below, table->viewport()->mapToGlobal(below));

@@ -1,5 +1,6 @@
 #include "Zentrova/browser/RowMenu.h"
 
+#include "Eventually.h"
 #include "Zentrova/model/AppModel.h"
 #include "Zentrova/testing/FakeServices.h"
 #include "Zentrova/testing/SnapshotBuilder.h"
@@ -104,9 +105,9 @@ TEST_F(RowMenuTest, itsCommandsActOnItsRow)
     const QString service = u"gui/501/"_s + row.entry.label;
     RowMenu menu(model, row);
     command(menu, "rowRunNow")->trigger();
-    QTRY_VERIFY(model.notice() == (Notice{u"Started “Back Up”."_s, false}));
+    ASSERT_EVENTUALLY(model.notice() == (Notice{u"Started “Back Up”."_s, false}));
     command(menu, "rowTurn")->trigger();
-    QTRY_VERIFY(model.notice() == (Notice{u"Turned “Back Up” off; it stays off after login."_s, false}));
+    ASSERT_EVENTUALLY(model.notice() == (Notice{u"Turned “Back Up” off; it stays off after login."_s, false}));
     EXPECT_EQ(fakes.launchctl->changes(),
               (QList<QStringList>{{u"kickstart"_s, service}, {u"disable"_s, service}, {u"bootout"_s, service}}));
 

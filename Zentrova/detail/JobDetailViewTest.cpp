@@ -2,6 +2,7 @@
 // picker, and each tab for a task of the program's own, a job of another app and a broken plist.
 #include "Zentrova/detail/JobDetailView.h"
 
+#include "Eventually.h"
 #include "Screenshot.h"
 #include "TestFiles.h"
 #include "Zentrova/detail/ChecksTab.h"
@@ -43,7 +44,6 @@ using Tab = AppModel::DetailTab;
 namespace {
 
 constexpr int kDetailWaitMs = 20'000;
-
 
 // The detail view in a window the size of the main window's detail side, over fake services and
 // snapshots built job by job; nothing loads by itself, the tests set the selection and the detail.
@@ -300,11 +300,11 @@ TEST_F(DetailViewTest, runNowAndEditCallTheModel)
     const QString path = addBackUpPhotos();
     show(path, std::nullopt);
     find<QAction>(u"detailRunNow"_s)->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(model.notice().has_value(), kDetailWaitMs);
+    ASSERT_EVENTUALLY_WITHIN(model.notice().has_value(), kDetailWaitMs);
     EXPECT_EQ(model.notice()->text, u"Started “Back Up Photos”."_s);
     EXPECT_EQ(fakes.launchctl->changes().value(0),
               (QStringList{u"kickstart"_s, u"gui/501/local.pellimore.back-up-photos"_s}));
-    QTRY_VERIFY_WITH_TIMEOUT(!model.loading(), kDetailWaitMs);
+    ASSERT_EVENTUALLY_WITHIN(!model.loading(), kDetailWaitMs);
 
     show(path, std::nullopt);
     find<QAction>(u"detailEdit"_s)->trigger();
@@ -590,7 +590,7 @@ TEST_F(DetailViewTest, clearHistoryIsOfferedForOwnJobsOnly)
     const QString path = addBackUpPhotos();
     show(path, detailFor(path, fourRuns()), Tab::History);
     find<QAction>(u"clearHistory"_s)->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(model.notice().has_value(), kDetailWaitMs);
+    ASSERT_EVENTUALLY_WITHIN(model.notice().has_value(), kDetailWaitMs);
     EXPECT_EQ(model.notice()->text, u"Cleared the history of “Back Up Photos”."_s);
     EXPECT_FALSE(model.notice()->isError);
 }
@@ -643,15 +643,15 @@ TEST_F(DetailViewTest, runOutputIsShownAsPlainTextWhateverItHolds)
     ASSERT_NE(text, nullptr);
     // Closed: the last two lines, the long one cut to two lines of the box.
     EXPECT_TRUE(text->text().startsWith(u"<b>bold</b> <a href=\"x\">link</a> &amp;\n"_s));
-    QTRY_VERIFY(text->shownText().endsWith(u'…'));
+    ASSERT_EVENTUALLY(text->shownText().endsWith(u'…'));
     EXPECT_LE(SelectableText::lineCount(text->shownText(), text->font(), text->width() - 1), 2);
 
     row->findChild<QAction *>(u"toggleOutput"_s)->trigger();
     const QString shown = u"␛[1;31mERROR␛[0m disk full\n<b>bold</b> <a href=\"x\">link</a> &amp;\n"_s + longLine;
-    QTRY_COMPARE(text->shownText(), shown);
+    ASSERT_EVENTUALLY_EQ(text->shownText(), shown);
     EXPECT_EQ(text->document()->toPlainText(), shown);
     // All of it shows, and a line that long does not widen the window.
-    QTRY_COMPARE(text->verticalScrollBar()->maximum(), 0);
+    ASSERT_EVENTUALLY_EQ(text->verticalScrollBar()->maximum(), 0);
     EXPECT_LE(window->width(), 900);
     EXPECT_LE(view->findChild<QWidget *>(u"detailScrollContent"_s)->width(), 900);
 }
@@ -739,9 +739,9 @@ TEST_F(DetailViewTest, aLongFindingTitleShowsWhole)
     show(path, detailFor(path, {}, {finding(Finding::Severity::Problem, title)}), Tab::Checks);
     auto *shown = view->findChild<ElidedLabel *>(u"findingTitle"_s);
     ASSERT_NE(shown, nullptr);
-    QTRY_VERIFY(shown->shownLines().size() > 3);
+    ASSERT_EVENTUALLY(shown->shownLines().size() > 3);
     EXPECT_FALSE(shown->isElided());
-    QTRY_VERIFY(shown->height() >= shown->heightForWidth(shown->width()));
+    ASSERT_EVENTUALLY(shown->height() >= shown->heightForWidth(shown->width()));
     EXPECT_GT(shown->width(), view->width() / 2);
 }
 
@@ -763,18 +763,18 @@ TEST_F(DetailViewTest, aFixButtonCallsTheModelWithItsFix)
     EXPECT_FALSE(model.notice().has_value());
 
     fixFor(Finding::Fix::makeExecutable(script));
-    QTRY_VERIFY_WITH_TIMEOUT(model.notice().has_value(), kDetailWaitMs);
+    ASSERT_EVENTUALLY_WITHIN(model.notice().has_value(), kDetailWaitMs);
     EXPECT_EQ(model.notice()->text, u"Made backup.sh executable."_s);
     EXPECT_TRUE(QFileInfo(script).isExecutable());
-    QTRY_VERIFY_WITH_TIMEOUT(!model.loading(), kDetailWaitMs);
+    ASSERT_EVENTUALLY_WITHIN(!model.loading(), kDetailWaitMs);
 
     for (const Finding::Fix &fix : {Finding::Fix::load(), Finding::Fix::turnOn()}) {
         fixFor(fix);
-        QTRY_VERIFY_WITH_TIMEOUT(model.notice().has_value(), kDetailWaitMs);
+        ASSERT_EVENTUALLY_WITHIN(model.notice().has_value(), kDetailWaitMs);
         EXPECT_EQ(model.notice()->text, u"Turned “Back Up Photos” on."_s);
         EXPECT_EQ(fakes.launchctl->changes().value(0),
                   (QStringList{u"enable"_s, u"gui/501/local.pellimore.back-up-photos"_s}));
-        QTRY_VERIFY_WITH_TIMEOUT(!model.loading(), kDetailWaitMs);
+        ASSERT_EVENTUALLY_WITHIN(!model.loading(), kDetailWaitMs);
     }
 }
 

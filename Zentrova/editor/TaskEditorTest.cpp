@@ -1,5 +1,6 @@
 #include "Zentrova/editor/TaskEditor.h"
 
+#include "Eventually.h"
 #include "launchd/PlistBuilder.h"
 #include "ondevice_model/FakeModel.h"
 #include "tasks/EventRules.h"
@@ -807,7 +808,7 @@ TEST_F(EditorFixture, scrollsToTheConditionsWhenAsked)
     open(EditorRequest::make(newTask(), std::nullopt, u"conditions"_s));
     QScrollBar *bar = child<QScrollArea>(u"editorScroll"_s)->verticalScrollBar();
     EXPECT_EQ(bar->value(), 0);  // not before the short delay
-    QTRY_VERIFY_WITH_TIMEOUT(bar->value() > 0, kEditorWaitMs);
+    ASSERT_EVENTUALLY_WITHIN(bar->value() > 0, kEditorWaitMs);
     EXPECT_EQ(bar->value(), std::min(child<QWidget>(u"conditionsSection"_s)->y(), bar->maximum()));
 
     open(EditorRequest::make(newTask(), std::nullopt, u"retries"_s));
@@ -836,7 +837,7 @@ TEST_F(EditorFixture, aDescribedScheduleFillsWhenAndGoesBackWhenTheModelIsTurned
     model->setAiStatus(AIAvailability::available());
     open(EditorRequest::make(newTask(), std::nullopt, std::nullopt, u"every weekday at 7:30"_s));
     QAction *use = child<QAction>(u"useSchedule"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(shows(u"proposalCard"_s), kEditorWaitMs);
+    ASSERT_EVENTUALLY_WITHIN(shows(u"proposalCard"_s), kEditorWaitMs);
     use->trigger();
     EXPECT_EQ(editor->fields().trigger, Kind::Weekly);
     EXPECT_EQ(child<QComboBox>(u"trigger"_s)->currentIndex(), 1);
@@ -864,7 +865,7 @@ TEST_F(EditorFixture, closingTheSheetStopsAReadingUnderWay)
     click(u"cancelButton"_s);
     EXPECT_FALSE(describer->busy());
     EXPECT_FALSE(describer->hasTask());
-    QTRY_VERIFY_WITH_TIMEOUT(!describer->isReading(), kEditorWaitMs);
+    ASSERT_EVENTUALLY_WITHIN(!describer->isReading(), kEditorWaitMs);
 }
 
 TEST_F(EditorFixture, aSentenceIsIgnoredWhileTheModelIsUnusable)
@@ -903,7 +904,7 @@ TEST_F(EditorFixture, aTaskOpenedAndSavedUnchangedIsUnchanged)
     task.retry = {2, 180};
     ASSERT_NO_THROW(model->service()->save(task, std::nullopt, /*load=*/true));
     QFuture<void> refresh = model->refresh();
-    QTRY_VERIFY_WITH_TIMEOUT(refresh.isFinished(), kEditorWaitMs);
+    ASSERT_EVENTUALLY_WITHIN(refresh.isFinished(), kEditorWaitMs);
     const QList<JobRow> rows = model->rows();
     const auto row = std::find_if(rows.cbegin(), rows.cend(), [&](const JobRow &r) { return r.entry.label == task.label; });
     ASSERT_NE(row, rows.cend());
@@ -967,7 +968,7 @@ TEST_F(EditorFixture, theMainWindowOpensTheEditorForEachRequestUntilItCloses)
     EXPECT_EQ(sheet(), nullptr);
 
     window.findChild<QAction *>(u"toolbarNewTask"_s)->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(sheet() && sheet()->isVisible(), kEditorWaitMs);
+    ASSERT_EVENTUALLY_WITHIN(sheet() && sheet()->isVisible(), kEditorWaitMs);
     EXPECT_EQ(sheet()->request(), *model->editor());
     EXPECT_TRUE(sheet()->isWindow());
     EXPECT_EQ(sheet()->windowModality(), Qt::WindowModal);
@@ -976,19 +977,19 @@ TEST_F(EditorFixture, theMainWindowOpensTheEditorForEachRequestUntilItCloses)
     QTest::keyClicks(sheet()->findChild<QLineEdit *>(u"name"_s), u"From the window"_s);
     QTest::keyClicks(sheet()->findChild<QLineEdit *>(u"path"_s), u"/bin/echo"_s);
     sheet()->findChild<QAction *>(u"saveTask"_s)->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(!model->editor().has_value(), kEditorWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(sheet() == nullptr, kEditorWaitMs);
+    ASSERT_EVENTUALLY_WITHIN(!model->editor().has_value(), kEditorWaitMs);
+    ASSERT_EVENTUALLY_WITHIN(sheet() == nullptr, kEditorWaitMs);
     EXPECT_EQ(model->notice(), (Notice{u"Created “From the window”."_s, false}));
     EXPECT_TRUE(QFile::exists(fakes.paths().plistURL(u"local.pellimore.from-the-window"_s)));
 
     // A new request replaces an open editor with a fresh one; Cancel clears the request.
     model->newTask();
-    QTRY_VERIFY_WITH_TIMEOUT(sheet() != nullptr, kEditorWaitMs);
+    ASSERT_EVENTUALLY_WITHIN(sheet() != nullptr, kEditorWaitMs);
     QPointer<TaskEditor> first = sheet();
     QTest::keyClicks(first->findChild<QLineEdit *>(u"name"_s), u"Half typed"_s);
     model->newTask();
-    QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), kEditorWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(sheet() != nullptr, kEditorWaitMs);
+    ASSERT_EVENTUALLY_WITHIN(first.isNull(), kEditorWaitMs);
+    ASSERT_EVENTUALLY_WITHIN(sheet() != nullptr, kEditorWaitMs);
     EXPECT_TRUE(sheet()->fields().name.isEmpty());
     sheet()->findChild<QAction *>(u"cancelEditor"_s)->trigger();
     EXPECT_FALSE(model->editor().has_value());
@@ -1014,7 +1015,7 @@ TEST_F(EditorFixture, screenshots)
     Screenshot::take(editor.get(), u"task-editor-edit"_s);
     open(EditorRequest::make(task, JobEntry{}, u"conditions"_s));
     QScrollBar *bar = child<QScrollArea>(u"editorScroll"_s)->verticalScrollBar();
-    QTRY_VERIFY_WITH_TIMEOUT(bar->value() > 0, kEditorWaitMs);
+    ASSERT_EVENTUALLY_WITHIN(bar->value() > 0, kEditorWaitMs);
     const QImage shot = Screenshot::take(editor.get(), u"task-editor-edit-conditions"_s);
     EXPECT_EQ(shot.size() / shot.devicePixelRatio(), QSize(640, 720));
 
@@ -1022,6 +1023,6 @@ TEST_F(EditorFixture, screenshots)
     fakes.ai = AIAvailability::available();
     fakes.model = std::make_shared<FakeModel>(FakeModel::json(QJsonObject{}));
     open(EditorRequest::make(newTask(), std::nullopt, std::nullopt, u"every weekday at 7:30"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(shows(u"proposalCard"_s), kEditorWaitMs);
+    ASSERT_EVENTUALLY_WITHIN(shows(u"proposalCard"_s), kEditorWaitMs);
     Screenshot::take(editor.get(), u"task-editor-describe"_s);
 }

@@ -3,6 +3,7 @@
 // stand-in keeping its state in a temporary folder, and the agent program really started by it.
 #include "Zentrova/panes/AgentView.h"
 
+#include "Eventually.h"
 #include "ScopedVariable.h"
 
 #include "launchd/LaunchctlParse.h"
@@ -73,7 +74,7 @@ TEST(AgentViewLoginItem, turningTheAgentOnStartsItAtOnceAndAtEveryLogin)
 
     // The refresh that follows reads the login item as on and launchctl listing the agent with
     // its process.
-    QTRY_COMPARE_WITH_TIMEOUT(static_cast<Stat *>(find("agentStat"))->value(), u"On"_s, 20000);
+    ASSERT_EVENTUALLY_EQ_WITHIN(static_cast<Stat *>(find("agentStat"))->value(), u"On"_s, 20000);
     EXPECT_TRUE(model.agentRunning());
     EXPECT_EQ(static_cast<ElidedLabel *>(find("agentStatus"))->text(),
               u"On and running. It starts the tasks below when the Mac wakes, joins a network or sits idle."_s);
@@ -86,7 +87,7 @@ TEST(AgentViewLoginItem, turningTheAgentOnStartsItAtOnceAndAtEveryLogin)
     EXPECT_NE(find("showAgentLog"), nullptr);
 
     mainButton()->click();
-    QTRY_COMPARE_WITH_TIMEOUT(mainButton()->text(), u"Turn Agent On"_s, 20000);
+    ASSERT_EVENTUALLY_EQ_WITHIN(mainButton()->text(), u"Turn Agent On"_s, 20000);
     EXPECT_FALSE(QFileInfo::exists(entry));
     EXPECT_FALSE(LaunchctlParse::list(launchctl->run({u"list"_s}).output).contains(BundleInfo::agentIdentifier()));
     EXPECT_FALSE(model.agentRunning());

@@ -1,5 +1,6 @@
 #include "Zentrova/panes/AgentView.h"
 
+#include "Eventually.h"
 #include "TestFiles.h"
 #include "Zentrova/browser/PaneHeader.h"
 #include "Zentrova/detail/PathLine.h"
@@ -149,14 +150,14 @@ TEST_F(AgentViewTest, theButtonsCallTheModelAndTheLoginItemService)
     EXPECT_EQ(fakes.loginItems->registerCalls(), 1);
     EXPECT_EQ(model.notice(), (Notice{u"Pellimore Agent is on."_s, false}));
     // The refresh reads the new status, and the card follows it.
-    QTRY_COMPARE(find<QPushButton>("agentMainButton")->text(), u"Turn Agent Off"_s);
+    ASSERT_EVENTUALLY_EQ(find<QPushButton>("agentMainButton")->text(), u"Turn Agent Off"_s);
     EXPECT_EQ(model.agentState(), AgentState::On);
 
     find<QPushButton>("loginItemsButton")->click();
     EXPECT_EQ(fakes.loginItems->openSettingsCalls(), 1);
 
     find<QPushButton>("agentMainButton")->click();  // Turn Agent Off
-    QTRY_COMPARE(find<QPushButton>("agentMainButton")->text(), u"Turn Agent On"_s);
+    ASSERT_EVENTUALLY_EQ(find<QPushButton>("agentMainButton")->text(), u"Turn Agent On"_s);
     EXPECT_EQ(fakes.loginItems->unregisterCalls(), 1);
     EXPECT_EQ(model.notice(),
               (Notice{u"Pellimore Agent is off. Wake, network and idle tasks won't start on their own."_s, false}));
@@ -269,7 +270,7 @@ TEST_F(AgentViewTest, editingThePrefixesStoresThemAndReturnRefreshes)
 
     QSignalSpy reloaded(&model, &AppModel::snapshotChanged);
     QTest::keyClick(field, Qt::Key_Return);
-    QTRY_COMPARE(reloaded.size(), 1);
+    ASSERT_EVENTUALLY_EQ(reloaded.size(), 1);
     EXPECT_FALSE(fakes.launchctl->calls().isEmpty());
 
     // A change made elsewhere reaches the field.

@@ -1,5 +1,6 @@
 #include "Zentrova/panes/BackupsView.h"
 
+#include "Eventually.h"
 #include "TestFiles.h"
 #include "Zentrova/browser/PaneHeader.h"
 #include "Zentrova/model/AppModel.h"
@@ -155,13 +156,13 @@ TEST(BackupsViewRestore, restoreFromTheListPutsThePlistBackAndRefreshes)
     bench.fakes.launchctl->reset();
 
     restore->click();
-    QTRY_COMPARE(bench.model.notice(), (Notice{u"Restored local.pellimore.hello."_s, false}));
+    ASSERT_EVENTUALLY_EQ(bench.model.notice(), (Notice{u"Restored local.pellimore.hello."_s, false}));
     EXPECT_TRUE(QFileInfo(bench.plistPath(label)).isFile());
     EXPECT_THAT(bench.fakes.launchctl->changes(),
                 testing::Contains(QStringList{u"bootstrap"_s, u"gui/501"_s, bench.plistPath(label)}));
     // The refresh lists the job again, so the row now says its label is in use.
-    QTRY_VERIFY(bench.row(label));
-    QTRY_COMPARE(view.findChildren<QWidget *>(u"backupRow"_s).size(), 1);
+    ASSERT_EVENTUALLY(bench.row(label));
+    ASSERT_EVENTUALLY_EQ(view.findChildren<QWidget *>(u"backupRow"_s).size(), 1);
     const QWidget *row = view.findChildren<QWidget *>(u"backupRow"_s).first();
     EXPECT_FALSE(row->findChild<QPushButton *>(u"restoreBackup"_s)->isEnabled());
     EXPECT_THAT(row->findChild<ElidedLabel *>(u"backupSaved"_s)->text().toStdString(),

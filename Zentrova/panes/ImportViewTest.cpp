@@ -3,6 +3,7 @@
 // the model, and a bundle made to mislead (markup in its texts, a command hidden past three lines).
 #include "Zentrova/panes/ImportView.h"
 
+#include "Eventually.h"
 #include "tasks/TaskBundle.h"
 #include "tasks/TaskBundleInfo.h"
 #include "TestFiles.h"
@@ -559,14 +560,14 @@ TEST(ImportView, thousandsOfBundlesBuildOnlyTheCardsInView)
         }
         return true;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(viewFilled(), 10000);
+    ASSERT_EVENTUALLY_WITHIN(viewFilled(), 10000);
     EXPECT_LT(built(), 50);
     EXPECT_EQ(view.cards().at(0)->item().bundle->task.name, u"Task 1"_s);
 
     bar->setValue(bar->maximum() / 2);
-    QTRY_VERIFY_WITH_TIMEOUT(viewFilled(), 10000);
+    ASSERT_EVENTUALLY_WITHIN(viewFilled(), 10000);
     bar->setValue(bar->maximum());
-    QTRY_VERIFY_WITH_TIMEOUT(view.cards().last() != nullptr && viewFilled(), 10000);
+    ASSERT_EVENTUALLY_WITHIN(view.cards().last() != nullptr && viewFilled(), 10000);
     EXPECT_LT(built(), 100);
     ImportItemCard *last = view.cards().last();
     EXPECT_EQ(last->item().bundle->task.name, u"Task 10000"_s);

@@ -1,5 +1,6 @@
 #include "Zentrova/shell/AppShell.h"
 
+#include "Eventually.h"
 #include "Screenshot.h"
 #include "TextRoom.h"
 #include "Zentrova/browser/MainView.h"
@@ -206,7 +207,7 @@ TEST_F(ShellFixture, theMainWindowComesBackAsItWasLeft)
         MainWindow *window = earlier.mainWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         window->resize(kept);
-        QTRY_COMPARE(window->size(), kept);
+        ASSERT_EVENTUALLY_EQ(window->size(), kept);
         window->view()->sidebarSplit()->setSizes({260, kept.width() - 260});
         dragSplit(window->view()->jobSplit(), -40);
         sidebarSizes = window->view()->sidebarSplit()->sizes();

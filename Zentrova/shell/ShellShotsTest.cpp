@@ -1,6 +1,8 @@
 // Pictures of the application's windows for a reviewer (saved when PELLIMORE_SHOTS_DIR is set).
 // Each view adds its own shots in its own test file with Screenshot::take.
 #include "Zentrova/model/AppModel.h"
+
+#include "Eventually.h"
 #include "Zentrova/shell/AboutPanel.h"
 #include "Zentrova/shell/AppShell.h"
 #include "Zentrova/shell/HelpWindow.h"
@@ -45,7 +47,7 @@ TEST(ShellShots, mainWindowOnALaptopAndOnALargeScreen)
     shell.launch({});
     MainWindow *window = shell.mainWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    QTRY_VERIFY(!model.loading());
+    ASSERT_EVENTUALLY(!model.loading());
     const Snapshot snapshot = SnapshotBuilder::realistic(fakes.home(), fakes.now);
     model.setSnapshot(snapshot);
     model.setPane(Pane::All);
@@ -63,7 +65,7 @@ TEST(ShellShots, mainWindowOnALaptopAndOnALargeScreen)
     for (const Screen &screen : screens) {
         SCOPED_TRACE(screen.name);
         window->resize(screen.content);
-        QTRY_COMPARE(window->size(), screen.content);
+        ASSERT_EVENTUALLY_EQ(window->size(), screen.content);
         EXPECT_LE(window->minimumSizeHint().height(), screen.content.height());
         const QImage shot = Screenshot::take(window, QString::fromLatin1(screen.name));
         EXPECT_EQ(shot.size() / shot.devicePixelRatio(), screen.content);

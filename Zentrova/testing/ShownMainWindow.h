@@ -2,6 +2,7 @@
 // Test fixture: the main window over an application model of fakes, shown, with its first
 // refresh (over the empty temporary home) ended, so a test's fixtures go in after it.
 
+#include "Eventually.h"
 #include "Zentrova/model/AppModel.h"
 #include "Zentrova/shell/MainWindow.h"
 #include "Zentrova/testing/FakeServices.h"
@@ -19,7 +20,7 @@ protected:
         QStandardPaths::setTestModeEnabled(true);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        QTRY_VERIFY(!model.loading());
+        ASSERT_EVENTUALLY(!model.loading());
     }
 
     FakeServices fakes;

@@ -1,5 +1,7 @@
 #include "Zentrova/widgets/SelectableText.h"
 
+#include "Eventually.h"
+
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -126,7 +128,7 @@ TEST(SelectableText, showsAllOfAnUnlimitedTextWithoutScrolling)
     Window window(text, 400);
     EXPECT_EQ(text->shownText(), output);
     EXPECT_GT(text->height(), 10 * text->fontMetrics().lineSpacing());
-    QTRY_COMPARE(text->height(), text->heightForWidth(text->width()));
+    ASSERT_EVENTUALLY_EQ(text->height(), text->heightForWidth(text->width()));
     // The box is as tall as its text: nothing is hidden behind a scroll range.
     EXPECT_EQ(text->verticalScrollBar()->maximum(), 0);
     // However long the text, it asks for no more than a few characters of width.
@@ -144,6 +146,6 @@ TEST(SelectableText, refitsWhenItsWidthChanges)
     EXPECT_EQ(text->verticalScrollBar()->maximum(), 0);
 
     window.widget->resize(4000, 300);
-    QTRY_COMPARE(text->shownText(), line);
+    ASSERT_EVENTUALLY_EQ(text->shownText(), line);
     EXPECT_EQ(text->text(), line);
 }
