@@ -7,7 +7,7 @@
 /// Only a private folder serves: one that is this user's own, with mode 0700, and no link. Without
 /// one (no XDG_RUNTIME_DIR and Qt's fallback folder not the user's), the launch says so once on
 /// standard error and runs on its own: it neither serves nor hands over, so no other user can
-/// listen for the files it is given.
+/// listen for the files it is given. The same holds for a socket path too long for a local socket.
 ///
 /// A socket that refuses connections, or none at all, means no application runs: a socket left by
 /// a process that crashed is then removed and served afresh. A socket that takes no connection in
@@ -17,11 +17,11 @@
 /// pipe, a link) is replaced.
 ///
 /// The running application gives each connection `finishWait` to send its whole message and
-/// closes it then, or as soon as its bytes break the form. It keeps at most
-/// `maxOpenConnections` unfinished connections: a newer one closes the oldest, so that a flood of connections that send nothing
-/// neither takes the descriptors the application needs for its own work nor keeps a later launch
-/// waiting behind it. When no descriptor is left for a new connection, the oldest unfinished one
-/// makes room, or, without one, the new one is tried again shortly.
+/// closes it then, or as soon as its bytes break the form. It keeps at most `maxOpenConnections`
+/// unfinished connections: a newer one closes the oldest, so that a flood of connections that send
+/// nothing neither takes the descriptors the application needs for its own work nor keeps a later
+/// launch waiting behind it. When no descriptor is left for a new connection, the oldest
+/// unfinished one makes room, or, without one, the new one is tried again shortly.
 ///
 /// Example (the program's entry):
 ///     SingleInstance instance(SingleInstance::sessionAddress());

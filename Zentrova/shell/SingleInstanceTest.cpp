@@ -407,6 +407,11 @@ TEST_F(InstanceSession, aFloodOfIdleConnectionsNeitherStarvesNorBlocksTheApplica
 // with nothing else in it that a lack of descriptors could break.
 TEST_F(InstanceSession, anApplicationOutOfDescriptorsGoesOnServing)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The undefined-behaviour checker tells a bad pointer through a pipe it makes, which a process
+    // out of descriptors cannot: it reports every pointer it has not checked before as bad.
+    GTEST_SKIP() << "the sanitizers' own checks need the descriptors this test takes away";
+#endif
     QProcess &probe = launch({}, {}, {}, QStringLiteral(INSTANCE_PROBE));
     QByteArray probeOutput;
     ASSERT_TRUE(waitForLine(probe, probeOutput, serving + address())) << probeOutput.toStdString();
@@ -431,7 +436,8 @@ TEST_F(InstanceSession, anApplicationOutOfDescriptorsGoesOnServing)
         << probeOutput.toStdString();
 
     QProcess &later = launch({home.filePath(u"B.pellimore"_s)});
-    ASSERT_TRUE(later.waitForFinished(30000));
+    ASSERT_TRUE(later.waitForFinished(30000)) << later.readAll().toStdString() << "\n-- probe:\n"
+                                              << (probeOutput + probe.readAll()).toStdString();
     EXPECT_EQ(later.exitCode(), 0) << later.readAll().toStdString();
     EXPECT_TRUE(waitForLine(probe, probeOutput, asked + home.filePath(u"B.pellimore"_s))) << probeOutput.toStdString();
 }

@@ -4,11 +4,11 @@
 // it is ended.
 #include "Zentrova/shell/SingleInstance.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv); // as the program has: the libraries it links expect one
     SingleInstance instance(SingleInstance::sessionAddress());
     if (instance.start({}) != SingleInstance::Role::Serving || !instance.isServing())
         return 1;
