@@ -232,3 +232,26 @@ std::optional<QString> Files::replaceItem(const QString &destination, const QStr
     (void)removeItem(aside);
     return std::nullopt;
 }
+
+std::variant<int, QString> Files::openLockFile(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    // A holder only ever holds a regular file, so removing anything else never takes a lock from
+    // under its holder. A second round covers another process that made the file meanwhile.
+    for (int round = 0; round < 3; ++round) {
+        const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            struct stat info {};
+            if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+                return fd;
+            ::close(fd); // a pipe, opened without waiting for a writer
+        } else if (const int error = errno; error != ELOOP && error != ENXIO && error != EISDIR) {
+            // ELOOP is a link, ENXIO a socket, EISDIR a folder: those are replaced.
+            return QStringLiteral("“") + lastComponent(path) + QStringLiteral("” couldn't be opened: ") + reasonText(error)
+                + QLatin1Char('.');
+        }
+        if (const std::optional<QString> failure = removeItem(path))
+            return *failure;
+    }
+    return QStringLiteral("“") + lastComponent(path) + QStringLiteral("” couldn't be opened: it keeps being replaced.");
+}

@@ -1,8 +1,9 @@
 #pragma once
 /// File operations that Qt's file classes do not offer in the form the library needs: a bounded
 /// read of one regular file (the one reader of every file other programs or users can put in our
-/// way), a move that never overwrites, and a replace of a file or folder that leaves the
-/// destination holding either the old item or the new one, never neither.
+/// way), a move that never overwrites, a replace of a file or folder that leaves the
+/// destination holding either the old item or the new one, never neither, and the opening of a
+/// file to lock that nothing put at its path can hold up.
 ///
 /// Example:
 ///     const Files::BoundedRead part = Files::readRegularFile(folder + u"/Info.json"_s, 524288);
@@ -13,6 +14,7 @@
 #include <QDateTime>
 #include <QString>
 #include <optional>
+#include <variant>
 
 namespace Files {
 
@@ -73,5 +75,12 @@ bool itemExists(const QString &path);
 /// left of the old one stays hidden beside it. With nothing at `destination` this is `moveItem`.
 /// Nothing on success, else the failure's description ("“name” couldn't be replaced: <reason>.").
 [[nodiscard]] std::optional<QString> replaceItem(const QString &destination, const QString &replacement);
+
+/// Opens the file at `path` to hold a lock on with flock, creating it (mode 0600) when missing. A
+/// regular file there is opened as it is. Nothing is waited on and no link is followed: anything
+/// else at `path` (a link, a pipe, a socket, a folder) is removed and a new empty file made in its
+/// place. The descriptor (close-on-exec; the caller closes it, which lets go of any lock on it),
+/// or the failure's description.
+[[nodiscard]] std::variant<int, QString> openLockFile(const QString &path);
 
 } // namespace Files

@@ -10,7 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using Status = Files::BoundedRead::Status;
 
@@ -262,4 +268,59 @@ TEST(Files, writeAtomicallyKeepsTheModeOfTheFileItReplaces)
     EXPECT_EQ(replaced, std::nullopt);
     EXPECT_EQ(modeOf(kept), 0604u);
     EXPECT_EQ(contents(kept), QByteArray("new"));
+}
+
+TEST(Files, openLockFileOpensARegularFileInPlaceOfAnythingElse)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("target"));
+    TestFiles::write(target, "someone else's");
+    const auto native = [](const QString &path) { return QFile::encodeName(path); };
+
+    const struct {
+        const char *name;
+        std::function<bool(const QString &)> make;
+        QByteArray kept; // what the opened file holds
+    } cases[] = {
+        {"nothing", [](const QString &) { return true; }, ""},
+        {"a lock file", [](const QString &path) { return TestFiles::tryWrite(path, "pid 12"); }, "pid 12"},
+        {"a pipe", [&](const QString &path) { return ::mkfifo(native(path).constData(), 0600) == 0; }, ""},
+        {"a link to a file", [&](const QString &path) { return QFile::link(target, path); }, ""},
+        {"a link to nothing", [&](const QString &path) { return QFile::link(dir.filePath(QStringLiteral("nowhere")), path); }, ""},
+        {"a folder", [](const QString &path) { return TestFiles::tryWrite(path + QStringLiteral("/inside"), "x"); }, ""},
+        {"a socket",
+         [&](const QString &path) {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             qstrncpy(address.sun_path, native(path).constData(), sizeof address.sun_path);
+             const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+             ::close(fd);
+             return bound;
+         },
+         ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name).replace(u' ', u'-') + QStringLiteral(".lock"));
+        ASSERT_TRUE(c.make(path));
+
+        const std::variant<int, QString> opened = Files::openLockFile(path);
+        ASSERT_TRUE(std::holds_alternative<int>(opened)) << std::get<QString>(opened).toStdString();
+        const int fd = std::get<int>(opened);
+        struct stat held {};
+        struct stat named {};
+        EXPECT_EQ(::fstat(fd, &held), 0);
+        EXPECT_EQ(::lstat(native(path).constData(), &named), 0);
+        EXPECT_TRUE(S_ISREG(named.st_mode));
+        EXPECT_EQ(held.st_ino, named.st_ino);
+        EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        EXPECT_EQ(contents(path), c.kept);
+        if (c.kept.isEmpty()) {
+            EXPECT_EQ(named.st_mode & 0777, 0600u); // made here, private to the user
+        }
+        ::close(fd);
+    }
+    EXPECT_EQ(contents(target), QByteArray("someone else's"));
 }
