@@ -59,7 +59,7 @@ std::optional<QString> Agent::claim()
             message += QStringLiteral(" (pid ") + QString::number(*holder) + u')';
         break;
     case InstanceLock::State::Failed:
-        message = QStringLiteral("not started: couldn't lock ") + lockPath() + QStringLiteral(" (") + lock.error() + u')';
+        message = QStringLiteral("not started: ") + lock.error();
         break;
     }
     message = Text::visibleControls(message);

@@ -360,16 +360,21 @@ TEST_F(AgentTest, theAgentStartsOnlyWithItsLock)
     EXPECT_TRUE(QFileInfo(agent().lockPath()).isFile());
     EXPECT_EQ(messages(), QStringList());
 
-    ASSERT_TRUE(QDir().mkpath(paths.support + u"/blocked"_qs));
+    // Something other than a file where the lock belongs is replaced by one.
     VirtualClock ownClock(startTime);
+    const ZentrovaPaths replaced(paths.launchAgents, paths.support + u"/replaced"_qs, paths.wrapperName);
+    ASSERT_TRUE(QDir().mkpath(replaced.support + u"/agent.lock/inside"_qs));
+    Agent replacing(replaced, AgentServices{ownClock, power, network, idle, {}, {}, {}});
+    EXPECT_EQ(replacing.claim(), std::nullopt);
+    EXPECT_TRUE(QFileInfo(replacing.lockPath()).isFile());
+
+    // A lock that cannot be made at all (a file stands where the support folder belongs).
     const ZentrovaPaths blocked(paths.launchAgents, paths.support + u"/blocked"_qs, paths.wrapperName);
-    ASSERT_TRUE(QDir().mkpath(blocked.support + u"/agent.lock"_qs));
+    QFile file(blocked.support);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
     Agent refused(blocked, AgentServices{ownClock, power, network, idle, {}, {}, {}});
-    const QString message = u"not started: couldn't lock "_qs + blocked.support + u"/agent.lock (Is a directory)"_qs;
-    EXPECT_EQ(refused.claim(), message);
-    QFile log(refused.logPath());
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_EQ(log.readAll(), "2024-03-01T12:00:00Z " + message.toUtf8() + '\n');
+    EXPECT_EQ(refused.claim(), u"not started: “agent.lock” couldn't be opened: Not a directory."_qs);
 }
 
 TEST_F(AgentTest, aLogPastItsLimitIsEmptiedFirst)

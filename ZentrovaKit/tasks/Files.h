@@ -76,7 +76,7 @@ bool itemExists(const QString &path);
 /// Nothing on success, else the failure's description ("“name” couldn't be replaced: <reason>.").
 [[nodiscard]] std::optional<QString> replaceItem(const QString &destination, const QString &replacement);
 
-/// Opens the file at `path` to hold a lock on with flock, creating it (mode 0600) when missing. A
+/// Opens the file at `path` to hold a lock on (flock or fcntl), creating it (mode 0600) when missing. A
 /// regular file there is opened as it is. Nothing is waited on and no link is followed: anything
 /// else at `path` (a link, a pipe, a socket, a folder) is removed and a new empty file made in its
 /// place. The descriptor (close-on-exec; the caller closes it, which lets go of any lock on it),

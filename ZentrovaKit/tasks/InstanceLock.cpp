@@ -1,11 +1,11 @@
 #include "tasks/InstanceLock.h"
 
-#include <QFile>
+#include "tasks/Files.h"
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#include <variant>
 
 // The whole file, however long it grows.
 static struct flock wholeFile()
@@ -20,20 +20,12 @@ static struct flock wholeFile()
 
 InstanceLock::InstanceLock(const QString &path)
 {
-    const QByteArray native = QFile::encodeName(path);
-    // Writing is never done, but a write lock needs a descriptor open for writing.
-    const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        m_error = qt_error_string(errno);
+    const std::variant<int, QString> opened = Files::openLockFile(path);
+    if (const QString *failure = std::get_if<QString>(&opened)) {
+        m_error = *failure;
         return;
     }
-    struct stat status {};
-    const int statError = ::fstat(fd, &status) == 0 ? 0 : errno;
-    if (statError != 0 || !S_ISREG(status.st_mode)) {
-        m_error = statError != 0 ? qt_error_string(statError) : QStringLiteral("Not a regular file");
-        ::close(fd);
-        return;
-    }
+    const int fd = std::get<int>(opened);
     // A holder that ends between the refusal and the question leaves the lock free: try again.
     for (int attempt = 0; attempt < 3; ++attempt) {
         struct flock lock = wholeFile();

@@ -3,9 +3,9 @@
 /// program that must run once per user (the background agent, with "agent.lock" in the support
 /// folder) tells that another copy of it already runs.
 ///
-/// The file is opened as every file that others can put in our way: a link at the path is not
-/// followed, a pipe is not waited on, and only a regular file is locked. It is created private to
-/// the user when missing and is never written. The lock is the system's record lock on the whole
+/// The file is opened by Files::openLockFile, as every lock file that others can put in our way: a
+/// link at the path is not followed and a pipe is not waited on; anything but a regular file there
+/// is replaced by one, private to the user, as is a missing file. It is never written. The lock is the system's record lock on the whole
 /// file (fcntl), not a file whose presence means "locked": it ends with its process however that
 /// ends, so a crash leaves no stale lock behind; the system names the process that holds it; and
 /// a child process never inherits it. It belongs to the process rather than to the object: the
@@ -39,8 +39,8 @@ public:
     /// The id of the process that holds the lock when another one does; none when the system did
     /// not name it (it ended while it was asked) and in the other states.
     std::optional<qint64> holder() const { return m_holder; }
-    /// Why the lock could not be taken, in the system's words ("Is a directory", "Not a regular
-    /// file"); empty unless the state is Failed.
+    /// Why the lock could not be taken ("“agent.lock” couldn't be opened: Not a directory.");
+    /// empty unless the state is Failed.
     const QString &error() const { return m_error; }
 
 private:

@@ -75,7 +75,7 @@ private:
 } // namespace
 
 // Only a regular file is locked: a link is not followed (what it names stays as it was, and a
-// dangling one creates nothing), and a pipe or a folder is refused at once.
+// dangling one creates nothing), a pipe is not waited on, and anything but a file is replaced.
 TEST(InstanceLock, onlyARegularFileAtThePathIsLocked)
 {
     QTemporaryDir root;
@@ -88,25 +88,20 @@ TEST(InstanceLock, onlyARegularFileAtThePathIsLocked)
     struct Case {
         const char *name;
         std::function<bool(const QString &path)> make;
-        InstanceLock::State state;
-        QString error;
-        QByteArray inside; // what a locked file holds afterwards
+        QByteArray inside; // what the locked file holds: a file made by the lock is empty
     };
     const Case cases[] = {
-        {"nothing", [](const QString &) { return true; }, InstanceLock::State::Held, {}, ""},
+        {"nothing", [](const QString &) { return true; }, ""},
         {"a file", [](const QString &path) {
              QFile file(path);
              return file.open(QIODevice::WriteOnly) && file.write("kept") == 4;
          },
-         InstanceLock::State::Held, {}, "kept"},
-        {"a link to a file", [&target](const QString &path) { return QFile::link(target, path); },
-         InstanceLock::State::Failed, u"Too many levels of symbolic links"_qs, {}},
-        {"a dangling link", [&root](const QString &path) { return QFile::link(root.filePath(u"nowhere"_qs), path); },
-         InstanceLock::State::Failed, u"Too many levels of symbolic links"_qs, {}},
-        {"a pipe", [](const QString &path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
-         InstanceLock::State::Failed, u"Not a regular file"_qs, {}},
-        {"a folder", [](const QString &path) { return QDir().mkpath(path); }, InstanceLock::State::Failed,
-         u"Is a directory"_qs, {}},
+         "kept"},
+        // Anything else is replaced by a new file: the link, never what it points to.
+        {"a link to a file", [&target](const QString &path) { return QFile::link(target, path); }, ""},
+        {"a dangling link", [&root](const QString &path) { return QFile::link(root.filePath(u"nowhere"_qs), path); }, ""},
+        {"a pipe", [](const QString &path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }, ""},
+        {"a folder", [](const QString &path) { return QDir().mkpath(path + u"/inside"_qs); }, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,25 +112,19 @@ TEST(InstanceLock, onlyARegularFileAtThePathIsLocked)
         }
         const QString path = root.filePath(QString::fromUtf8(c.name) + u".lock"_qs);
         ASSERT_TRUE(c.make(path));
-        const bool existed = QFileInfo(path).isSymLink() || QFileInfo::exists(path);
-        const bool wasLink = QFileInfo(path).isSymLink();
         {
             const InstanceLock lock(path);
-            EXPECT_EQ(lock.state(), c.state);
-            EXPECT_EQ(lock.error(), c.error);
+            EXPECT_EQ(lock.state(), InstanceLock::State::Held);
+            EXPECT_EQ(lock.error(), QString());
             EXPECT_EQ(lock.holder(), std::nullopt);
-            if (c.state == InstanceLock::State::Held) {
-                const OtherProcess other(path);
-                EXPECT_FALSE(other.held()) << "another process is kept out";
-            }
+            const OtherProcess other(path);
+            EXPECT_FALSE(other.held()) << "another process is kept out";
         }
         EXPECT_EQ(contents(target), "someone else's");
         EXPECT_FALSE(QFileInfo::exists(root.filePath(u"nowhere"_qs)));
-        EXPECT_EQ(QFileInfo(path).isSymLink(), wasLink);
-        if (c.state == InstanceLock::State::Held) {
-            EXPECT_EQ(contents(path), c.inside) << "never written";
-        }
-        if (!existed) {
+        EXPECT_TRUE(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+        EXPECT_EQ(contents(path), c.inside) << "never written";
+        if (c.inside.isEmpty()) {
             EXPECT_EQ(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther
                                                        | QFile::WriteOther), 0) << "made private to the user";
         }
