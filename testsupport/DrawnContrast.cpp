@@ -43,9 +43,11 @@ DrawnContrast::Reading DrawnContrast::ofWidget(QWidget *widget, const QRect &are
     QCoreApplication::sendPostedEvents();
     if (!widget->isVisible())
         return {};
-    const QImage image = widget->grab().toImage();
+    // The whole window, so what the widget stands on (a parent's translucent fill) is in the picture.
+    QWidget *window = widget->window();
+    const QImage image = window->grab().toImage();
     const double scale = image.devicePixelRatio();
-    const QRect wanted = area.isEmpty() ? widget->rect() : area;
+    const QRect wanted = (area.isEmpty() ? widget->rect() : area).translated(widget->mapTo(window, QPoint(0, 0)));
     const QRect scaled(qRound(wanted.left() * scale), qRound(wanted.top() * scale), qRound(wanted.width() * scale),
                        qRound(wanted.height() * scale));
     return measure(image, scaled);

@@ -33,8 +33,9 @@ inline constexpr double textThreshold = 1.5;
 /// Reads the text in `area` of `image` (in the image's pixels). An empty area reads nothing.
 Reading measure(const QImage &image, const QRect &area);
 
-/// Lets pending layout run, renders `widget` with grab() and reads `area` (in the widget's
-/// coordinates; its whole rectangle when empty). A widget that is not shown reads nothing.
+/// Lets pending layout run, renders `widget`'s window with grab() and reads `area` of the widget
+/// (in the widget's coordinates; its whole rectangle when empty) as it shows there, on whatever
+/// its parents paint under it. A widget that is not shown reads nothing.
 Reading ofWidget(QWidget *widget, const QRect &area = {});
 
 /// Reads a button's face without its outline, focus frame and rounded corners (its rectangle
