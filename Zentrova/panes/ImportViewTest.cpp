@@ -277,6 +277,12 @@ TEST(ImportView, eachCardShowsItsBundleAndTheButtonFollowsTheChoices)
     EXPECT_NEAR(import->palette().color(QPalette::Active, QPalette::Button).hslHueF(),
                 import->palette().color(QPalette::Active, QPalette::Highlight).hslHueF(), 0.02)
         << "a shade of the accent colour";
+    {
+        SCOPED_TRACE("the Import button's title as drawn");
+        const DrawnContrast::Reading reading = DrawnContrast::ofButton(import);
+        EXPECT_GT(reading.textPixels, 20) << reading;
+        EXPECT_GE(reading.ratio, Tints::textContrast) << reading;
+    }
 
     // Every coloured text of the cards reads on its card: the warnings in orange, the errors in
     // red, the secondary lines (the system orange alone gave 1.6:1).
@@ -329,22 +335,6 @@ TEST(ImportView, eachCardShowsItsBundleAndTheButtonFollowsTheChoices)
 
 // The sheet hands every item, with its choice, and the switch to the model, then closes; the
 // button stays off while the import runs.
-// The Import button's title reads on its face as drawn.
-TEST(ImportView, theImportButtonsTitleReadsAsDrawn)
-{
-    SheetBench s;
-    ASSERT_TRUE(s.writeBundle(ModelBench::task(u"local.pellimore.a"_s, u"A"_s), u"A.pellimore"_s));
-    ASSERT_TRUE(s.writeBundle(ModelBench::task(u"local.pellimore.b"_s, u"B"_s), u"B.pellimore"_s));
-    ImportView *view = s.open();
-    ASSERT_NE(view, nullptr);
-    QPushButton *import = button(view, u"importButton"_s);
-    ASSERT_EQ(import->text(), u"Import 2 Tasks"_s);
-    ASSERT_TRUE(import->isEnabled());
-    const DrawnContrast::Reading reading = DrawnContrast::ofButton(import);
-    EXPECT_GT(reading.textPixels, 20) << reading;
-    EXPECT_GE(reading.ratio, Tints::textContrast) << reading;
-}
-
 TEST(ImportView, importRunsThroughTheModelAndCloses)
 {
     SheetBench s;
