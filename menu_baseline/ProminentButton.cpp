@@ -5,10 +5,13 @@
 #include <QAbstractButton>
 #include <QImage>
 #include <QPainter>
-#include <QPushButton>
+#include <QMap>
+#include <QSet>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QToolButton>
+
+#include <tuple>
 
 // Text of a button's size is not large text: it needs the full contrast.
 static const double titleContrast = 4.5;
@@ -54,13 +57,41 @@ static QList<QColor> drawnFaces(const QAbstractButton *button, const QColor &fil
 
 static double worstContrast(const QList<QColor> &faces, const QColor &text)
 {
-    double worst = 21;
+    // A gradient repeats each colour along its rows: every colour is judged once.
+    QSet<QRgb> colours;
     for (const QColor &face : faces)
-        worst = qMin(worst, Contrast::ratio(face, text));
+        colours.insert(face.rgba());
+    double worst = 21;
+    for (const QRgb face : colours)
+        worst = qMin(worst, Contrast::ratio(QColor::fromRgba(face), text));
     return worst;
 }
 
+// The fills found so far: the views build the same buttons again whenever they rebuild (a detail
+// header for each selected job), and a search draws the face a few dozen times.
+using FillKey = std::tuple<QString, QRgb, QRgb, double, int, int, bool>;
+static QMap<FillKey, QColor> &knownFills()
+{
+    static QMap<FillKey, QColor> fills;
+    return fills;
+}
+
+static QColor searchFill(const QAbstractButton *button, const QColor &accent, const QColor &text, double ratio);
+
 QColor ProminentButton::fill(const QAbstractButton *button, const QColor &accent, const QColor &text, double ratio)
+{
+    const QSize hint = button->sizeHint();
+    const FillKey key{button->style()->name(), accent.rgba(), text.rgba(), ratio, hint.width(), hint.height(),
+                      bool(qobject_cast<const QToolButton *>(button))};
+    const auto known = knownFills().constFind(key);
+    if (known != knownFills().constEnd())
+        return *known;
+    const QColor found = searchFill(button, accent, text, ratio);
+    knownFills().insert(key, found);
+    return found;
+}
+
+static QColor searchFill(const QAbstractButton *button, const QColor &accent, const QColor &text, double ratio)
 {
     const double target = ratio + Contrast::margin;
     const QList<QColor> accentFaces = drawnFaces(button, accent);
@@ -95,6 +126,13 @@ void ProminentButton::apply(QAbstractButton *button)
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         const QColor accent = palette.color(group, QPalette::Highlight);
         QColor text = palette.color(group, QPalette::HighlightedText);
+        if (group == QPalette::Inactive && accent == palette.color(QPalette::Active, QPalette::Highlight)
+            && text == palette.color(QPalette::Active, QPalette::HighlightedText)) {
+            // Most palettes keep the accent when the window is in the background: the same fill.
+            palette.setColor(group, QPalette::Button, palette.color(QPalette::Active, QPalette::Button));
+            palette.setColor(group, QPalette::ButtonText, palette.color(QPalette::Active, QPalette::ButtonText));
+            continue;
+        }
         QColor face = fill(button, accent, text, titleContrast);
         if (!face.isValid()) {
             // No shade of the accent carries this title: the accent stays and the title takes
