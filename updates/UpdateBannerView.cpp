@@ -1,5 +1,6 @@
 #include "updates/UpdateBannerView.h"
 
+#include "menu_baseline/ProminentButton.h"
 #include "menu_baseline/Titles.h"
 #include "updates/UpdateBanner.h"
 
@@ -43,14 +44,6 @@ static void styleAsLink(QPushButton *button)
     button->setCursor(Qt::PointingHandCursor);
     QPalette palette = button->palette();
     palette.setColor(QPalette::ButtonText, palette.color(QPalette::Link));
-    button->setPalette(palette);
-}
-
-static void styleAsProminent(QPushButton *button)
-{
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::Button, palette.color(QPalette::Highlight));
-    palette.setColor(QPalette::ButtonText, palette.color(QPalette::HighlightedText));
     button->setPalette(palette);
 }
 
@@ -224,7 +217,7 @@ UpdateBannerView::UpdateBannerView(UpdateBanner &banner, QWidget *parent)
     m_later = new QPushButton(this);
     m_install = new QPushButton(this);
     styleAsLink(m_whatsNew);
-    styleAsProminent(m_install);
+    ProminentButton::apply(m_install);
     m_whatsNewAction = addCommand("whatsNew", Qt::Key_N, m_whatsNew);
     m_skipAction = addCommand("skip", Qt::Key_S, m_skip);
     m_laterAction = addCommand("later", Qt::Key_L, m_later);
@@ -379,7 +372,7 @@ void UpdateBannerView::openNotes()
     install->setObjectName(u"installFromNotes"_s);
     install->setAutoDefault(false);
     install->setDefault(true);
-    styleAsProminent(install);
+    ProminentButton::apply(install);
     buttons->addWidget(close);
     buttons->addWidget(install);
 

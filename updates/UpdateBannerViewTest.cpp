@@ -3,6 +3,8 @@
 #include "updates/UpdateBannerHost.h"
 #include "updates/UpdateBannerTestSupport.h"
 
+#include "DrawnContrast.h"
+
 #include <QAccessible>
 #include <QAction>
 #include <QDesktopServices>
@@ -282,6 +284,26 @@ TEST_F(UpdateBannerViewTest, thePopoverShowsTheNotesEscapeClosesReturnInstalls)
     settle();
     EXPECT_TRUE(bar.isNull());
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+// Install, on the bar and in the notes' popover, reads on its face as drawn.
+TEST_F(UpdateBannerViewTest, installsTitleReadsAsDrawn)
+{
+    show(testOffer());
+    QTest::mouseClick(button("whatsNew"), Qt::LeftButton);
+    ASSERT_TRUE(bar->showsNotes());
+    const struct {
+        const char *name;
+        QPushButton *button;
+    } cases[] = {{"on the bar", button("install")}, {"in the popover", inPopover<QPushButton>("installFromNotes")}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.button, nullptr);
+        ASSERT_TRUE(c.button->isVisible() && c.button->isEnabled());
+        const DrawnContrast::Reading reading = DrawnContrast::ofButton(c.button);
+        EXPECT_GT(reading.textPixels, 20) << reading;
+        EXPECT_GE(reading.ratio, 4.5) << reading;
+    }
 }
 
 TEST_F(UpdateBannerViewTest, whileInstallingTheBarOffersRestartWithoutSkip)

@@ -1,5 +1,6 @@
 #include "Zentrova/browser/JobListView.h"
 
+#include "DrawnContrast.h"
 #include "Eventually.h"
 #include "TestFiles.h"
 #include "Zentrova/browser/JobTableModel.h"
@@ -9,9 +10,11 @@
 #include "Zentrova/testing/FakeServices.h"
 #include "Zentrova/testing/JobFixtures.h"
 #include "Zentrova/testing/SnapshotBuilder.h"
+#include "Zentrova/widgets/Chip.h"
 #include "Zentrova/widgets/ElidedLabel.h"
 #include "Zentrova/widgets/Stat.h"
 #include "Zentrova/widgets/Symbols.h"
+#include "Zentrova/widgets/TextStyle.h"
 #include "Zentrova/widgets/Tints.h"
 
 #include <QAction>
@@ -215,6 +218,74 @@ TEST_F(JobListViewTest, cellsShowTimesResultsAndTheLabelUnderADifferentName)
         EXPECT_EQ(index.data().toString(), c.text);
         EXPECT_EQ(index.data(Qt::ToolTipRole).toString(), c.text);
         EXPECT_EQ(index.data(Qt::ForegroundRole).value<QColor>(), c.colour);
+    }
+}
+
+// The tinted texts of the table as drawn on their rows: a failed run's result in red on a plain,
+// an alternate and a selected row, the status chip, and the label under a task's name.
+TEST_F(JobListViewTest, tintedCellTextsReadAsDrawnOnTheirRows)
+{
+    SnapshotBuilder jobs(fakes.home(), fakes.now);
+    jobs.task(u"Alpha"_s, Trigger::daily(9, 30), Launchd(), Run::ended(60, 0));
+    for (const QString &label : {u"local.delta"_s, u"local.echo"_s, u"local.foxtrot"_s})
+        jobs.job(label, Ownership::Mine, jobs.userAgents(), u"<key>RunAtLoad</key><true/>"_s, Launchd::exited(1));
+    model.setSnapshot(jobs.snapshot());
+    show();
+    QTableView *table = view.table();
+    ASSERT_TRUE(table->alternatingRowColors());
+    const auto cellArea = [&](int row, int column) { return table->visualRect(view.tableModel()->index(row, column)).adjusted(1, 1, -1, -1); };
+    const auto failedRows = [&] {
+        QList<int> rows;
+        for (int row = 0; row < view.tableModel()->rowCount(); ++row) {
+            if (cell(row, JobTableModel::LastResultColumn) == u"Failed (exit 1)"_s)
+                rows.append(row);
+        }
+        return rows;
+    };
+    const QList<int> failed = failedRows();
+    ASSERT_EQ(failed.size(), 3);
+
+    struct Case {
+        QString name;
+        int row;
+        int column;
+        bool selected;
+    };
+    QList<Case> cases;
+    bool plain = false, alternate = false;
+    for (const int row : failed) {
+        (row % 2 ? alternate : plain) = true;
+        cases.append({u"a failed result on row "_s + QString::number(row), row, int(JobTableModel::LastResultColumn), false});
+        cases.append({u"the status chip on row "_s + QString::number(row), row, int(JobTableModel::StatusColumn), false});
+    }
+    ASSERT_TRUE(plain && alternate) << "failed runs on plain and alternate rows";
+    cases.append({u"a failed result, selected"_s, failed.first(), int(JobTableModel::LastResultColumn), true});
+    cases.append({u"the label under a name"_s, rowNamed(u"Alpha"_s), int(JobTableModel::NameColumn), false});
+
+    const QFont caption = TextStyles::font(TextStyle::Caption, table->font());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString path = view.tableModel()->rows().at(c.row).entry.path;
+        model.setSelection(c.selected ? std::optional<QString>(path) : std::nullopt);
+        ASSERT_EQ(table->selectionModel()->isRowSelected(c.row, {}), c.selected);
+        QRect area = cellArea(c.row, c.column);
+        QFont font = table->font();
+        if (c.column == JobTableModel::StatusColumn) {
+            // The capsule alone, not the row beside it.
+            const QSize capsule = Chip::sizeFor(Chip::fontFor(table->font()), cell(c.row, c.column), true);
+            area = QRect(area.left() + 4, area.center().y() - capsule.height() / 2, capsule.width(), capsule.height());
+            font = Chip::fontFor(table->font());
+        } else if (c.column == JobTableModel::NameColumn) {
+            // The label's line under the name's: the bottom line of the two, centred in the row.
+            const int name = QFontMetrics(table->font()).height();
+            const int label = QFontMetrics(caption).height();
+            const int top = area.top() + (area.height() - (name + 1 + label)) / 2 + name + 1;
+            area = QRect(area.left(), top, area.width(), label);
+            font = caption;
+        }
+        const DrawnContrast::Reading reading = DrawnContrast::ofWidget(table->viewport(), area);
+        EXPECT_GT(reading.textPixels, 20) << reading;
+        EXPECT_GE(reading.ratio, Tints::requiredContrast(font)) << reading;
     }
 }
 

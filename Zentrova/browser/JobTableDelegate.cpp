@@ -5,8 +5,10 @@
 #include "Zentrova/widgets/ElidedLabel.h"
 #include "Zentrova/widgets/TextStyle.h"
 #include "Zentrova/widgets/Tints.h"
+#include "menu_baseline/Contrast.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QPainter>
 
 static const int cellPadding = 4;
@@ -47,40 +49,80 @@ static void drawLines(QPainter *painter, const QRect &area, const QList<QPair<QS
     }
 }
 
-// The opaque colour a cell's content stands on, as the style fills it.
-static QColor cellBackground(const QStyleOptionViewItem &option)
+// Paints the cell's background and selection, without its text, as the style does, and gives the
+// opaque colour the content then stands on: the middle colour of what was painted. A style may
+// paint more than the palette says (a keyboard focus frame tinted with the highlight), so the
+// colour is read from the painting itself.
+static QColor paintBackground(QPainter *painter, QStyleOptionViewItem item, const QWidget *widget)
 {
-    const QPalette &palette = option.palette;
-    if (option.state & QStyle::State_Selected)
-        return palette.color(QPalette::Highlight);
-    QColor colour = option.features & QStyleOptionViewItem::Alternate ? palette.color(QPalette::AlternateBase)
-                                                                      : palette.color(QPalette::Base);
-    if (option.backgroundBrush.style() != Qt::NoBrush)
-        colour = Tints::blended(option.backgroundBrush.color(), colour);
+    item.text.clear();
+    item.icon = QIcon();
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    const QRect rect = item.rect;
+    const double scale = painter->device()->devicePixelRatioF();
+    QImage image(rect.size() * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    // What the view paints under the cell (its base, an alternate row's colour), then the cell.
+    image.fill(item.palette.color(QPalette::Base));
+    {
+        QPainter cell(&image);
+        cell.translate(-rect.topLeft());
+        style->drawPrimitive(QStyle::PE_PanelItemViewRow, &item, &cell, widget);
+        style->drawControl(QStyle::CE_ItemViewItem, &item, &cell, widget);
+    }
+    painter->drawImage(rect.topLeft(), image);
+    // Every other pixel in both directions is plenty for the middle of a filled cell.
+    QList<QColor> pixels;
+    for (int y = 0; y < image.height(); y += 2) {
+        for (int x = 0; x < image.width(); x += 2)
+            pixels.append(image.pixelColor(x, y));
+    }
+    QColor colour = Contrast::middle(pixels);
     colour.setAlpha(255);
     return colour;
+}
+
+// Whether `colour` is one of the palette's plain text colours rather than a tint.
+static bool isPlainText(const QColor &colour, const QPalette &palette)
+{
+    return colour == Tints::primary(palette) || colour == Tints::secondary(palette);
 }
 
 void JobTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const int column = index.column();
-    if (column != JobTableModel::StatusColumn && column != JobTableModel::NameColumn
-        && column != JobTableModel::ScheduleColumn) {
-        QStyledItemDelegate::paint(painter, option, index);
-        return;
-    }
+    const QWidget *widget = option.widget;
+    const bool selected = option.state & QStyle::State_Selected;
     QStyleOptionViewItem item = option;
     initStyleOption(&item, index);
-    // The cell's background and selection, without its text.
-    item.text.clear();
-    const QWidget *widget = option.widget;
-    QStyle *style = widget ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+    if (column != JobTableModel::StatusColumn && column != JobTableModel::NameColumn
+        && column != JobTableModel::ScheduleColumn) {
+        const QVariant foreground = index.data(Qt::ForegroundRole);
+        if (!foreground.canConvert<QColor>() || isPlainText(foreground.value<QColor>(), option.palette)) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        // A tinted text, in the tint made readable on what it stands on, where the style puts a
+        // cell's text.
+        const QColor ink = Tints::readable(foreground.value<QColor>(), paintBackground(painter, item, widget),
+                                           Tints::requiredContrast(item.font));
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect textArea = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget).adjusted(margin, 0, -margin, 0);
+        painter->save();
+        painter->setClipRect(option.rect);
+        painter->setFont(item.font);
+        painter->setPen(ink);
+        painter->drawText(textArea, int(item.displayAlignment) | Qt::TextSingleLine,
+                          QFontMetrics(item.font).elidedText(item.text, item.textElideMode, textArea.width()));
+        painter->restore();
+        return;
+    }
+    const QColor behind = paintBackground(painter, item, widget);
 
     const QRect area = option.rect.adjusted(cellPadding, 0, -cellPadding, 0);
-    const bool selected = option.state & QStyle::State_Selected;
     const QColor primary = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
-    const QColor secondary = selected ? primary : Tints::readable(Tints::secondary(option.palette), cellBackground(item));
+    const QColor secondary = selected ? primary : Tints::readable(Tints::secondary(option.palette), behind);
     const QString text = index.data(Qt::DisplayRole).toString();
     painter->save();
     painter->setClipRect(option.rect);
@@ -90,7 +132,7 @@ void JobTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         const std::optional<QColor> background =
             selected ? std::optional<QColor>(Tints::faded(option.palette.color(QPalette::Base), 0.9)) : std::nullopt;
         Chip::paint(painter, area, Chip::fontFor(option.font), text, index.data(JobTableModel::SymbolRole).toString(), tint,
-                    cellBackground(item), background);
+                    behind, background);
     } else if (column == JobTableModel::NameColumn) {
         QList<QPair<QString, QFont>> lines{{QFontMetrics(option.font).elidedText(text, Qt::ElideRight, area.width()), option.font}};
         const QString label = index.data(JobTableModel::LabelRole).toString();

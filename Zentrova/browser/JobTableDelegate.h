@@ -2,7 +2,10 @@
 /// Draws the job table's cells that are more than one line of text: the status as a Chip, the
 /// name with the label under it in the caption font and the secondary colour (only when the
 /// model gives a label), and the schedule on up to two lines. Every text is drawn plain and cut
-/// with an ellipsis to its cell. Other columns are drawn as Qt draws them, on one line.
+/// with an ellipsis to its cell. Other columns are drawn as Qt draws them, on one line; a text the
+/// model tints (a failed run's result in red) in the tint made readable on its row. Every colour
+/// is chosen against the row's background as the style really paints it (plain, alternate,
+/// selected, with the keyboard focus's frame).
 ///
 /// Example: table->setItemDelegate(new JobTableDelegate(table));
 

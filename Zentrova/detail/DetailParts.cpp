@@ -66,18 +66,6 @@ QToolButton *DetailParts::button(QAction *action, QWidget *parent, bool borderle
     return button;
 }
 
-void DetailParts::makeProminent(QAbstractButton *button)
-{
-    button->setProperty("prominent", true);
-    QPalette palette = button->palette();
-    // A disabled button keeps the plain disabled look, so it never reads as one that can be pressed.
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::Button, palette.color(group, QPalette::Highlight));
-        palette.setColor(group, QPalette::ButtonText, palette.color(group, QPalette::HighlightedText));
-    }
-    button->setPalette(palette);
-}
-
 QAction *DetailParts::action(const QString &name, const QString &text, const std::optional<QString> &symbol,
                              QWidget *parent)
 {

@@ -1,9 +1,9 @@
 #pragma once
 /// The small widgets the job detail's header and tabs, and the tool panes, are made of, styled
 /// alike: plain labels (ElidedLabel) and selectable text (SelectableText) in a text style and
-/// colour, monospaced fonts, a symbol drawn in a tint, a button for a named command (prominent
-/// when asked), and a vertical stack to put them in; and the retiring of widgets a view rebuilds.
-/// Every text goes in as plain text.
+/// colour, monospaced fonts, a symbol drawn in a tint, a button for a named command (made
+/// prominent with ProminentButton::apply), and a vertical stack to put them in; and the retiring
+/// of widgets a view rebuilds. Every text goes in as plain text.
 ///
 /// Example:
 ///     auto *note = DetailParts::label(DetailTexts::readOnlyNote(), TextStyle::Caption, parent,
@@ -19,7 +19,6 @@
 #include <optional>
 
 class ElidedLabel;
-class QAbstractButton;
 class QAction;
 class QLabel;
 class QLayout;
@@ -43,9 +42,6 @@ QFont monospaced(TextStyle style, const QFont &body);
 QLabel *symbol(const QString &name, int size, const QColor &tint, QWidget *parent);
 /// A button showing `action` (its text, and its icon when it has one); borderless when asked.
 QToolButton *button(QAction *action, QWidget *parent, bool borderless = false);
-/// Styles `button` as the platform's prominent button: filled with the accent colour, its text
-/// in the highlighted text colour; its "prominent" property is set.
-void makeProminent(QAbstractButton *button);
 /// A named action with `text` and, when given, the symbol; it is owned by `parent`.
 QAction *action(const QString &name, const QString &text, const std::optional<QString> &symbol, QWidget *parent);
 /// A widget holding a vertical stack with no margins and `spacing` between its items, filling

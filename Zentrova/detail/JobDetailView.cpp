@@ -1,5 +1,6 @@
 #include "Zentrova/detail/JobDetailView.h"
 
+#include "menu_baseline/ProminentButton.h"
 #include "menu_baseline/Titles.h"
 #include "Zentrova/browser/StatusPresentation.h"
 #include "Zentrova/detail/ChecksTab.h"
@@ -17,11 +18,14 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -216,7 +220,17 @@ QWidget *JobDetailView::makeHeader(const JobRow &row)
         runNow->setEnabled(row.enabled && row.loaded.has_value());
         connect(runNow, &QAction::triggered, this, [this, row] { m_model.runNow(row); });
         QToolButton *runButton = DetailParts::button(runNow, header);
-        DetailParts::makeProminent(runButton);
+        ProminentButton::apply(runButton);
+        // On the filled face the symbol takes the title's colour, as the platform draws it: the
+        // theme's dark symbol would vanish there. Turned off, it greys with the plain look.
+        const QPalette colours = runButton->palette();
+        const int symbolSize = runButton->iconSize().width();
+        QIcon symbol;
+        for (const auto &[group, mode] : {std::pair{QPalette::Active, QIcon::Normal}, std::pair{QPalette::Disabled, QIcon::Disabled}})
+            symbol.addPixmap(Tints::symbolPixmap(u"play.fill"_s, symbolSize, colours.color(group, QPalette::ButtonText),
+                                                 devicePixelRatioF()),
+                             mode);
+        runNow->setIcon(symbol);
         line->addWidget(runButton, 0, Qt::AlignTop);
         if (AppModel::offersTaskActions(row)) {
             QAction *edit = DetailParts::action(u"detailEdit"_s, u"Edit"_s, u"pencil"_s, header);

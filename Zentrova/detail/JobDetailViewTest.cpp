@@ -3,6 +3,7 @@
 #include "Zentrova/detail/JobDetailView.h"
 
 #include "Eventually.h"
+#include "DrawnContrast.h"
 #include "Screenshot.h"
 #include "TestFiles.h"
 #include "Zentrova/detail/ChecksTab.h"
@@ -31,6 +32,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gmock/gmock.h>
@@ -293,6 +295,30 @@ TEST_F(DetailViewTest, ownershipChipsHaveTheirSymbols)
         EXPECT_EQ(JobDetailView::ownershipSymbol(c.ownership), QString::fromLatin1(c.symbol));
         EXPECT_TRUE(Symbols::isKnown(JobDetailView::ownershipSymbol(c.ownership)));
     }
+}
+
+// Run Now's title and symbol read on its face as drawn; turned off, it keeps the look of the
+// plain buttons beside it, so it does not read as pressable.
+TEST_F(DetailViewTest, runNowsTitleAndSymbolReadAsDrawn)
+{
+    show(addBackUpPhotos(), std::nullopt);
+    auto *runNow = find<QToolButton>(u"detailRunNowButton"_s);
+    ASSERT_NE(runNow, nullptr);
+    ASSERT_TRUE(runNow->isEnabled());
+    // The title beside the symbol: the symbol's own pixels are not text.
+    QCoreApplication::sendPostedEvents();
+    const int symbol = runNow->iconSize().width() + 6;
+    const DrawnContrast::Reading reading =
+        DrawnContrast::ofWidget(runNow, runNow->rect().adjusted(symbol, 3, -3, -3));
+    EXPECT_GT(reading.textPixels, 20) << reading;
+    EXPECT_GE(reading.ratio, Tints::textContrast) << reading;
+    // The symbol before it stands out from the face as a graphic must (3:1).
+    const DrawnContrast::Reading symbolReading =
+        DrawnContrast::ofWidget(runNow, QRect(3, 3, symbol - 3, runNow->height() - 6));
+    EXPECT_GT(symbolReading.textPixels, 10) << symbolReading;
+    EXPECT_GE(symbolReading.ratio, 3.0) << symbolReading;
+    EXPECT_EQ(runNow->palette().color(QPalette::Disabled, QPalette::Button),
+              find<QToolButton>(u"detailEditButton"_s)->palette().color(QPalette::Disabled, QPalette::Button));
 }
 
 TEST_F(DetailViewTest, runNowAndEditCallTheModel)

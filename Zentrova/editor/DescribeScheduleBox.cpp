@@ -1,5 +1,6 @@
 #include "Zentrova/editor/DescribeScheduleBox.h"
 
+#include "menu_baseline/ProminentButton.h"
 #include "text/Text.h"
 #include "Zentrova/browser/DateTexts.h"
 #include "Zentrova/detail/DetailParts.h"
@@ -146,11 +147,7 @@ DescribeScheduleBox::DescribeScheduleBox(AppModel &model, ScheduleDescriber &des
     m_caption->setFont(TextStyles::font(TextStyle::Caption, font()));
     Tints::paintText(m_caption, Tints::secondary(palette()));
     auto *useButton = DetailParts::button(m_useAction, m_card);
-    // The prominent button: filled with the accent colour.
-    QPalette prominent = useButton->palette();
-    prominent.setColor(QPalette::Button, prominent.color(QPalette::Highlight));
-    prominent.setColor(QPalette::ButtonText, prominent.color(QPalette::HighlightedText));
-    useButton->setPalette(prominent);
+    ProminentButton::apply(useButton);
     actionRow->addWidget(m_caption);
     actionRow->addStretch(1);
     actionRow->addWidget(DetailParts::button(m_dismissAction, m_card));

@@ -5,8 +5,10 @@
 #include "Zentrova/model/AppModel.h"
 #include "Zentrova/testing/FakeServices.h"
 #include "Zentrova/widgets/Symbols.h"
+#include "Zentrova/widgets/Tints.h"
 
 #include "Screenshot.h"
+#include "DrawnContrast.h"
 
 #include <QAction>
 #include <QDialog>
@@ -176,6 +178,28 @@ TEST_F(BoxFixture, theCardShowsTheProposalReadByTheRules)
     child<QAction>("dismissProposal")->trigger();
     EXPECT_FALSE(shows("proposalCard"));
     EXPECT_EQ(written.count(), 0);
+}
+
+// The card's Use button and its secondary lines read on the card as drawn.
+TEST_F(BoxFixture, theCardsButtonAndCaptionsReadAsDrawn)
+{
+    typeAndPropose(u"every weekday at 7:30"_s);
+    waitUntilIdle();
+    ASSERT_TRUE(shows("proposalCard"));
+    const struct {
+        const char *name;
+        bool isButton;
+    } cases[] = {{"useScheduleButton", true}, {"proposalCaption", false}, {"proposalFooter", false},
+                 {"proposalNextRuns", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget *widget = child<QWidget>(c.name);
+        ASSERT_TRUE(widget && widget->isVisible());
+        const DrawnContrast::Reading reading =
+            c.isButton ? DrawnContrast::ofButton(widget) : DrawnContrast::ofWidget(widget);
+        EXPECT_GT(reading.textPixels, 20) << reading;
+        EXPECT_GE(reading.ratio, c.isButton ? Tints::textContrast : Tints::requiredContrast(widget->font())) << reading;
+    }
 }
 
 TEST_F(BoxFixture, aProposalTheModelPickedSaysSoAndShowsNoRunsForAnInterval)

@@ -3,6 +3,7 @@
 #include "launchd/Brand.h"
 #include "launchd/Shell.h"
 #include "launchd/Words.h"
+#include "menu_baseline/ProminentButton.h"
 #include "menu_baseline/Titles.h"
 #include "text/Text.h"
 #include "Zentrova/browser/DateTexts.h"
@@ -650,7 +651,7 @@ QWidget *TaskEditor::buildFooter()
     m_saveButton = new QPushButton(m_saveAction->text(), footer);
     m_saveButton->setObjectName(u"saveButton"_s);
     m_saveButton->setDefault(true);
-    DetailParts::makeProminent(m_saveButton);
+    ProminentButton::apply(m_saveButton);
     connect(m_saveButton, &QPushButton::clicked, m_saveAction, &QAction::trigger);
     connect(m_saveAction, &QAction::changed, m_saveButton, [this] { m_saveButton->setEnabled(m_saveAction->isEnabled()); });
     row->addWidget(cancel);

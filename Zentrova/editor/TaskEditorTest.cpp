@@ -14,6 +14,7 @@
 #include "Zentrova/widgets/Symbols.h"
 #include "Zentrova/widgets/Tints.h"
 
+#include "DrawnContrast.h"
 #include "Screenshot.h"
 
 #include <QAction>
@@ -197,17 +198,41 @@ TEST_F(EditorFixture, newAndExistingTasksNameTheirSheetAndSaveButton)
         EXPECT_EQ(child<QAction>(u"saveTask"_s)->text(), QString::fromUtf8(c.save));
         EXPECT_EQ(child<QPushButton>(u"saveButton"_s)->text(), QString::fromUtf8(c.save));
         EXPECT_TRUE(child<QPushButton>(u"saveButton"_s)->isDefault());
-        // The bordered prominent style: filled with the accent colour while it can be pressed.
+        // The bordered prominent style: filled with the accent colour (a shade of it dark enough for
+        // its title) while it can be pressed.
         const QPushButton *save = child<QPushButton>(u"saveButton"_s);
         EXPECT_TRUE(save->property("prominent").toBool());
-        EXPECT_EQ(save->palette().color(QPalette::Active, QPalette::Button),
-                  save->palette().color(QPalette::Active, QPalette::Highlight));
+        EXPECT_NEAR(save->palette().color(QPalette::Active, QPalette::Button).hslHueF(),
+                    save->palette().color(QPalette::Active, QPalette::Highlight).hslHueF(), 0.02);
+        EXPECT_LE(save->palette().color(QPalette::Active, QPalette::Button).lightness(),
+                  save->palette().color(QPalette::Active, QPalette::Highlight).lightness());
         EXPECT_NE(save->palette().color(QPalette::Disabled, QPalette::Button),
                   save->palette().color(QPalette::Disabled, QPalette::Highlight));
         EXPECT_EQ(text(u"editorSubtitle"_s),
                   u"Pellimore writes a plain launchd plist in ~/Library/LaunchAgents and loads it."_s);
         EXPECT_EQ(editor->size(), QSize(640, 720));
         EXPECT_EQ(editor->windowModality(), Qt::WindowModal);
+    }
+}
+
+// The save button's title reads on its face as drawn, for a new task and an edited one.
+TEST_F(EditorFixture, theSaveButtonsTitleReadsAsDrawn)
+{
+    const struct {
+        bool isEdit;
+        const char *save;
+    } cases[] = {{false, "Create Task"}, {true, "Save"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.save);
+        open(EditorRequest::make(newTask(), c.isEdit ? std::optional<JobEntry>(JobEntry{}) : std::nullopt));
+        retype(u"name"_s, u"Read the title"_s);
+        retype(u"path"_s, u"/bin/echo"_s);
+        QPushButton *save = child<QPushButton>(u"saveButton"_s);
+        ASSERT_TRUE(save->isEnabled());
+        ASSERT_EQ(save->text(), QString::fromUtf8(c.save));
+        const DrawnContrast::Reading reading = DrawnContrast::ofButton(save);
+        EXPECT_GT(reading.textPixels, 20) << reading;
+        EXPECT_GE(reading.ratio, Tints::textContrast) << reading;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Zentrova/panes/AgentView.h"
 
 #include "launchd/Brand.h"
+#include "menu_baseline/ProminentButton.h"
 #include "menu_baseline/Titles.h"
 #include "ondevice_model/AIUnavailableReason.h"
 #include "Zentrova/browser/PaneHeader.h"
@@ -257,7 +258,7 @@ void AgentView::updateAgent()
     auto *mainButton = new QPushButton(Titles::literal(text(state.button)));
     mainButton->setObjectName(u"agentMainButton"_s);
     if (state.prominent)
-        DetailParts::makeProminent(mainButton);
+        ProminentButton::apply(mainButton);
     connect(mainButton, &QPushButton::clicked, this, [this, button = state.button] {
         switch (button) {
         case MainButton::TurnOn: m_model.turnAgentOn(); break;

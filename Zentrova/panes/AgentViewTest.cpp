@@ -1,6 +1,7 @@
 #include "Zentrova/panes/AgentView.h"
 
 #include "Eventually.h"
+#include "DrawnContrast.h"
 #include "TestFiles.h"
 #include "Zentrova/browser/PaneHeader.h"
 #include "Zentrova/detail/PathLine.h"
@@ -141,6 +142,31 @@ TEST_F(AgentViewTest, eachStateHasItsWordTintTextAndButtons)
         // Only the current state's card is in the pane.
         EXPECT_EQ(view.findChildren<Card *>(u"agentCard"_s).size(), 1);
     }
+}
+
+// In every state that shows it, the prominent main button's title reads on its face as drawn.
+TEST_F(AgentViewTest, theProminentButtonsTitleReadsAsDrawn)
+{
+    view.resize(view.width(), qMax(view.height(), view.sizeHint().height()));
+    int prominent = 0;
+    for (const StateCase &c : kStates) {
+        if (!c.prominent)
+            continue;
+        SCOPED_TRACE(c.name);
+        model.setSnapshot(agentListed(c.running));
+        model.setAgentState(c.state);
+        auto *button = find<QPushButton>("agentMainButton", find<Card>("agentCard"));
+        ASSERT_TRUE(button);
+        ASSERT_EQ(button->text(), QString::fromUtf8(c.button));
+        // The card is rebuilt for the state: it takes its place once shown, at its full height
+        // (the pane stands in a scroll area in the window).
+        ASSERT_EVENTUALLY(button->isVisible() && button->height() >= button->sizeHint().height());
+        const DrawnContrast::Reading reading = DrawnContrast::ofButton(button);
+        EXPECT_GT(reading.textPixels, 20) << reading;
+        EXPECT_GE(reading.ratio, Tints::textContrast) << reading;
+        ++prominent;
+    }
+    EXPECT_EQ(prominent, 3);
 }
 
 TEST_F(AgentViewTest, theButtonsCallTheModelAndTheLoginItemService)

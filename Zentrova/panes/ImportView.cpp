@@ -1,5 +1,6 @@
 #include "Zentrova/panes/ImportView.h"
 
+#include "menu_baseline/ProminentButton.h"
 #include "Zentrova/detail/DetailParts.h"
 #include "Zentrova/model/AppModel.h"
 #include "Zentrova/model/ImportReview.h"
@@ -102,7 +103,7 @@ ImportView::ImportView(AppModel &model, ImportRequest request, QWidget *parent)
     m_import = new QPushButton(this);
     m_import->setObjectName(u"importButton"_s);
     m_import->setDefault(true);
-    DetailParts::makeProminent(m_import);
+    ProminentButton::apply(m_import);
     connect(m_import, &QPushButton::clicked, this, &ImportView::importClicked);
     footer->addWidget(m_import);
     stack->addLayout(footer);

@@ -15,9 +15,11 @@
 #include "Zentrova/widgets/ElidedLabel.h"
 #include "Zentrova/widgets/Symbols.h"
 #include "Zentrova/widgets/Tints.h"
+#include "menu_baseline/Contrast.h"
 #include "text/Text.h"
 
 #include "Screenshot.h"
+#include "DrawnContrast.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -272,8 +274,15 @@ TEST(ImportView, eachCardShowsItsBundleAndTheButtonFollowsTheChoices)
     EXPECT_TRUE(import->isEnabled());
     EXPECT_TRUE(import->isDefault());
     EXPECT_TRUE(import->property("prominent").toBool()) << "the bordered prominent style";
-    EXPECT_EQ(import->palette().color(QPalette::Active, QPalette::Button),
-              import->palette().color(QPalette::Active, QPalette::Highlight));
+    EXPECT_NEAR(import->palette().color(QPalette::Active, QPalette::Button).hslHueF(),
+                import->palette().color(QPalette::Active, QPalette::Highlight).hslHueF(), 0.02)
+        << "a shade of the accent colour";
+    {
+        SCOPED_TRACE("the Import button's title as drawn");
+        const DrawnContrast::Reading reading = DrawnContrast::ofButton(import);
+        EXPECT_GT(reading.textPixels, 20) << reading;
+        EXPECT_GE(reading.ratio, Tints::textContrast) << reading;
+    }
 
     // Every coloured text of the cards reads on its card: the warnings in orange, the errors in
     // red, the secondary lines (the system orange alone gave 1.6:1).
@@ -284,7 +293,7 @@ TEST(ImportView, eachCardShowsItsBundleAndTheButtonFollowsTheChoices)
                 SCOPED_TRACE(name.toStdString());
                 const QColor behind = Tints::blended(card->property(Tints::fillProperty).value<QColor>(),
                                                      view->palette().color(QPalette::Window));
-                EXPECT_GE(Tints::contrast(text->palette().color(QPalette::WindowText), behind),
+                EXPECT_GE(Contrast::ratio(text->palette().color(QPalette::WindowText), behind),
                           Tints::requiredContrast(text->font()));
                 ++coloured;
             }

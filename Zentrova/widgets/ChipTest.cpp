@@ -1,10 +1,13 @@
 #include "Zentrova/widgets/Chip.h"
 
 #include "Zentrova/browser/StatusPresentation.h"
+#include "Zentrova/widgets/Card.h"
 #include "Zentrova/widgets/ElidedLabel.h"
 #include "Zentrova/widgets/Symbols.h"
 #include "Zentrova/widgets/Tints.h"
+#include "menu_baseline/Contrast.h"
 
+#include "DrawnContrast.h"
 #include "Screenshot.h"
 
 #include <QApplication>
@@ -12,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QPainter>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <gmock/gmock.h>
 
@@ -83,7 +88,7 @@ TEST(Chip, everyChipsTextReadsOnItsBackground)
             SCOPED_TRACE(std::string(t.name) + " " + t.tint.name().toStdString() + " on " + b.name);
             const QColor capsule = Tints::blended(b.capsule.value_or(Tints::faded(t.tint, 0.12)), b.colour);
             const QColor text = Chip::foreground(font, t.tint, b.colour, b.capsule);
-            EXPECT_GE(Tints::contrast(text, capsule), Tints::textContrast);
+            EXPECT_GE(Contrast::ratio(text, capsule), Tints::textContrast);
             EXPECT_EQ(text.alpha(), 255);
         }
     }
@@ -104,8 +109,46 @@ TEST(Chip, paintsItsTextInTheReadableColour)
     double strongest = 1;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x)
-            strongest = qMax(strongest, Tints::contrast(image.pixelColor(x, y), capsule));
+            strongest = qMax(strongest, Contrast::ratio(image.pixelColor(x, y), capsule));
     }
-    EXPECT_LE(strongest, Tints::contrast(Chip::foreground(font, Tints::orange(), behind), capsule) + 0.01);
-    EXPECT_GT(strongest, Tints::contrast(Tints::orange(), capsule) + 1.5) << "darker than the bare tint";
+    EXPECT_LE(strongest, Contrast::ratio(Chip::foreground(font, Tints::orange(), behind), capsule) + 0.01);
+    EXPECT_GT(strongest, Contrast::ratio(Tints::orange(), capsule) + 1.5) << "darker than the bare tint";
+}
+
+// Each status chip as drawn, on the window and inside a tinted card: its text, antialiased on the
+// translucent capsule, still reads.
+TEST(Chip, everyStatusChipReadsAsDrawn)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *plainRow = new QWidget(&window);
+    auto *plainLayout = new QHBoxLayout(plainRow);
+    auto *cardRow = new QWidget;
+    auto *cardLayout = new QHBoxLayout(cardRow);
+    layout->addWidget(plainRow);
+    layout->addWidget(new Card(u"Status"_s, std::nullopt, Tints::orange(), cardRow, &window));
+    struct Case {
+        QString where;
+        Chip *chip;
+    };
+    QList<Case> cases;
+    for (const RowStatus status : {RowStatus::Broken, RowStatus::Failed, RowStatus::NotLoaded, RowStatus::Off,
+                                   RowStatus::Running, RowStatus::Ready}) {
+        const QColor tint = StatusPresentation::tint(status, window.palette());
+        const QString text = StatusPresentation::text(status);
+        auto *onWindow = new Chip(text, StatusPresentation::symbol(status), tint, plainRow);
+        plainLayout->addWidget(onWindow);
+        auto *onCard = new Chip(text, StatusPresentation::symbol(status), tint, cardRow);
+        cardLayout->addWidget(onCard);
+        cases.append({text + u" on the window"_s, onWindow});
+        cases.append({text + u" on a card"_s, onCard});
+    }
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.where.toStdString());
+        const DrawnContrast::Reading reading = DrawnContrast::ofWidget(c.chip);
+        EXPECT_GT(reading.textPixels, 20) << reading;
+        EXPECT_GE(reading.ratio, Tints::textContrast) << reading;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "Zentrova/widgets/ElidedLabel.h"
 #include "Zentrova/widgets/Tints.h"
+#include "menu_baseline/Contrast.h"
 
 #include <QHBoxLayout>
 #include <QTest>
@@ -51,7 +52,7 @@ TEST(Stat, valueAndCaptionReadOnTheTintedBox)
             SCOPED_TRACE(name);
             const auto *label = stat->findChild<ElidedLabel *>(QString::fromLatin1(name));
             ASSERT_NE(label, nullptr);
-            EXPECT_GE(Tints::contrast(label->palette().color(QPalette::WindowText), box),
+            EXPECT_GE(Contrast::ratio(label->palette().color(QPalette::WindowText), box),
                       Tints::requiredContrast(label->font()));
         }
     }

@@ -1,13 +1,13 @@
 #include "Zentrova/widgets/Tints.h"
 
 #include "Zentrova/widgets/Symbols.h"
+#include "menu_baseline/Contrast.h"
 
 #include <QEvent>
 #include <QIcon>
 #include <QImage>
 #include <QWidget>
 
-#include <cmath>
 
 // The platform's system colours in their light appearance.
 QColor Tints::red() { return QColor(0xff, 0x3b, 0x30); }
@@ -47,22 +47,6 @@ double Tints::requiredContrast(const QFont &font)
     return large ? largeTextContrast : textContrast;
 }
 
-double Tints::luminance(const QColor &color)
-{
-    const auto linear = [](float channel) {
-        return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-    };
-    const QColor rgb = color.toRgb();
-    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
-}
-
-double Tints::contrast(const QColor &first, const QColor &second)
-{
-    const double a = luminance(first);
-    const double b = luminance(second);
-    return (qMax(a, b) + 0.05) / (qMin(a, b) + 0.05);
-}
-
 QColor Tints::blended(const QColor &over, const QColor &under)
 {
     const QColor top = over.toRgb();
@@ -77,14 +61,21 @@ QColor Tints::blended(const QColor &over, const QColor &under)
                             mix(top.blueF(), bottom.blueF()), whole);
 }
 
+// How the text comes out: its antialiased stems are the colour partly over the background.
+static double drawnContrast(const QColor &ink, const QColor &background)
+{
+    return Contrast::ratio(Tints::blended(Tints::faded(ink, Tints::inkCoverage), background), background);
+}
+
 QColor Tints::readable(const QColor &tint, const QColor &background, double ratio)
 {
+    const double aim = ratio + Contrast::margin;
     const QColor shown = blended(tint, background);
-    if (contrast(shown, background) >= ratio)
+    if (drawnContrast(shown, background) >= aim)
         return shown;
     // Search the lightness between the shown colour and black (or white) for the one nearest the
     // tint that still reads; hue and saturation stay.
-    const bool darken = contrast(Qt::black, background) >= contrast(Qt::white, background);
+    const bool darken = Contrast::ratio(Qt::black, background) >= Contrast::ratio(Qt::white, background);
     const QColor hsl = shown.toHsl();
     float near = hsl.lightnessF();
     float far = darken ? 0.0f : 1.0f;
@@ -93,7 +84,7 @@ QColor Tints::readable(const QColor &tint, const QColor &background, double rati
     };
     for (int step = 0; step < 24; ++step) {
         const float middle = (near + far) / 2;
-        if (contrast(at(middle), background) >= ratio)
+        if (drawnContrast(at(middle), background) >= aim)
             far = middle;
         else
             near = middle;

@@ -42,17 +42,18 @@ inline constexpr double textContrast = 4.5;
 inline constexpr double largeTextContrast = 3.0;
 double requiredContrast(const QFont &font);
 
-/// The relative luminance of a colour as the web's accessibility guidelines define it (0 black
-/// to 1 white); its alpha is ignored.
-double luminance(const QColor &color);
-/// The contrast ratio of two colours, 1 (none) to 21 (black on white); alphas are ignored.
-double contrast(const QColor &first, const QColor &second);
 /// `over` painted on `under`, as the eye sees it: opaque when `under` is.
 QColor blended(const QColor &over, const QColor &under);
 
+/// The fraction of a pixel the stem of a small letter covers, as glyphs are antialiased: what
+/// readable() takes of a text colour when it judges how the text comes out.
+inline constexpr double inkCoverage = 0.9;
+
 /// The colour text in `tint` is drawn in on `background`: the tint itself (painted on the
 /// background) where that reaches `ratio`, else the same hue and saturation made darker on a light
-/// background or lighter on a dark one until it does. Opaque.
+/// background or lighter on a dark one until it does. It is judged as drawn: the colour's
+/// antialiased stems (inkCoverage of it on the background) reach `ratio` and Contrast::margin
+/// over it (contrasts are measured with Contrast::ratio). Opaque.
 QColor readable(const QColor &tint, const QColor &background, double ratio = textContrast);
 
 /// Draws `widget`'s text (its window text and its text roles) in `tint` made readable on what is

@@ -1,31 +1,16 @@
 #include "Zentrova/widgets/Tints.h"
+#include "menu_baseline/Contrast.h"
 
+#include "DrawnContrast.h"
+#include "Zentrova/widgets/TextStyle.h"
+
+#include <QApplication>
+#include <QPainter>
 #include <QWidget>
 
 #include <gmock/gmock.h>
 
 using namespace Qt::StringLiterals;
-
-TEST(Tints, contrastIsTheRatioOfRelativeLuminances)
-{
-    struct Case {
-        QColor first, second;
-        double ratio;
-    };
-    const Case cases[] = {
-        {Qt::black, Qt::white, 21.0},
-        {Qt::white, Qt::black, 21.0},
-        {Qt::white, Qt::white, 1.0},
-        {QColor(0x76, 0x76, 0x76), Qt::white, 4.54},  // the lightest grey that reads on white
-        {QColor(0x77, 0x77, 0x77), Qt::white, 4.48},
-        {QColor(0xff, 0x95, 0x00), Qt::white, 2.20},  // the system orange as text on white
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.first.name().toStdString() + " on " + c.second.name().toStdString());
-        EXPECT_NEAR(Tints::contrast(c.first, c.second), c.ratio, 0.01);
-    }
-    EXPECT_NEAR(Tints::luminance(Qt::red), 0.2126, 1e-4);
-}
 
 TEST(Tints, largeTextNeedsLessContrast)
 {
@@ -70,14 +55,29 @@ TEST(Tints, translucentColoursAreBlendedOnWhatIsBehind)
     EXPECT_NEAR(Tints::backdrop(label).redF(), 0.25, 0.01);
 }
 
+// A line of caption-sized text in `ink` on `background`, drawn as the views draw it.
+static QImage captionDrawn(const QColor &ink, const QColor &background)
+{
+    QImage image(220, 24, QImage::Format_ARGB32);
+    image.fill(background);
+    QPainter painter(&image);
+    painter.setFont(TextStyles::font(TextStyle::Caption, QApplication::font()));
+    painter.setPen(ink);
+    painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("Failed (exit 1) · local.sync"));
+    return image;
+}
+
 // Every tint the views write text in, on light and dark backgrounds: the text colour reaches the
-// contrast asked for, keeps the tint's hue, and is the tint itself where that already reads.
-TEST(Tints, readableKeepsTheHueAndReachesTheContrast)
+// contrast asked for as small text really comes out (antialiased), keeps the tint's hue, is the
+// tint itself where that reads with room to spare, and is no darker (or lighter) than a small
+// margin over what is needed.
+TEST(Tints, readableKeepsTheHueAndReachesTheContrastAsDrawn)
 {
     const QList<QColor> tints{Tints::red(),  Tints::orange(), Tints::green(),  Tints::blue(), Tints::gray(),
                               Tints::teal(), Tints::purple(), Tints::indigo(), Tints::faded(Qt::black, 0.55)};
     const QList<QColor> backgrounds{Qt::white, QColor(0xef, 0xef, 0xef), QColor(0xf7, 0xf7, 0xf7),
-                                    QColor(0x1e, 0x1e, 0x1e), Tints::blended(Tints::faded(Tints::orange(), 0.12), Qt::white)};
+                                    QColor(0x1e, 0x1e, 0x1e), Tints::blended(Tints::faded(Tints::orange(), 0.12), Qt::white),
+                                    QColor(0x30, 0x8c, 0xc6)};
     for (const QColor &tint : tints) {
         for (const QColor &background : backgrounds) {
             for (const double ratio : {Tints::textContrast, Tints::largeTextContrast}) {
@@ -85,19 +85,43 @@ TEST(Tints, readableKeepsTheHueAndReachesTheContrast)
                              + std::to_string(ratio));
                 const QColor text = Tints::readable(tint, background, ratio);
                 EXPECT_EQ(text.alpha(), 255);
-                EXPECT_GE(Tints::contrast(text, background), ratio);
+                const DrawnContrast::Reading drawn = DrawnContrast::measure(captionDrawn(text, background), QRect(0, 0, 220, 24));
+                EXPECT_GT(drawn.textPixels, 50) << drawn;
+                EXPECT_EQ(drawn.face.rgb(), background.rgb()) << drawn;
+                EXPECT_GE(drawn.ratio, ratio) << drawn;
                 const QColor shown = Tints::blended(tint, background);
                 if (shown.hslSaturation() > 40) {
                     EXPECT_NEAR(text.hslHueF(), shown.hslHueF(), 0.02) << "the hue is kept";
                 }
-                if (Tints::contrast(shown, background) >= ratio) {
+                if (Contrast::ratio(shown, background) >= ratio + 1.0) {
                     EXPECT_EQ(text, shown) << "a tint that reads stays as it is";
-                } else {  // no darker (or lighter) than needed
-                    EXPECT_LT(Tints::contrast(text, background), ratio + 0.2);
+                } else {
+                    // Stems at 90 % need about a fifth more contrast than the colour itself has.
+                    EXPECT_LT(Contrast::ratio(text, background), (ratio + Contrast::margin) * 1.3)
+                        << "no darker (or lighter) than needed";
                 }
             }
         }
     }
+}
+
+// Text right at the contrast asked for, as a colour, comes out below it as small antialiased
+// text: the readable colour for it is darker, and one just reaching the contrast and margin with
+// its stems fully inked would be too light.
+TEST(Tints, readableAimsAboveTheBareContrast)
+{
+    const QColor white(Qt::white);
+    // The lightest grey that reads on white at 4.5:1 as a colour...
+    const QColor bare(0x76, 0x76, 0x76);
+    ASSERT_GE(Contrast::ratio(bare, white), Tints::textContrast);
+    const QColor text = Tints::readable(bare, white);
+    EXPECT_LT(text.lightness(), bare.lightness());
+    EXPECT_GE(Contrast::ratio(Tints::blended(Tints::faded(text, Tints::inkCoverage), white), white),
+              Tints::textContrast + Contrast::margin);
+    // ...and one just lighter than the readable one does not reach it with its stems' coverage.
+    const QColor lighter = QColor::fromHslF(text.hslHueF(), text.hslSaturationF(), text.lightnessF() + 0.01f).toRgb();
+    EXPECT_LT(Contrast::ratio(Tints::blended(Tints::faded(lighter, Tints::inkCoverage), white), white),
+              Tints::textContrast + Contrast::margin);
 }
 
 // Text painted in a tint reads on the box it stands in, in both of its text roles.
@@ -114,7 +138,7 @@ TEST(Tints, paintTextMakesTheTintReadableOnItsBackdrop)
         QWidget text(card);
         Tints::paintText(&text, tint);
         const QColor behind = Tints::backdrop(&text);
-        EXPECT_GE(Tints::contrast(text.palette().color(QPalette::WindowText), behind), Tints::textContrast);
+        EXPECT_GE(Contrast::ratio(text.palette().color(QPalette::WindowText), behind), Tints::textContrast);
         EXPECT_EQ(text.palette().color(QPalette::Text), text.palette().color(QPalette::WindowText));
     }
 }
