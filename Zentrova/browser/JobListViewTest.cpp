@@ -230,6 +230,7 @@ TEST_F(JobListViewTest, tintedCellTextsReadAsDrawnOnTheirRows)
     for (const QString &label : {u"local.delta"_s, u"local.echo"_s, u"local.foxtrot"_s})
         jobs.job(label, Ownership::Mine, jobs.userAgents(), u"<key>RunAtLoad</key><true/>"_s, Launchd::exited(1));
     model.setSnapshot(jobs.snapshot());
+    view.setPalette(Tints::withReadableSelection(view.palette())); // as the application sets it
     show();
     QTableView *table = view.table();
     ASSERT_TRUE(table->alternatingRowColors());
@@ -261,6 +262,8 @@ TEST_F(JobListViewTest, tintedCellTextsReadAsDrawnOnTheirRows)
     ASSERT_TRUE(plain && alternate) << "failed runs on plain and alternate rows";
     cases.append({u"a failed result, selected"_s, failed.first(), int(JobTableModel::LastResultColumn), true});
     cases.append({u"the label under a name"_s, rowNamed(u"Alpha"_s), int(JobTableModel::NameColumn), false});
+    cases.append({u"the label under a name, selected"_s, rowNamed(u"Alpha"_s), int(JobTableModel::NameColumn), true});
+    cases.append({u"a time, selected"_s, rowNamed(u"Alpha"_s), int(JobTableModel::LastRunColumn), true});
 
     const QFont caption = TextStyles::font(TextStyle::Caption, table->font());
     for (const Case &c : cases) {

@@ -103,9 +103,11 @@ void JobTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
             return;
         }
         // A tinted text, in the tint made readable on what it stands on, where the style puts a
-        // cell's text.
-        const QColor ink = Tints::readable(foreground.value<QColor>(), paintBackground(painter, item, widget),
-                                           Tints::requiredContrast(item.font));
+        // cell's text; on the selection, in the selection's text colour as every other cell's text,
+        // since no tint reads on the highlight without turning nearly black or white.
+        const QColor behind = paintBackground(painter, item, widget);
+        const QColor ink = selected ? option.palette.color(QPalette::HighlightedText)
+                                    : Tints::readable(foreground.value<QColor>(), behind, Tints::requiredContrast(item.font));
         QStyle *style = widget ? widget->style() : QApplication::style();
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
         const QRect textArea = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget).adjusted(margin, 0, -margin, 0);

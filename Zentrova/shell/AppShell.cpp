@@ -9,6 +9,7 @@
 #include "Zentrova/shell/MainWindow.h"
 #include "Zentrova/shell/SingleWindow.h"
 #include "Zentrova/widgets/Symbols.h"
+#include "Zentrova/widgets/Tints.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,6 +47,7 @@ void AppShell::prepareApplication()
     QGuiApplication::setApplicationDisplayName(BundleInfo::displayName());
     QGuiApplication::setDesktopFileName(BundleInfo::bundleIdentifier());
     Symbols::useIconTheme();
+    QApplication::setPalette(Tints::withReadableSelection(QApplication::palette()));
     QGuiApplication::setWindowIcon(Symbols::applicationIcon());
 }
 

@@ -92,6 +92,15 @@ QColor Tints::readable(const QColor &tint, const QColor &background, double rati
     return at(far);
 }
 
+QPalette Tints::withReadableSelection(QPalette palette)
+{
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        const QColor text = palette.color(group, QPalette::HighlightedText);
+        palette.setColor(group, QPalette::Highlight, readable(palette.color(group, QPalette::Highlight), text));
+    }
+    return palette;
+}
+
 QColor Tints::backdrop(const QWidget *widget)
 {
     QList<QColor> fills;

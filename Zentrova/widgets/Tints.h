@@ -61,6 +61,11 @@ QColor readable(const QColor &tint, const QColor &background, double ratio = tex
 /// often built before the box it will stand in.
 void paintText(QWidget *widget, const QColor &tint);
 
+/// `palette` with its highlight (a selected row, a selected item, the accent) made darker, or
+/// lighter under a dark highlighted text, until the highlighted text reads on it: a desktop's
+/// selection is often a light blue that white text does not read on.
+QPalette withReadableSelection(QPalette palette);
+
 /// The dynamic property of a widget that paints a translucent fill behind its children (a card,
 /// a stat, a rounded box): what backdrop() blends.
 inline constexpr const char *fillProperty = "tintFill";

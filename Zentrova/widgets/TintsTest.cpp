@@ -142,3 +142,36 @@ TEST(Tints, paintTextMakesTheTintReadableOnItsBackdrop)
         EXPECT_EQ(text.palette().color(QPalette::Text), text.palette().color(QPalette::WindowText));
     }
 }
+
+// A selection the highlighted text does not read on is made darker (or, under dark text, lighter)
+// in its hue; one that reads already is left as the desktop chose it.
+TEST(Tints, theSelectionIsMadeReadableForItsText)
+{
+    struct Case {
+        const char *name;
+        QColor highlight;
+        QColor text;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"Fusion's light blue under white", QColor(0x30, 0x8c, 0xc6), Qt::white, false},
+        {"a pale yellow under black", QColor(0x80, 0x70, 0x10), Qt::black, false},
+        {"a dark blue under white", QColor(0x0a, 0x40, 0x90), Qt::white, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QPalette palette;
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            palette.setColor(group, QPalette::Highlight, c.highlight);
+            palette.setColor(group, QPalette::HighlightedText, c.text);
+        }
+        const QPalette readable = Tints::withReadableSelection(palette);
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            const QColor highlight = readable.color(group, QPalette::Highlight);
+            EXPECT_GE(Contrast::ratio(highlight, c.text), Tints::textContrast);
+            EXPECT_EQ(highlight == c.highlight, c.kept) << highlight.name().toStdString();
+            EXPECT_NEAR(highlight.hslHueF(), c.highlight.hslHueF(), 0.01);
+            EXPECT_EQ(readable.color(group, QPalette::HighlightedText), c.text);
+        }
+    }
+}
