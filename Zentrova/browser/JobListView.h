@@ -64,6 +64,14 @@ private:
     void fitColumns();
     void keepColumnWithinLimits(int column, int width);
 
+    // Widths of the table's columns in pixels: least, ideal, most (0: no most).
+    struct ColumnWidth {
+        int least;
+        int ideal;
+        int most;
+    };
+    ColumnWidth columnWidth(int column) const;
+
     AppModel &m_model;
     ElidedLabel *m_title;
     ElidedLabel *m_subtitle;
@@ -79,6 +87,7 @@ private:
     QLabel *m_emptySymbol;
     ElidedLabel *m_emptyTitle;
     ElidedLabel *m_emptyDescription;
+    QList<ColumnWidth> m_columnWidths;
     bool m_columnsSetByUser = false;
     bool m_fittingColumns = false;
 };
