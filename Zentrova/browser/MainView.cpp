@@ -7,6 +7,7 @@
 #include "Zentrova/browser/RowMenu.h"
 #include "Zentrova/browser/Sidebar.h"
 #include "Zentrova/model/AppModel.h"
+#include "Zentrova/widgets/Alerts.h"
 #include "Zentrova/widgets/Symbols.h"
 
 #include <QAction>
@@ -357,15 +358,13 @@ void MainView::followPendingDelete()
         return;
 
     const JobRow row = *pending;
-    auto *box = new QMessageBox(this);
+    QMessageBox *box = Alerts::create(
+        QMessageBox::Warning, u"Delete “"_s + row.name + u"”?"_s,
+        Brand::name() + u" unloads it and moves its plist to Deleted (Backups), where you can restore it. Its run history is kept."_s,
+        this);
     box->setObjectName(u"deleteConfirmation"_s);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
-    box->setIcon(QMessageBox::Warning);
-    box->setTextFormat(Qt::PlainText);
-    box->setText(u"Delete “"_s + row.name + u"”?"_s);
-    box->setInformativeText(Brand::name()
-                            + u" unloads it and moves its plist to Deleted (Backups), where you can restore it. Its run history is kept."_s);
     QPushButton *cancel = box->addButton(QMessageBox::Cancel);
     cancel->setObjectName(u"cancelDelete"_s);
     QPushButton *confirm = box->addButton(Titles::literal(u"Delete"_s), QMessageBox::DestructiveRole);

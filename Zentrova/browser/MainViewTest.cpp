@@ -415,20 +415,44 @@ TEST_F(MainViewTest, aLargerWindowGivesItsExtraHeightToTheJobTable)
     EXPECT_EQ(detail->height(), detailBefore);
 }
 
+// The confirmation is as wide as an alert: its message wraps into two lines, not a narrow box's
+// five, whether the task's name is short or longer than a line.
 TEST_F(MainViewTest, theDeleteConfirmationHasRoomForItsWords)
 {
-    SnapshotBuilder jobs(fakes.home(), fakes.now);
-    const QString path = jobs.task(u"Copy the whole photo library to the external drive every night, checksums and all"_s,
-                                   Trigger::daily(8, 0), Launchd());
-    model.setSnapshot(jobs.snapshot());
-    model.setSelection(path);
-    command("toolbarDelete")->trigger();
-    QMessageBox *box = nullptr;
-    ASSERT_EVENTUALLY((box = window.findChild<QMessageBox *>(u"deleteConfirmation"_s)) && box->isVisible());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
-    EXPECT_THAT(TextRoom::cutTexts(box), testing::IsEmpty());
-    Screenshot::take(box, u"main-window-delete-confirmation"_s);
-    QTest::keyClick(box, Qt::Key_Escape);
+    struct Case {
+        const char *name;
+        QString task;
+        const char *shot;
+    };
+    const Case cases[] = {
+        {"short name", u"Backup"_s, "main-window-delete-confirmation-short"},
+        {"long name", u"Copy the whole photo library to the external drive every night, checksums and all"_s,
+         "main-window-delete-confirmation"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SnapshotBuilder jobs(fakes.home(), fakes.now);
+        const QString path = jobs.task(c.task, Trigger::daily(8, 0), Launchd());
+        model.setSnapshot(jobs.snapshot());
+        model.setSelection(path);
+        command("toolbarDelete")->trigger();
+        QMessageBox *box = nullptr;
+        ASSERT_EVENTUALLY((box = window.findChild<QMessageBox *>(u"deleteConfirmation"_s)) && box->isVisible());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+        EXPECT_THAT(TextRoom::cutTexts(box), testing::IsEmpty());
+        EXPECT_EQ(TextRoom::cutTitle(box), QString());
+        const QLabel *message = nullptr;
+        for (const QLabel *label : box->findChildren<QLabel *>()) {
+            if (label->text() == box->informativeText())
+                message = label;
+        }
+        ASSERT_NE(message, nullptr);
+        const int oneLine = message->heightForWidth(QWIDGETSIZE_MAX);
+        EXPECT_LE(message->height(), oneLine + message->fontMetrics().lineSpacing());
+        Screenshot::take(box, QString::fromLatin1(c.shot));
+        QTest::keyClick(box, Qt::Key_Escape);
+        ASSERT_EVENTUALLY(!model.pendingDelete().has_value());
+    }
 }
 
 namespace {
