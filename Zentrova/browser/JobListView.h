@@ -14,6 +14,11 @@
 /// searching, else "Nothing needs a look" for Needs a Look, else "No jobs here" (with "Click New
 /// Task to make your first one." for My Tasks).
 ///
+/// The columns start at their ideal widths and share what the table has; Last Run and Next Run
+/// are never narrower than the widest time they write in the table's font, and when the table
+/// is short of even the least widths, Schedule and Last Result (whose tooltips hold their whole
+/// text) give up the difference, down to half their least widths.
+///
 /// Widgets, by object name: "listTitle", "listSubtitle" (ElidedLabel), "loadingIndicator", the
 /// Stats "countJobs", "countRunning", "countNeedALook", "countOff", "countWithHistory", the table
 /// "jobTable" (a QTableView over JobTableModel), and "emptyState" holding "emptySymbol",
