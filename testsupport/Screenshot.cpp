@@ -18,9 +18,12 @@ QImage Screenshot::take(QWidget *widget, const QString &name)
         widget->show();
         (void)QTest::qWaitForWindowExposed(widget);
     }
-    // Layouts settle through posted events; run them so the picture shows the final geometry.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    // Layouts settle through posted events, nested ones whose heights follow their widths over
+    // several rounds; run them so the picture shows the final geometry.
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
     const QImage image = widget->grab().toImage();
     const QString dir = folder();
     if (!dir.isEmpty()) {

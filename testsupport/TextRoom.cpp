@@ -1,5 +1,7 @@
 #include "TextRoom.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 
 using namespace Qt::StringLiterals;
@@ -23,4 +25,18 @@ QStringList TextRoom::cutTexts(const QWidget *window)
                    + QString::number(window->width()) + u"x"_s + QString::number(window->height()));
     }
     return cut;
+}
+
+QString TextRoom::cutTitle(const QWidget *window)
+{
+    const QString name = QGuiApplication::applicationDisplayName();
+    const QString title = window->windowTitle();
+    const QString shown = title.isEmpty() ? name : title.endsWith(name) ? title : title + u" — "_s + name;
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const int titleBarButtons = 100;
+    const int needed = QFontMetrics(font).horizontalAdvance(shown) + titleBarButtons;
+    if (window->width() >= needed)
+        return {};
+    return shown + u": needs "_s + QString::number(needed) + u" in "_s + QString::number(window->width());
 }

@@ -14,4 +14,10 @@ namespace TextRoom {
 /// One line per label that is cut: "<object name or text>: <width>x<height>, needs <w>x<h>".
 QStringList cutTexts(const QWidget *window);
 
+/// Whether the title a window manager shows over `window` is cut: Qt hands it the window's title,
+/// " — " and the application's display name (the name alone for an empty title), which a title
+/// bar draws in a bold font beside its buttons (taken as 100 pixels). Empty when it fits, else
+/// "<shown title>: needs <w> in <width>".
+QString cutTitle(const QWidget *window);
+
 } // namespace TextRoom

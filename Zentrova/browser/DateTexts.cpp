@@ -91,6 +91,20 @@ QString DateTexts::relative(const QDateTime &date, const QDateTime &now, const Q
     return u"now"_s;
 }
 
+QStringList DateTexts::widestRelatives()
+{
+    // Digits are as wide as each other in the fonts the table uses, so the largest count of a
+    // unit stands for all its others.
+    const std::pair<Unit, qint64> largest[] = {{Unit::Second, 59}, {Unit::Minute, 59}, {Unit::Hour, 23}, {Unit::Day, 6},
+                                               {Unit::Week, 4},    {Unit::Month, 11},  {Unit::Year, 99}};
+    QStringList texts;
+    for (const auto &[unit, count] : largest) {
+        texts.append(phrase(unit, count, /*past=*/true));
+        texts.append(phrase(unit, count, /*past=*/false));
+    }
+    return texts;
+}
+
 QString DateTexts::monthDayTime(const QDateTime &date, const QLocale &locale, const QTimeZone &zone)
 {
     const QDateTime when = date.toTimeZone(zone);

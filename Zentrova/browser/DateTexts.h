@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <QTimeZone>
 
 namespace DateTexts {
@@ -20,6 +21,12 @@ namespace DateTexts {
 /// or ahead has its own name for the four largest ("last year", "next month", "last week",
 /// "yesterday", "tomorrow"); more is "N units ago" or "in N units"; the same second is "now".
 QString relative(const QDateTime &date, const QDateTime &now, const QTimeZone &zone);
+
+/// The widest texts relative() gives: for each unit its largest count before the next unit
+/// takes over (59 seconds, 59 minutes, 23 hours, 6 days, 4 weeks, 11 months) and 99 years, back
+/// and ahead. Whatever holds the widest of these in a font holds every text relative() gives for
+/// dates less than a century apart, so a column can be made as wide as its texts need.
+QStringList widestRelatives();
 
 /// The abbreviated month, the day, and the time of day in `locale`'s short time format (no
 /// seconds), read in

@@ -1,5 +1,9 @@
 #include "Zentrova/browser/DateTexts.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QSet>
+
 #include <gmock/gmock.h>
 
 using namespace Qt::StringLiterals;
@@ -81,4 +85,36 @@ TEST(DateTexts, theShortTimeHasNoSeconds)
         EXPECT_EQ(c.locale.toString(date.time(), DateTexts::shortTimeFormat(c.locale)), QString::fromUtf16(c.time));
         EXPECT_EQ(DateTexts::monthDayTime(date, c.locale, QTimeZone::utc()), QString::fromUtf16(c.monthDayTime));
     }
+}
+
+// The widest relative texts are texts relative() really gives, and none it gives for dates less
+// than a century apart is wider than the widest of them.
+TEST(DateTexts, widestRelativesBoundEveryRelativeTextWithinACentury)
+{
+    const QTimeZone utc = QTimeZone::utc();
+    const QDateTime now(QDate(2024, 5, 6), QTime(9, 0), utc);
+    const QStringList widest = DateTexts::widestRelatives();
+    const QFontMetrics metrics(QApplication::font());
+    int widestWidth = 0;
+    for (const QString &text : widest)
+        widestWidth = qMax(widestWidth, metrics.horizontalAdvance(text));
+
+    QSet<QString> given;
+    const auto check = [&](const QDateTime &date) {
+        const QString text = DateTexts::relative(date, now, utc);
+        given.insert(text);
+        EXPECT_LE(metrics.horizontalAdvance(text), widestWidth) << text.toStdString();
+    };
+    for (int sign : {-1, 1}) {
+        for (qint64 seconds = 0; seconds <= 2 * 24 * 3600; seconds += seconds < 2 * 3600 ? 1 : 60)
+            check(now.addSecs(sign * seconds));
+        for (qint64 days = 2; days <= 800; ++days)
+            check(now.addDays(sign * days));
+        for (int years = 2; years <= 99; ++years) {
+            check(now.addYears(sign * years));
+            check(now.addYears(sign * years).addDays(-sign));
+        }
+    }
+    for (const QString &text : widest)
+        EXPECT_TRUE(given.contains(text)) << text.toStdString();
 }

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -35,14 +36,8 @@ static const int emptyDescriptionLines = 4;
 
 namespace {
 
-// Widths of the table's columns in pixels: least, ideal, most (0: no most).
-struct ColumnWidth {
-    int least;
-    int ideal;
-    int most;
-};
-
-constexpr ColumnWidth columnWidths[JobTableModel::ColumnCount] = {
+// The widths each column starts from, in pixels: least, ideal, most (0: no most).
+constexpr int startWidths[JobTableModel::ColumnCount][3] = {
     {90, 104, 130}, {170, 220, 0}, {150, 210, 0}, {80, 100, 0}, {100, 130, 0}, {90, 120, 0},
 };
 
@@ -147,10 +142,14 @@ JobListView::JobListView(AppModel &model, QWidget *parent)
     header->setSortIndicatorShown(true);
     header->setHighlightSections(false);
     header->setStretchLastSection(false);
-    header->setMinimumSectionSize(columnWidths[JobTableModel::LastRunColumn].least);
+    for (int column = 0; column < JobTableModel::ColumnCount; ++column)
+        m_columnWidths.append(columnWidth(column));
+    // The least a column can be given when the table is short of room; a column the user
+    // narrows stops at its own least width.
+    header->setMinimumSectionSize(startWidths[JobTableModel::LastResultColumn][0] / 2);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (int column = 0; column < JobTableModel::ColumnCount; ++column)
-        header->resizeSection(column, columnWidths[column].ideal);
+        header->resizeSection(column, m_columnWidths.at(column).ideal);
 
     m_emptyState->setObjectName(u"emptyState"_s);
     m_emptyState->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -352,6 +351,23 @@ bool JobListView::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+JobListView::ColumnWidth JobListView::columnWidth(int column) const
+{
+    // A column whose texts come from a closed set is never narrower than its widest text, with
+    // the margins the style leaves on either side of a cell's text: "12 minutes ago" is read
+    // whole, not as "12 minutes …".
+    const auto &[least, ideal, most] = startWidths[column];
+    const QFontMetrics metrics(m_table->font());
+    int widest = 0;
+    for (const QString &text : JobTableModel::widestTexts(column, m_model.services().locale))
+        widest = qMax(widest, metrics.horizontalAdvance(text));
+    if (widest == 0)
+        return {least, ideal, most};
+    const int margin = m_table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_table) + 1;
+    const int fit = widest + 2 * margin;
+    return {qMax(least, fit), qMax(ideal, fit), most > 0 ? qMax(most, fit) : 0};
+}
+
 void JobListView::fitColumns()
 {
     if (m_columnsSetByUser)
@@ -360,12 +376,12 @@ void JobListView::fitColumns()
     // takes each column toward its least width in proportion to what it can give.
     const int available = m_table->viewport()->width();
     int ideal = 0, least = 0;
-    for (const ColumnWidth &width : columnWidths) {
+    for (const ColumnWidth &width : std::as_const(m_columnWidths)) {
         ideal += width.ideal;
         least += width.least;
     }
     QList<int> widths;
-    for (const ColumnWidth &width : columnWidths)
+    for (const ColumnWidth &width : std::as_const(m_columnWidths))
         widths.append(width.ideal);
     if (available >= ideal) {
         const int extra = available - ideal;
@@ -374,8 +390,20 @@ void JobListView::fitColumns()
     } else {
         const double share = ideal > least ? double(qMax(available, least) - least) / (ideal - least) : 0.0;
         for (int column = 0; column < JobTableModel::ColumnCount; ++column) {
-            const ColumnWidth &width = columnWidths[column];
+            const ColumnWidth &width = m_columnWidths.at(column);
             widths[column] = width.least + int((width.ideal - width.least) * share);
+        }
+        // Short of even the least widths (the times take what their texts need), the columns
+        // whose cells carry their whole text as a tooltip give up the rest, down to half their
+        // least widths, so that no column runs past the table's edge.
+        const int lacking = least - available;
+        if (lacking > 0) {
+            const int schedule = m_columnWidths.at(JobTableModel::ScheduleColumn).least;
+            const int result = m_columnWidths.at(JobTableModel::LastResultColumn).least;
+            const int given = qMin(lacking, (schedule + result) / 2);
+            const int fromSchedule = given * schedule / (schedule + result);
+            widths[JobTableModel::ScheduleColumn] -= fromSchedule;
+            widths[JobTableModel::LastResultColumn] -= given - fromSchedule;
         }
     }
     m_fittingColumns = true;
@@ -389,7 +417,7 @@ void JobListView::keepColumnWithinLimits(int column, int width)
     if (m_fittingColumns || column < 0 || column >= JobTableModel::ColumnCount)
         return;
     m_columnsSetByUser = true;
-    const ColumnWidth &limits = columnWidths[column];
+    const ColumnWidth &limits = m_columnWidths.at(column);
     int kept = qMax(width, limits.least);
     if (limits.most > 0)
         kept = qMin(kept, limits.most);

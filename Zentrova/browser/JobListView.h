@@ -14,6 +14,11 @@
 /// searching, else "Nothing needs a look" for Needs a Look, else "No jobs here" (with "Click New
 /// Task to make your first one." for My Tasks).
 ///
+/// The columns start at their ideal widths and share what the table has; Last Run and Next Run
+/// are never narrower than the widest time they write in the table's font, and when the table
+/// is short of even the least widths, Schedule and Last Result (whose tooltips hold their whole
+/// text) give up the difference, down to half their least widths.
+///
 /// Widgets, by object name: "listTitle", "listSubtitle" (ElidedLabel), "loadingIndicator", the
 /// Stats "countJobs", "countRunning", "countNeedALook", "countOff", "countWithHistory", the table
 /// "jobTable" (a QTableView over JobTableModel), and "emptyState" holding "emptySymbol",
@@ -64,6 +69,14 @@ private:
     void fitColumns();
     void keepColumnWithinLimits(int column, int width);
 
+    // Widths of the table's columns in pixels: least, ideal, most (0: no most).
+    struct ColumnWidth {
+        int least;
+        int ideal;
+        int most;
+    };
+    ColumnWidth columnWidth(int column) const;
+
     AppModel &m_model;
     ElidedLabel *m_title;
     ElidedLabel *m_subtitle;
@@ -79,6 +92,7 @@ private:
     QLabel *m_emptySymbol;
     ElidedLabel *m_emptyTitle;
     ElidedLabel *m_emptyDescription;
+    QList<ColumnWidth> m_columnWidths;
     bool m_columnsSetByUser = false;
     bool m_fittingColumns = false;
 };

@@ -7,6 +7,7 @@
 #include "Zentrova/browser/RowMenu.h"
 #include "Zentrova/browser/Sidebar.h"
 #include "Zentrova/model/AppModel.h"
+#include "Zentrova/shell/MainWindow.h"
 #include "Zentrova/testing/FakeServices.h"
 #include "Zentrova/testing/JobFixtures.h"
 #include "Zentrova/testing/SnapshotBuilder.h"
@@ -22,7 +23,9 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 
@@ -440,4 +443,60 @@ TEST_F(JobListViewTest, aDoubleClickOpensTheEditorOnlyForTheProgramsTasks)
     doubleClick(u"Backup"_s);
     ASSERT_TRUE(model.editor().has_value());
     EXPECT_EQ(model.editor()->task.name, u"Backup"_s);
+}
+
+// The time columns hold every time they write, at the window's default and least sizes alike:
+// "12 minutes ago" and "May 28, 10:58 PM" are read whole, never cut short with an ellipsis.
+TEST_F(JobListViewTest, theTimeColumnsHoldEveryTimeTheyWrite)
+{
+    SnapshotBuilder jobs(fakes.home(), fakes.now);
+    const qint64 day = 24 * 60;
+    const qint64 minutesAgo[] = {12, 59, 23 * 60 + 59, 6 * day, 27 * day, 330 * day};
+    // Three of each, so that the table scrolls and its scroll bar takes some of its width.
+    int number = 0;
+    for (int copy = 0; copy < 3; ++copy) {
+        for (qint64 minutes : minutesAgo)
+            jobs.task(u"Job "_s + QString::number(++number), Trigger::monthly(28, 22, 58), Launchd(), Run::ended(minutes, 0));
+    }
+    const Snapshot snapshot = jobs.snapshot();
+    // The application's font, and a desktop's larger one.
+    const QFont applicationFont = QApplication::font();
+    QFont larger = applicationFont;
+    larger.setPointSizeF(11);
+    const struct FontBack {
+        QFont font;
+        ~FontBack() { QApplication::setFont(font); }
+    } fontBack{applicationFont};
+    for (const QFont &font : {applicationFont, larger}) {
+        QApplication::setFont(font);
+        MainWindow window(model);
+        // The window's first refresh reads the empty home; the jobs come after it.
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_EVENTUALLY(!model.loading());
+        model.setSnapshot(snapshot);
+        model.setPane(Pane::Mine);
+        for (const QSize size : {MainWindow::defaultSize, MainWindow::leastSize}) {
+            SCOPED_TRACE(font.toString().toStdString() + ", width " + QString::number(size.width()).toStdString());
+            window.resize(size);
+            ASSERT_EVENTUALLY_EQ(window.size(), size);
+            const auto *table = window.findChild<QTableView *>(u"jobTable"_s);
+            ASSERT_EQ(table->model()->rowCount(), number);
+            ASSERT_EVENTUALLY(table->verticalScrollBar()->isVisible());
+            // The style leaves this margin on either side of a cell's text.
+            const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+            const QFontMetrics metrics(table->font());
+            ASSERT_EQ(table->font().pointSizeF(), font.pointSizeF());
+            for (const int column : {int(JobTableModel::LastRunColumn), int(JobTableModel::NextRunColumn)}) {
+                QStringList texts = JobTableModel::widestTexts(column, model.services().locale);
+                for (int row = 0; row < table->model()->rowCount(); ++row)
+                    texts.append(table->model()->index(row, column).data().toString());
+                const int width = table->horizontalHeader()->sectionSize(column);
+                for (const QString &text : std::as_const(texts))
+                    EXPECT_LE(metrics.horizontalAdvance(text) + 2 * margin, width) << text.toStdString();
+            }
+            // Each column still fits the table, with no room taken from beyond its right edge.
+            EXPECT_LE(table->horizontalHeader()->length(), table->viewport()->width());
+        }
+    }
 }

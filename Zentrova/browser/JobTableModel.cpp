@@ -44,6 +44,22 @@ int JobTableModel::rowOf(const QString &path) const
     return -1;
 }
 
+QStringList JobTableModel::widestTexts(int column, const QLocale &locale)
+{
+    if (column == LastRunColumn)
+        return DateTexts::widestRelatives() << emDash;
+    if (column != NextRunColumn)
+        return {};
+    // Two-digit days and hours, before and after noon, in every month's abbreviation.
+    QStringList texts{emDash};
+    for (int month = 1; month <= 12; ++month) {
+        for (const QTime time : {QTime(10, 58), QTime(22, 58)})
+            texts.append(DateTexts::monthDayTime(QDateTime(QDate(2024, month, 28), time, QTimeZone::utc()), locale,
+                                                 QTimeZone::utc()));
+    }
+    return texts;
+}
+
 RowSort::Key JobTableModel::sortKey(int column)
 {
     switch (column) {

@@ -54,6 +54,11 @@ public:
     /// The index of the row whose plist path is `path`; -1 when none.
     int rowOf(const QString &path) const;
 
+    /// The widest texts a column writes, for the columns whose texts come from a closed set: the
+    /// widest relative times of Last Run and, in `locale`, the month, day and time of Next Run at
+    /// each month's widest; none for the others (their texts come from the jobs).
+    static QStringList widestTexts(int column, const QLocale &locale);
+
     /// The sort key of a column, and back.
     static RowSort::Key sortKey(int column);
     static int columnOf(RowSort::Key key);

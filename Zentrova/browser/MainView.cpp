@@ -7,6 +7,7 @@
 #include "Zentrova/browser/RowMenu.h"
 #include "Zentrova/browser/Sidebar.h"
 #include "Zentrova/model/AppModel.h"
+#include "Zentrova/widgets/Alerts.h"
 #include "Zentrova/widgets/Symbols.h"
 
 #include <QAction>
@@ -145,7 +146,7 @@ MainView::MainView(AppModel &model, QWidget *parent)
     m_panes->insertWidget(BackupsPage, m_backups);
     m_panes->insertWidget(AgentPage, m_agent);
 
-    auto *column = new QWidget(this);
+    auto *column = m_column = new QWidget(this);
     column->setObjectName(u"detailColumn"_s);
     auto *columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(0, 0, 0, 0);
@@ -251,16 +252,42 @@ void MainView::restoreJobSplit(const QList<int> &sizes)
 void MainView::fitJobSplit()
 {
     // The detail keeps its ideal height while the table can give up room (its cards squeeze
-    // below it); the table takes whatever is left.
+    // below it); the table takes whatever is left. Both are worked out from the whole column, the
+    // notice bar's room included, so the table's height never depends on a notice.
+    const int column = m_column->height() - m_jobSplit->handleWidth();
+    const int detail = std::clamp(column - listMinimumHeight, detailMinimumHeight, detailIdealHeight);
+    keepJobListHeight(column - detail);
+}
+
+void MainView::keepJobListHeight(int list)
+{
+    // The notice bar's room comes out of the foot of the detail, so neither the table's rows nor
+    // the detail's buttons move under the pointer; only a detail already at its least height
+    // makes the table give up the rest.
     const int room = m_jobSplit->height() - m_jobSplit->handleWidth();
-    const int detail = std::clamp(room - listMinimumHeight, detailMinimumHeight, detailIdealHeight);
-    m_jobSplit->setSizes({room - detail, detail});
+    const int kept = std::min(list, room - detailMinimumHeight);
+    m_jobSplit->setSizes({kept, room - kept});
+}
+
+void MainView::followJobSplitResize()
+{
+    // The column keeps its height when only the notice bar came, went or changed: then the split
+    // shrank or grew by the bar alone. A split the user chose keeps its table as it was (the
+    // splitter has not laid out the new height yet, so sizes() still gives the old one); a window
+    // resized by the user gives its change to the table, as the splitter's stretch says.
+    const int columnHeight = m_column->height();
+    const bool onlyTheNoticeChanged = columnHeight == m_columnHeight;
+    m_columnHeight = columnHeight;
+    if (!m_jobSplitChosen)
+        fitJobSplit();
+    else if (onlyTheNoticeChanged)
+        keepJobListHeight(m_jobSplit->sizes().value(0));
 }
 
 bool MainView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_jobSplit && event->type() == QEvent::Resize && !m_jobSplitChosen)
-        fitJobSplit();
+    if (watched == m_jobSplit && event->type() == QEvent::Resize)
+        followJobSplitResize();
     // Escape clears the search, as the platform's search field does; an empty field lets it pass.
     if (watched == m_search && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && !m_search->text().isEmpty()) {
@@ -331,15 +358,13 @@ void MainView::followPendingDelete()
         return;
 
     const JobRow row = *pending;
-    auto *box = new QMessageBox(this);
+    QMessageBox *box = Alerts::create(
+        QMessageBox::Warning, u"Delete “"_s + row.name + u"”?"_s,
+        Brand::name() + u" unloads it and moves its plist to Deleted (Backups), where you can restore it. Its run history is kept."_s,
+        this);
     box->setObjectName(u"deleteConfirmation"_s);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
-    box->setIcon(QMessageBox::Warning);
-    box->setTextFormat(Qt::PlainText);
-    box->setText(u"Delete “"_s + row.name + u"”?"_s);
-    box->setInformativeText(Brand::name()
-                            + u" unloads it and moves its plist to Deleted (Backups), where you can restore it. Its run history is kept."_s);
     QPushButton *cancel = box->addButton(QMessageBox::Cancel);
     cancel->setObjectName(u"cancelDelete"_s);
     QPushButton *confirm = box->addButton(Titles::literal(u"Delete"_s), QMessageBox::DestructiveRole);

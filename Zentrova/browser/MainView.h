@@ -76,6 +76,8 @@ public:
     /// height and the table the rest, so a larger window shows more rows; short of room, the
     /// table gives up room down to its least height before the detail does. Moving the split by hand, or restoring one kept from an
     /// earlier session, leaves the split to the user; extra height then still goes to the table.
+    /// Either way the notice bar takes its room from the foot of the detail, never from the table,
+    /// so a notice coming or going moves neither the table's rows nor the detail's buttons.
     bool jobSplitChosen() const { return m_jobSplitChosen; }
     /// Puts back the heights of the table and the detail kept from an earlier session; the split
     /// then counts as chosen. The split keeps each part at least at its least height.
@@ -114,6 +116,8 @@ private:
     void followEditor();
     void followImportRequest();
     void fitJobSplit();
+    void keepJobListHeight(int list);
+    void followJobSplitResize();
     void presentSheet(SheetSlot &slot, const std::optional<QUuid> &id, const std::function<QDialog *()> &build,
                       const std::function<void(const QUuid &)> &closed);
 
@@ -130,6 +134,8 @@ private:
     QStackedWidget *m_panes;
     QSplitter *m_jobSplit;
     QSplitter *m_sidebarSplit = nullptr;
+    QWidget *m_column = nullptr;
+    int m_columnHeight = -1;
     JobListView *m_jobList;
     QWidget *m_detailSlot;
     QWidget *m_detailView = nullptr;

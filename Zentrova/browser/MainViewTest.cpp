@@ -17,6 +17,7 @@
 #include "Zentrova/widgets/ElidedLabel.h"
 #include "Zentrova/widgets/Symbols.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDialog>
 #include <QFile>
@@ -28,6 +29,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTest>
 
 #include <gmock/gmock.h>
@@ -413,18 +415,149 @@ TEST_F(MainViewTest, aLargerWindowGivesItsExtraHeightToTheJobTable)
     EXPECT_EQ(detail->height(), detailBefore);
 }
 
+// The confirmation is as wide as an alert: its message wraps into two lines, not a narrow box's
+// five, whether the task's name is short or longer than a line.
 TEST_F(MainViewTest, theDeleteConfirmationHasRoomForItsWords)
 {
-    SnapshotBuilder jobs(fakes.home(), fakes.now);
-    const QString path = jobs.task(u"Copy the whole photo library to the external drive every night, checksums and all"_s,
-                                   Trigger::daily(8, 0), Launchd());
-    model.setSnapshot(jobs.snapshot());
-    model.setSelection(path);
-    command("toolbarDelete")->trigger();
-    QMessageBox *box = nullptr;
-    ASSERT_EVENTUALLY((box = window.findChild<QMessageBox *>(u"deleteConfirmation"_s)) && box->isVisible());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
-    EXPECT_THAT(TextRoom::cutTexts(box), testing::IsEmpty());
-    Screenshot::take(box, u"main-window-delete-confirmation"_s);
-    QTest::keyClick(box, Qt::Key_Escape);
+    struct Case {
+        const char *name;
+        QString task;
+        const char *shot;
+    };
+    const Case cases[] = {
+        {"short name", u"Backup"_s, "main-window-delete-confirmation-short"},
+        {"long name", u"Copy the whole photo library to the external drive every night, checksums and all"_s,
+         "main-window-delete-confirmation"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SnapshotBuilder jobs(fakes.home(), fakes.now);
+        const QString path = jobs.task(c.task, Trigger::daily(8, 0), Launchd());
+        model.setSnapshot(jobs.snapshot());
+        model.setSelection(path);
+        command("toolbarDelete")->trigger();
+        QMessageBox *box = nullptr;
+        ASSERT_EVENTUALLY((box = window.findChild<QMessageBox *>(u"deleteConfirmation"_s)) && box->isVisible());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+        EXPECT_THAT(TextRoom::cutTexts(box), testing::IsEmpty());
+        EXPECT_EQ(TextRoom::cutTitle(box), QString());
+        const QLabel *message = nullptr;
+        for (const QLabel *label : box->findChildren<QLabel *>()) {
+            if (label->text() == box->informativeText())
+                message = label;
+        }
+        ASSERT_NE(message, nullptr);
+        const int oneLine = message->heightForWidth(QWIDGETSIZE_MAX);
+        EXPECT_LE(message->height(), oneLine + message->fontMetrics().lineSpacing());
+        Screenshot::take(box, QString::fromLatin1(c.shot));
+        QTest::keyClick(box, Qt::Key_Escape);
+        ASSERT_EVENTUALLY(!model.pendingDelete().has_value());
+    }
+}
+
+namespace {
+
+// Where the things a user points at lie on the screen: each row of the job table and each button
+// of the detail, by name and global position; and how many table rows show whole.
+struct PointerTargets {
+    QStringList places;
+    int wholeRows = 0;
+};
+
+PointerTargets pointerTargets(const QWidget &window)
+{
+    PointerTargets targets;
+    const auto *table = window.findChild<QTableView *>(u"jobTable"_s);
+    const QRect viewport = table->viewport()->rect();
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        const QRect cell = table->visualRect(table->model()->index(row, 0));
+        const QPoint at = table->viewport()->mapToGlobal(cell.topLeft());
+        targets.places.append(u"row "_s + QString::number(row) + u" at "_s + QString::number(at.x()) + u","_s
+                              + QString::number(at.y()));
+        targets.wholeRows += viewport.contains(cell.adjusted(0, 0, 0, -1)) ? 1 : 0;
+    }
+    const QWidget *detail = window.findChild<QWidget *>(u"jobDetail"_s);
+    for (const QAbstractButton *button : detail->findChildren<QAbstractButton *>()) {
+        if (!button->isVisibleTo(&window))
+            continue;
+        const QPoint at = button->mapToGlobal(QPoint());
+        targets.places.append(button->objectName() + u" "_s + button->text() + u" at "_s + QString::number(at.x())
+                              + u","_s + QString::number(at.y()));
+    }
+    return targets;
+}
+
+} // namespace
+
+// A notice that comes, changes or goes moves nothing the pointer may be on: the table's rows and
+// the detail's buttons keep their places, and the table keeps as many rows in view. The notice's
+// room comes out of the foot of the detail, in a fitted split and in one the user chose alike.
+TEST_F(MainViewTest, aNoticeMovesNothingUnderThePointer)
+{
+    struct Case {
+        const char *name;
+        QSize window;
+        std::optional<QList<int>> chosenSplit;
+    };
+    const Case cases[] = {
+        {"default size, fitted split", MainWindow::defaultSize, std::nullopt},
+        {"a 690-pixel window, fitted split", QSize(1180, 690), std::nullopt},
+        {"the least window, fitted split", QSize(980, 640), std::nullopt},
+        // Last: once chosen, the split stays the user's.
+        {"default size, split chosen by hand", MainWindow::defaultSize, QList<int>{300, 400}},
+    };
+    model.setSnapshot(SnapshotBuilder::realistic(fakes.home(), fakes.now));
+    const QList<JobRow> rows = model.visibleRows(Pane::Mine);
+    const auto task = std::find_if(rows.begin(), rows.end(), [](const JobRow &row) { return row.task.has_value(); });
+    ASSERT_NE(task, rows.end());
+    model.setSelection(task->entry.path);
+    ASSERT_EVENTUALLY(model.detail() && model.detail()->id == task->entry.path);
+    // The detail's header shows its buttons once its load has arrived and been laid out.
+    ASSERT_EVENTUALLY(window.findChild<QAbstractButton *>(u"detailRunNowButton"_s)
+                      && window.findChild<QAbstractButton *>(u"detailRunNowButton"_s)->isVisibleTo(&window));
+    const auto *bar = find<NoticeBar>("noticeBar");
+    const QWidget *column = find<QWidget>("detailColumn");
+    const auto *stack = find<QStackedWidget>("paneStack");
+    // The notice bar sits at the foot of the column, under the pane content, once laid out.
+    const auto laidOut = [&](bool notice) {
+        return bar->isVisible() == notice
+            && (notice ? stack->geometry().bottom() < bar->y() && bar->geometry().bottom() == column->height() - 1
+                       : stack->height() == column->height());
+    };
+    const Notice oneLine{u"Started “Back Up Photos”."_s, false};
+    const Notice threeLines{u"Couldn't turn “Nightly Git Fetch” on: launchctl answered “Bootstrap failed: 5: Input/output "
+                            "error”. Try again after a restart, or look at the plist in the Plist tab. "
+                            "Nothing was changed, and the job stays as it was before you asked."_s,
+                            true};
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        model.setNotice(std::nullopt);
+        window.resize(c.window);
+        ASSERT_EVENTUALLY_EQ(window.size(), c.window);
+        if (c.chosenSplit)
+            window.view()->restoreJobSplit(*c.chosenSplit);
+        ASSERT_EVENTUALLY(laidOut(false));
+        const PointerTargets before = pointerTargets(window);
+        ASSERT_GE(before.wholeRows, 1);
+
+        for (const Notice &notice : {oneLine, threeLines}) {
+            SCOPED_TRACE(notice.text.toStdString());
+            model.setNotice(notice);
+            ASSERT_EVENTUALLY(laidOut(true));
+            ASSERT_GT(bar->height(), 0);
+            const PointerTargets with = pointerTargets(window);
+            EXPECT_EQ(with.places, before.places);
+            EXPECT_GE(with.wholeRows, before.wholeRows);
+        }
+
+        command("dismissNoticeAction")->trigger();
+        ASSERT_EVENTUALLY(laidOut(false));
+        const PointerTargets after = pointerTargets(window);
+        EXPECT_EQ(after.places, before.places);
+        EXPECT_EQ(after.wholeRows, before.wholeRows);
+    }
+    model.setNotice(threeLines);
+    ASSERT_EVENTUALLY(laidOut(true));
+    Screenshot::take(&window, u"main-window-notice-over-detail"_s);
 }

@@ -500,10 +500,11 @@ void TaskEditor::buildDoSection(QFormLayout *form)
 
     m_shortcut = lineEdit(u"shortcut"_s, u"The Shortcut's name"_s, box);
     m_shortcut->setAccessibleName(u"Shortcut"_s);
-    auto *menuButton = new QToolButton(box);
+    // A push button with a menu makes room for its arrow beside its title; a tool button draws
+    // the arrow over the end of the title.
+    auto *menuButton = new QPushButton(box);
     menuButton->setObjectName(u"shortcutMenuButton"_s);
     Titles::set(menuButton, u"Choose"_s);
-    menuButton->setPopupMode(QToolButton::InstantPopup);
     m_shortcutMenu = new QMenu(menuButton);
     m_shortcutMenu->setObjectName(u"shortcutMenu"_s);
     menuButton->setMenu(m_shortcutMenu);

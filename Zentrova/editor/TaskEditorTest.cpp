@@ -32,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -772,9 +773,27 @@ TEST_F(EditorFixture, withoutTheShortcutsProgramTheMenuSaysNoneFound)
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions().first()->text(), u"No Shortcuts found"_s);
     EXPECT_FALSE(menu->actions().first()->isEnabled());
-    EXPECT_EQ(child<QToolButton>(u"shortcutMenuButton"_s)->text(), u"Choose"_s);
+    EXPECT_EQ(child<QPushButton>(u"shortcutMenuButton"_s)->text(), u"Choose"_s);
     type(u"shortcut"_s, u"Typed Name"_s);
     EXPECT_EQ(editor->makeTask().action, TaskAction::shortcut(u"Typed Name"_s));
+}
+
+// The Shortcut menu's button has room for its title and its arrow side by side, with the style's
+// margin on either side: the arrow is never drawn over the title.
+TEST_F(EditorFixture, theShortcutMenuButtonHoldsItsTitleAndItsArrow)
+{
+    openNew();
+    pickAction(ActionKind::Shortcut);
+    auto *button = child<QAbstractButton>(u"shortcutMenuButton"_s);
+    ASSERT_NE(button, nullptr);
+    ASSERT_EVENTUALLY(button->isVisible());
+    const QStyle *style = button->style();
+    const int arrow = style->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, button);
+    const int margin = style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+    const QFontMetrics metrics(button->font());
+    EXPECT_GE(button->width(), metrics.horizontalAdvance(button->text()) + arrow + 2 * margin);
+    EXPECT_GE(button->height(), metrics.height());
+    Screenshot::take(editor.get(), u"task-editor-shortcut"_s);
 }
 
 TEST_F(EditorFixture, shortcutsAreListedOncePerSheetAndFillTheField)

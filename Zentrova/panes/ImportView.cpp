@@ -5,6 +5,7 @@
 #include "Zentrova/model/AppModel.h"
 #include "Zentrova/model/ImportReview.h"
 #include "Zentrova/panes/ImportItemCard.h"
+#include "Zentrova/widgets/Alerts.h"
 #include "Zentrova/widgets/ElidedLabel.h"
 #include "Zentrova/widgets/TextStyle.h"
 #include "Zentrova/widgets/Tints.h"
@@ -229,11 +230,9 @@ void ImportView::importClicked()
     }
     if (m_confirmation)
         return;
-    auto *box = new QMessageBox(QMessageBox::Warning, ImportReview::replaceTitle(replacing),
-                                ImportReview::replaceTitle(replacing), QMessageBox::NoButton, this);
+    QMessageBox *box = Alerts::create(QMessageBox::Warning, ImportReview::replaceTitle(replacing),
+                                      ImportReview::replaceMessage(replacing), this);
     box->setObjectName(u"replaceConfirmation"_s);
-    box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(ImportReview::replaceMessage(replacing));
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton *cancel = box->addButton(u"Cancel"_s, QMessageBox::RejectRole);

@@ -7,10 +7,12 @@
 #include "tasks/TaskBundle.h"
 #include "tasks/TaskBundleInfo.h"
 #include "TestFiles.h"
+#include "TextRoom.h"
 #include "Zentrova/panes/ImportItemCard.h"
 #include "Zentrova/shell/MainWindow.h"
 #include "Zentrova/testing/JobFixtures.h"
 #include "Zentrova/testing/ModelBench.h"
+#include "Zentrova/widgets/Alerts.h"
 #include "Zentrova/widgets/Chip.h"
 #include "Zentrova/widgets/ElidedLabel.h"
 #include "Zentrova/widgets/Symbols.h"
@@ -411,6 +413,12 @@ TEST(ImportView, replacingAsksFirst)
         EXPECT_EQ(box->text(), c.title);
         EXPECT_EQ(box->informativeText(), c.message);
         EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        // The question and its message are shown whole, in an alert wide enough for the title
+        // the window manager puts over it.
+        EXPECT_THAT(TextRoom::cutTexts(box), testing::IsEmpty());
+        EXPECT_EQ(TextRoom::cutTitle(box), QString());
+        EXPECT_GE(box->width(), Alerts::textWidth);
+        Screenshot::take(box, u"import-sheet-replace-confirmation-"_s + QString::number(c.replacing.size()));
         QTest::mouseClick(button(box, u"cancelReplace"_s), Qt::LeftButton);
         EXPECT_TRUE(QTest::qWaitFor([&] { return confirmation(view) == nullptr; }, 5000));
         EXPECT_TRUE(view->isVisible());

@@ -1,10 +1,13 @@
 #include "Zentrova/services/SystemPanels.h"
 
 #include "Zentrova/services/PanelDialog.h"
+#include "Zentrova/widgets/Alerts.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QTextDocument>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -72,10 +75,10 @@ QStringList SystemPanels::open(const OpenPanelRequest &request)
 
 void SystemPanels::alert(const QString &title, const QString &text)
 {
-    QMessageBox box(QMessageBox::Information, QString(), title, QMessageBox::Ok, QApplication::activeWindow());
-    box.setTextFormat(Qt::PlainText);
     // The informative text has no format of its own: the label reads it as markup only when it
     // looks like markup. Always handing it markup shows every text as written, line breaks too.
-    box.setInformativeText(Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal));
-    box.exec();
+    const std::unique_ptr<QMessageBox> box(Alerts::create(
+        QMessageBox::Information, title, Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal), QApplication::activeWindow()));
+    box->addButton(QMessageBox::Ok);
+    box->exec();
 }

@@ -8,6 +8,7 @@
 #include "Zentrova/shell/HelpWindow.h"
 #include "Zentrova/shell/MainWindow.h"
 #include "Zentrova/shell/SingleWindow.h"
+#include "Zentrova/widgets/Alerts.h"
 #include "Zentrova/widgets/Symbols.h"
 #include "Zentrova/widgets/Tints.h"
 
@@ -171,10 +172,9 @@ void AppShell::quit()
         return;
     }
     // Closing the editor throws its fields away, so the user says first whether that is meant.
-    auto *question = new QMessageBox(QMessageBox::Warning, QString(), u"Quit without saving this task?"_s,
-                                     QMessageBox::NoButton, changed);
+    QMessageBox *question =
+        Alerts::create(QMessageBox::Warning, u"Quit without saving this task?"_s, u"Your changes will be lost."_s, changed);
     question->setObjectName(u"quitQuestion"_s);
-    question->setInformativeText(u"Your changes will be lost."_s);
     question->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton *quitButton = question->addButton(u"Quit"_s, QMessageBox::DestructiveRole);
     quitButton->setObjectName(u"quitDiscarding"_s);

@@ -7,6 +7,7 @@
 #include "Zentrova/model/BundleInfo.h"
 #include "Zentrova/shell/MoreAppsView.h"
 #include "Zentrova/shell/SingleWindow.h"
+#include "Zentrova/widgets/Alerts.h"
 
 #include <QAction>
 #include <QMessageBox>
@@ -30,10 +31,9 @@ public:
         const std::optional<QString> failure = m_model.tryOpenAddress(address);
         if (!failure)
             return true;
-        auto *message = new QMessageBox(QMessageBox::Warning, QString(), *failure, QMessageBox::Ok,
-                                        asker ? asker->window() : nullptr);
+        QMessageBox *message = Alerts::create(QMessageBox::Warning, *failure, QString(), asker ? asker->window() : nullptr);
+        message->addButton(QMessageBox::Ok);
         message->setObjectName(u"openFailure"_s);
-        message->setTextFormat(Qt::PlainText);
         message->setAttribute(Qt::WA_DeleteOnClose);
         message->open();
         return false;
