@@ -12,6 +12,9 @@
 
 namespace Contrast {
 
+/// The contrast text of an ordinary size needs against its background to be read.
+inline constexpr double textContrast = 4.5;
+
 /// What a colour chosen to reach a contrast aims above it, so that the text as drawn (its
 /// antialiased edges, a translucent fill rounded to whole channel values) still reaches it.
 inline constexpr double margin = 0.1;
@@ -23,5 +26,19 @@ double ratio(const QColor &first, const QColor &second);
 /// The median of `colours` by luminance (of two middle ones, the darker); an invalid colour for
 /// an empty list.
 QColor middle(QList<QColor> colours);
+
+/// `over` painted on `under`, as the eye sees it: opaque when `under` is.
+QColor blended(const QColor &over, const QColor &under);
+
+/// The fraction of a pixel the stem of a small letter covers, as glyphs are antialiased: what
+/// readable() takes of a text colour when it judges how the text comes out.
+inline constexpr double inkCoverage = 0.9;
+
+/// The colour text in `tint` is drawn in on `background`: the tint itself (painted on the
+/// background) where that reaches `ratio`, else the same hue and saturation made darker on a light
+/// background or lighter on a dark one until it does. It is judged as drawn: the colour's
+/// antialiased stems (inkCoverage of it on the background) reach `ratio` and `margin` over it.
+/// Opaque.
+QColor readable(const QColor &tint, const QColor &background, double ratio);
 
 } // namespace Contrast

@@ -13,8 +13,6 @@
 
 #include <tuple>
 
-// Text of a button's size is not large text: it needs the full contrast.
-static const double titleContrast = 4.5;
 // The outline and the rounded corners of the face are left out of its colour.
 static const int outlineInset = 3;
 
@@ -133,7 +131,7 @@ void ProminentButton::apply(QAbstractButton *button)
             palette.setColor(group, QPalette::ButtonText, palette.color(QPalette::Active, QPalette::ButtonText));
             continue;
         }
-        QColor face = fill(button, accent, text, titleContrast);
+        QColor face = fill(button, accent, text, Contrast::textContrast);
         if (!face.isValid()) {
             // No shade of the accent carries this title: the accent stays and the title takes
             // black or white, whichever reads on it.

@@ -1,5 +1,6 @@
 #include "updates/UpdateBannerView.h"
 
+#include "menu_baseline/Contrast.h"
 #include "menu_baseline/ProminentButton.h"
 #include "menu_baseline/Titles.h"
 #include "updates/UpdateBanner.h"
@@ -59,6 +60,12 @@ static QString installTitle(const UpdateBanner &banner, UpdateBannerStage stage)
     return stage == UpdateBannerStage::Installing ? banner.text(u"Restart to Update"_s) : banner.text(u"Install"_s);
 }
 
+// The bar's material: a shade of the window colour.
+static QColor barFill(const QPalette &palette)
+{
+    return palette.color(QPalette::Window).darker(104);
+}
+
 // The title takes the first of three forms that fits the width it is given, each on one line:
 // the sentence with the installed version, the sentence alone, or only the version.
 class UpdateBannerView::Title final : public QWidget {
@@ -78,11 +85,11 @@ public:
         QFont medium = m_main->font();
         medium.setWeight(QFont::Medium);
         m_main->setFont(medium);
-        // The secondary style: the text colour, faded.
+        // The secondary style: the text colour, faded, as far as it still reads on the bar.
         QPalette secondary = m_sub->palette();
         QColor faded = secondary.color(QPalette::WindowText);
         faded.setAlphaF(0.55f);
-        secondary.setColor(QPalette::WindowText, faded);
+        secondary.setColor(QPalette::WindowText, Contrast::readable(faded, barFill(secondary), Contrast::textContrast));
         m_sub->setPalette(secondary);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
@@ -435,8 +442,8 @@ QWidget *UpdateBannerView::notesPopover() const
 void UpdateBannerView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    // The bar's material: a shade of the window colour, with a divider along the bottom edge.
-    painter.fillRect(rect(), palette().color(QPalette::Window).darker(104));
+    // The bar's material, with a divider along the bottom edge.
+    painter.fillRect(rect(), barFill(palette()));
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawLine(0, height() - 1, width(), height() - 1);
 }

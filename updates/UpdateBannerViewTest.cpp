@@ -286,10 +286,18 @@ TEST_F(UpdateBannerViewTest, thePopoverShowsTheNotesEscapeClosesReturnInstalls)
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
-// Install, on the bar and in the notes' popover, reads on its face as drawn.
-TEST_F(UpdateBannerViewTest, installsTitleReadsAsDrawn)
+// Install, on the bar and in the notes' popover, and the installed version beside the title
+// read as drawn.
+TEST_F(UpdateBannerViewTest, installsTitleAndTheInstalledVersionReadAsDrawn)
 {
     show(testOffer());
+    QLabel *version = bar->findChild<QLabel *>(u"subtitleText"_s);
+    ASSERT_NE(version, nullptr);
+    ASSERT_TRUE(version->isVisible());
+    const DrawnContrast::Reading versionReading = DrawnContrast::ofWidget(version);
+    EXPECT_GT(versionReading.textPixels, 20) << versionReading;
+    EXPECT_GE(versionReading.ratio, 4.5) << versionReading;
+
     QTest::mouseClick(button("whatsNew"), Qt::LeftButton);
     ASSERT_TRUE(bar->showsNotes());
     const struct {

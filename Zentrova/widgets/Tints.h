@@ -8,6 +8,8 @@
 ///     auto *chip = new Chip(u"Failed"_s, u"exclamationmark.triangle.fill"_s, Tints::red());
 ///     icon->setPixmap(Tints::symbolPixmap(u"xmark"_s, 16, Tints::secondary(icon->palette())));
 
+#include "menu_baseline/Contrast.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPalette>
@@ -38,22 +40,14 @@ QColor faded(QColor color, double opacity);
 
 /// The contrast text needs against its background to be read: 4.5:1, or 3:1 for large text
 /// (18 points, or 14 points bold).
-inline constexpr double textContrast = 4.5;
+inline constexpr double textContrast = Contrast::textContrast;
 inline constexpr double largeTextContrast = 3.0;
 double requiredContrast(const QFont &font);
 
-/// `over` painted on `under`, as the eye sees it: opaque when `under` is.
+/// `over` painted on `under`, as Contrast::blended() paints it.
 QColor blended(const QColor &over, const QColor &under);
 
-/// The fraction of a pixel the stem of a small letter covers, as glyphs are antialiased: what
-/// readable() takes of a text colour when it judges how the text comes out.
-inline constexpr double inkCoverage = 0.9;
-
-/// The colour text in `tint` is drawn in on `background`: the tint itself (painted on the
-/// background) where that reaches `ratio`, else the same hue and saturation made darker on a light
-/// background or lighter on a dark one until it does. It is judged as drawn: the colour's
-/// antialiased stems (inkCoverage of it on the background) reach `ratio` and Contrast::margin
-/// over it (contrasts are measured with Contrast::ratio). Opaque.
+/// The colour text in `tint` is drawn in on `background`, as Contrast::readable() chooses it.
 QColor readable(const QColor &tint, const QColor &background, double ratio = textContrast);
 
 /// Draws `widget`'s text (its window text and its text roles) in `tint` made readable on what is

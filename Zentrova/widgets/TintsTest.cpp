@@ -116,11 +116,11 @@ TEST(Tints, readableAimsAboveTheBareContrast)
     ASSERT_GE(Contrast::ratio(bare, white), Tints::textContrast);
     const QColor text = Tints::readable(bare, white);
     EXPECT_LT(text.lightness(), bare.lightness());
-    EXPECT_GE(Contrast::ratio(Tints::blended(Tints::faded(text, Tints::inkCoverage), white), white),
+    EXPECT_GE(Contrast::ratio(Tints::blended(Tints::faded(text, Contrast::inkCoverage), white), white),
               Tints::textContrast + Contrast::margin);
     // ...and one just lighter than the readable one does not reach it with its stems' coverage.
     const QColor lighter = QColor::fromHslF(text.hslHueF(), text.hslSaturationF(), text.lightnessF() + 0.01f).toRgb();
-    EXPECT_LT(Contrast::ratio(Tints::blended(Tints::faded(lighter, Tints::inkCoverage), white), white),
+    EXPECT_LT(Contrast::ratio(Tints::blended(Tints::faded(lighter, Contrast::inkCoverage), white), white),
               Tints::textContrast + Contrast::margin);
 }
 
