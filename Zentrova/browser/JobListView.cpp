@@ -51,9 +51,7 @@ ElidedLabel *secondaryLabel(const QString &name, int lines, QWidget *parent)
     auto *label = new ElidedLabel({}, parent);
     label->setObjectName(name);
     label->setMaximumLines(lines);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Tints::secondary(palette));
-    label->setPalette(palette);
+    Tints::paintText(label, Tints::secondary(label->palette()));
     return label;
 }
 

@@ -21,9 +21,7 @@ PaneHeader::PaneHeader(const QString &title, const QString &subtitle, QWidget *p
     m_title->setFont(TextStyles::font(TextStyle::LargeTitle, font(), QFont::Bold));
     m_title->setMaximumLines(titleLines);
     m_subtitle->setMaximumLines(paneHeaderSubtitleLines);
-    QPalette secondary = m_subtitle->palette();
-    secondary.setColor(QPalette::WindowText, Tints::secondary(secondary));
-    m_subtitle->setPalette(secondary);
+    Tints::paintText(m_subtitle, Tints::secondary(m_subtitle->palette()));
 
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);

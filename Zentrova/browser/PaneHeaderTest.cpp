@@ -2,6 +2,8 @@
 
 #include "Zentrova/widgets/ElidedLabel.h"
 
+#include "DrawnContrast.h"
+
 #include <QTest>
 
 #include <gmock/gmock.h>
@@ -23,4 +25,16 @@ TEST(PaneHeader, wrapsALongSubtitleToAtMostThreeLines)
     EXPECT_EQ(title->text(), u"Agent & Settings"_s);
     EXPECT_EQ(subtitle->y(), title->geometry().bottom() + 1 + 4);
     EXPECT_GT(title->font().pointSizeF(), subtitle->font().pointSizeF() * 1.9);
+}
+
+// The subtitle's grey reads on the window as drawn, not only as a colour.
+TEST(PaneHeader, theSubtitleReadsAsDrawn)
+{
+    PaneHeader header(u"All Jobs"_s, u"Every LaunchAgent and LaunchDaemon except Apple’s."_s);
+    header.resize(500, header.heightForWidth(500));
+    header.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&header));
+    const DrawnContrast::Reading reading = DrawnContrast::ofWidget(header.findChild<ElidedLabel *>(u"paneSubtitle"_s));
+    EXPECT_GT(reading.textPixels, 20) << reading;
+    EXPECT_GE(reading.ratio, 4.5) << reading;
 }

@@ -54,9 +54,7 @@ ImportView::ImportView(AppModel &model, ImportRequest request, QWidget *parent)
     subtitle->setObjectName(u"importSubtitle"_s);
     subtitle->setFont(TextStyles::font(TextStyle::Callout, font()));
     subtitle->setMaximumLines(2);
-    QPalette secondary = subtitle->palette();
-    secondary.setColor(QPalette::WindowText, Tints::secondary(palette()));
-    subtitle->setPalette(secondary);
+    Tints::paintText(subtitle, Tints::secondary(palette()));
     header->addWidget(subtitle);
     stack->addLayout(header);
     stack->addWidget(divider(this));

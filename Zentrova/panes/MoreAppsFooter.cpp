@@ -25,9 +25,7 @@ MoreAppsFooter::MoreAppsFooter(QWidget *parent)
     sentence->setTextFormat(Qt::PlainText);
     sentence->setText(byline());
     sentence->setFont(TextStyles::font(TextStyle::Caption, sentence->font()));
-    QPalette secondary = sentence->palette();
-    secondary.setColor(QPalette::WindowText, Tints::secondary(secondary));
-    sentence->setPalette(secondary);
+    Tints::paintText(sentence, Tints::secondary(sentence->palette()));
     layout->addWidget(sentence);
     layout->addStretch(1);
 

@@ -73,9 +73,7 @@ QWidget *makePanel()
     QLabel *credits = plainLabel(AboutPanel::credits().trimmed(), u"aboutCredits"_s, panel);
     credits->setWordWrap(true);
     credits->setFont(TextStyles::scaled(credits->font(), 11.0 / 13.0));
-    QPalette palette = credits->palette();
-    palette.setColor(QPalette::WindowText, Tints::secondary(palette));
-    credits->setPalette(palette);
+    Tints::paintText(credits, Tints::secondary(credits->palette()));
     layout->addWidget(credits);
     layout->addStretch(1);
 

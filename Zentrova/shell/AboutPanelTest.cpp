@@ -2,6 +2,7 @@
 
 #include "Zentrova/widgets/Symbols.h"
 
+#include "DrawnContrast.h"
 #include "Screenshot.h"
 
 #include <QLabel>
@@ -88,4 +89,16 @@ TEST(AboutPanel, itsCloseButtonAndEscapeCloseIt)
             QTest::keyClick(panel, Qt::Key_Escape);
         EXPECT_FALSE(panel->isVisible());
     }
+}
+
+// The credits' small grey text reads on the panel as drawn.
+TEST(AboutPanel, theCreditsReadAsDrawn)
+{
+    QWidget *panel = AboutPanel::show();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    const DrawnContrast::Reading reading = DrawnContrast::ofWidget(panel->findChild<QLabel *>(u"aboutCredits"_s));
+    EXPECT_GT(reading.textPixels, 20) << reading;
+    EXPECT_GE(reading.ratio, 4.5) << reading;
+    panel->close();
 }
