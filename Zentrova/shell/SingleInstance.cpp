@@ -14,7 +14,6 @@
 #include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QStandardPaths>
-#include <QThread>
 #include <QTimer>
 
 #include <cerrno>
@@ -82,23 +81,6 @@ std::optional<sockaddr_un> socketAddress(const QString &path)
 int remainingMs(const QDeadlineTimer &deadline)
 {
     return int(std::max<qint64>(deadline.remainingTime(), 0));
-}
-
-// Waits at most `wait` for the lock, pausing briefly between tries: flock has no time limit of its
-// own, and a launch holds the lock only for its hand-over. 0, or why the lock was not had
-// (EWOULDBLOCK: another held it all along).
-int lockWithin(int descriptor, std::chrono::milliseconds wait)
-{
-    const QDeadlineTimer deadline(wait);
-    while (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        if (error == EINTR)
-            continue;
-        if (error != EWOULDBLOCK || deadline.hasExpired())
-            return error;
-        QThread::msleep(10);
-    }
-    return 0;
 }
 
 // A blocking connect that gives up when `deadline` passes: on a local socket the send timeout
@@ -177,7 +159,7 @@ SingleInstance::Role SingleInstance::start(const QStringList &paths)
     });
     if (lockDescriptor < 0) {
         qCWarning(instanceLog).noquote() << "could not lock:" << shown(std::get<QString>(lock)) << "- going on without it";
-    } else if (const int error = lockWithin(lockDescriptor, lockWait); error == EWOULDBLOCK) {
+    } else if (const int error = Files::lockBefore(lockDescriptor, LOCK_EX, QDeadlineTimer(lockWait)); error == EWOULDBLOCK) {
         qCWarning(instanceLog).noquote() << "another launch held" << shown(lockPath) << "for" << lockWait.count() / 1000
                                          << "s - going on without it";
     } else if (error != 0) {

@@ -3,13 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QTimeZone>
 #include <QUuid>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -254,4 +257,21 @@ std::variant<int, QString> Files::openLockFile(const QString &path)
             return *failure;
     }
     return QStringLiteral("“") + lastComponent(path) + QStringLiteral("” couldn't be opened: it keeps being replaced.");
+}
+
+int Files::lockBefore(int descriptor, int operation, const QDeadlineTimer &deadline)
+{
+    // Holders keep their locks briefly, so the pauses start short and stay short.
+    std::chrono::milliseconds pause(1);
+    while (::flock(descriptor, operation | LOCK_NB) != 0) {
+        const int error = errno;
+        if (error == EINTR)
+            continue;
+        if (error != EWOULDBLOCK || deadline.hasExpired())
+            return error;
+        const qint64 left = deadline.remainingTime(); // -1 for a deadline that never comes
+        QThread::msleep(left < 0 ? pause.count() : qMin<qint64>(pause.count(), left));
+        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+    }
+    return 0;
 }

@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QString>
 #include <optional>
 #include <variant>
@@ -82,5 +83,11 @@ bool itemExists(const QString &path);
 /// place. The descriptor (close-on-exec; the caller closes it, which lets go of any lock on it),
 /// or the failure's description.
 [[nodiscard]] std::variant<int, QString> openLockFile(const QString &path);
+
+/// Takes the flock `operation` (LOCK_SH or LOCK_EX) on `descriptor`, waiting for other holders
+/// until `deadline` at most (and trying once even when it has passed): flock has no time limit of
+/// its own, so it is tried again after short pauses. 0, or why the lock was not had (EWOULDBLOCK:
+/// another held it all along).
+[[nodiscard]] int lockBefore(int descriptor, int operation, const QDeadlineTimer &deadline);
 
 } // namespace Files

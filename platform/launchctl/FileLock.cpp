@@ -1,10 +1,10 @@
 #include "platform/launchctl/FileLock.h"
 
+#include "tasks/Files.h"
+
 #include <QFile>
-#include <QThread>
 
 #include <cerrno>
-#include <chrono>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -19,24 +19,13 @@ FileLock::FileLock(const QString &path, Kind kind, QDeadlineTimer deadline)
         m_error = qt_error_string(errno);
         return;
     }
-    // flock has no time limit of its own: try, and pause briefly between tries. Holders keep the
-    // lock for a read and a write of the state, so the pauses stay short.
-    std::chrono::milliseconds pause(1);
-    while (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
-        const int error = errno;
-        if (error == EINTR)
-            continue;
-        if (error != EWOULDBLOCK || deadline.hasExpired()) {
-            m_timedOut = error == EWOULDBLOCK;
-            m_error = m_timedOut
-                ? QStringLiteral("Another launchctl has held ") + path + QStringLiteral(" for as long as this call may wait.")
-                : qt_error_string(error);
-            ::close(fd);
-            return;
-        }
-        const qint64 left = deadline.remainingTime(); // -1 for a deadline that never comes
-        QThread::msleep(left < 0 ? pause.count() : qMin<qint64>(pause.count(), left));
-        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+    if (const int error = Files::lockBefore(fd, exclusive ? LOCK_EX : LOCK_SH, deadline)) {
+        m_timedOut = error == EWOULDBLOCK;
+        m_error = m_timedOut
+            ? QStringLiteral("Another launchctl has held ") + path + QStringLiteral(" for as long as this call may wait.")
+            : qt_error_string(error);
+        ::close(fd);
+        return;
     }
     m_fd = fd;
 }
