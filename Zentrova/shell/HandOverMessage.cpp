@@ -6,16 +6,13 @@
 
 #include <algorithm>
 
-namespace {
-
-void appendNumber(QByteArray &bytes, quint32 number)
+QByteArray HandOverMessage::header(quint32 paths, quint32 bytes)
 {
-    char encoded[4];
-    qToBigEndian(number, encoded);
-    bytes.append(encoded, sizeof encoded);
+    QByteArray header(headerBytes, Qt::Uninitialized);
+    qToBigEndian(paths, header.data());
+    qToBigEndian(bytes, header.data() + 4);
+    return header;
 }
-
-} // namespace
 
 HandOverMessage::Encoded HandOverMessage::encode(const QStringList &paths)
 {
@@ -32,10 +29,7 @@ HandOverMessage::Encoded HandOverMessage::encode(const QStringList &paths)
         ++count;
     }
     Encoded encoded;
-    encoded.bytes.reserve(headerBytes + body.size());
-    appendNumber(encoded.bytes, quint32(count));
-    appendNumber(encoded.bytes, quint32(body.size()));
-    encoded.bytes += body;
+    encoded.bytes = header(quint32(count), quint32(body.size())) + body;
     encoded.leftOut = paths.size() - count;
     return encoded;
 }

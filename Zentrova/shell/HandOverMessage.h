@@ -32,6 +32,10 @@ struct Encoded {
     bool operator==(const Encoded &) const = default;
 };
 
+/// The header that opens a message: the number of paths it states and the number of bytes they
+/// take with their ending zero bytes, each as four bytes, most significant first.
+[[nodiscard]] QByteArray header(quint32 paths, quint32 bytes);
+
 /// The message holding `paths`, in their order, as far as the bounds allow: the path that would
 /// take it past `maxPaths` or `maxBytes` is left out with every path after it, so that what is
 /// handed over is a beginning of what was given. A path holding a zero character (no file name

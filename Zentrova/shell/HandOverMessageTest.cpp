@@ -1,6 +1,5 @@
 #include "Zentrova/shell/HandOverMessage.h"
 
-#include <QtEndian>
 
 #include <gmock/gmock.h>
 
@@ -9,14 +8,6 @@ using HandOverMessage::Reader;
 using State = HandOverMessage::Reader::State;
 
 namespace {
-
-QByteArray header(quint32 count, quint32 size)
-{
-    QByteArray bytes(HandOverMessage::headerBytes, Qt::Uninitialized);
-    qToBigEndian(count, bytes.data());
-    qToBigEndian(size, bytes.data() + 4);
-    return bytes;
-}
 
 // Feeds `bytes` in pieces of `piece` bytes, as they might arrive.
 Reader readInPieces(const QByteArray &bytes, qsizetype piece)
@@ -80,7 +71,7 @@ TEST(HandOverMessage, encodeKeepsToTheBounds)
     EXPECT_EQ(HandOverMessage::encode(QStringList(4096, longPath)).bytes.size(),
               HandOverMessage::headerBytes + 4 * 1024 * 1024);
     EXPECT_EQ(HandOverMessage::encode({u"/a"_s, u"/b\0c"_s, u"/d"_s}).bytes,
-              header(2, 6) + QByteArray("/a\0/d\0", 6));
+              QByteArray("\0\0\0\2\0\0\0\6/a\0/d\0", 14));
 }
 
 // The reader stops at the first byte that breaks the form: a header beyond the bounds is
@@ -95,17 +86,17 @@ TEST(HandOverMessage, readerTellsABrokenMessageAsSoonAsItIsBroken)
         State state;
         qsizetype wanted;
     } cases[] = {
-        {"a header at both bounds", header(maxPaths, maxBytes), State::Reading, maxBytes},
-        {"one path past the bound", header(maxPaths + 1, maxBytes), State::Broken, 0},
-        {"one byte past the bound", header(maxPaths, maxBytes + 1), State::Broken, 0},
-        {"fewer bytes than zero bytes", header(3, 2), State::Broken, 0},
-        {"half a header", header(1, 3).left(5), State::Reading, 3},
-        {"fewer paths than stated", header(2, 3) + QByteArray("/a\0", 3), State::Broken, 0},
-        {"more paths than stated", header(1, 4) + QByteArray("/\0/\0", 4), State::Broken, 0},
-        {"a last path without its zero byte", header(1, 2) + "/a", State::Broken, 0},
-        {"a path that is not UTF-8", header(1, 3) + QByteArray("/\xff\0", 3), State::Broken, 0},
-        {"bytes after the message", header(1, 2) + QByteArray("/\0/", 3), State::Broken, 0},
-        {"a path on its way", header(1, 4) + "/a", State::Reading, 2},
+        {"a header at both bounds", HandOverMessage::header(maxPaths, maxBytes), State::Reading, maxBytes},
+        {"one path past the bound", HandOverMessage::header(maxPaths + 1, maxBytes), State::Broken, 0},
+        {"one byte past the bound", HandOverMessage::header(maxPaths, maxBytes + 1), State::Broken, 0},
+        {"fewer bytes than zero bytes", HandOverMessage::header(3, 2), State::Broken, 0},
+        {"half a header", HandOverMessage::header(1, 3).left(5), State::Reading, 3},
+        {"fewer paths than stated", HandOverMessage::header(2, 3) + QByteArray("/a\0", 3), State::Broken, 0},
+        {"more paths than stated", HandOverMessage::header(1, 4) + QByteArray("/\0/\0", 4), State::Broken, 0},
+        {"a last path without its zero byte", HandOverMessage::header(1, 2) + "/a", State::Broken, 0},
+        {"a path that is not UTF-8", HandOverMessage::header(1, 3) + QByteArray("/\xff\0", 3), State::Broken, 0},
+        {"bytes after the message", HandOverMessage::header(1, 2) + QByteArray("/\0/", 3), State::Broken, 0},
+        {"a path on its way", HandOverMessage::header(1, 4) + "/a", State::Reading, 2},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -12,7 +12,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
 
 #include <gmock/gmock.h>
 
@@ -172,14 +171,6 @@ HandOverMessage::Reader readMessage(int fd)
         reader.feed(QByteArrayView(bytes).first(count));
     }
     return reader;
-}
-
-QByteArray statedHeader(quint32 count, quint32 size)
-{
-    QByteArray bytes(HandOverMessage::headerBytes, Qt::Uninitialized);
-    qToBigEndian(count, bytes.data());
-    qToBigEndian(size, bytes.data() + 4);
-    return bytes;
 }
 
 } // namespace
@@ -512,10 +503,10 @@ TEST_F(InstanceServer, aMessageIsTakenUpToItsBoundsAndABrokenOneIsClosed)
         QByteArray answer;
         qsizetype opened;
     } cases[] = {
-        {"at both bounds", statedHeader(maxPaths, maxBytes) + longPath.repeated(maxPaths), "k", maxPaths},
-        {"one path past", statedHeader(maxPaths + 1, maxPaths + 1) + QByteArray(maxPaths + 1, '\0'), "", 0},
-        {"one byte past", statedHeader(1, maxBytes + 1) + QByteArray(maxBytes, 'y') + '\0', "", 0},
-        {"a count without its paths", statedHeader(2, 3) + QByteArray("/a\0", 3), "", 0},
+        {"at both bounds", HandOverMessage::header(maxPaths, maxBytes) + longPath.repeated(maxPaths), "k", maxPaths},
+        {"one path past", HandOverMessage::header(maxPaths + 1, maxPaths + 1) + QByteArray(maxPaths + 1, '\0'), "", 0},
+        {"one byte past", HandOverMessage::header(1, maxBytes + 1) + QByteArray(maxBytes, 'y') + '\0', "", 0},
+        {"a count without its paths", HandOverMessage::header(2, 3) + QByteArray("/a\0", 3), "", 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -534,7 +525,7 @@ TEST_F(InstanceServer, connectionsThatDoNotFinishTheirMessageAreClosed)
 {
     serve(std::chrono::milliseconds(300));
     QSignalSpy activated(instance.get(), &SingleInstance::activated);
-    const QByteArray starts[] = {"", statedHeader(1, 3).left(5), statedHeader(1, 3) + "/a"};
+    const QByteArray starts[] = {"", HandOverMessage::header(1, 3).left(5), HandOverMessage::header(1, 3) + "/a"};
     std::list<QLocalSocket> clients;
     for (int i = 0; i < 10; ++i) { // fewer than the connections kept open, so that none makes room
         for (const QByteArray &start : starts) {
