@@ -51,36 +51,17 @@ void BM_NotesTypical(benchmark::State &state)
 }
 BENCHMARK(BM_NotesTypical)->Unit(benchmark::kMillisecond);
 
-void BM_NotesUnclosedTags(benchmark::State &state)
+// `unit` over and over: every character of it starts a tag or a reference, and none ends.
+void BM_NotesRepeated(benchmark::State &state, const QString &unit)
 {
-    cleanNotes(state, repeatedTo(u"<script><style><li<p <a<br "_s, notesBytes));
+    cleanNotes(state, repeatedTo(unit, notesBytes));
 }
-BENCHMARK(BM_NotesUnclosedTags)->Unit(benchmark::kMillisecond);
-
-void BM_NotesAmpersands(benchmark::State &state)
-{
-    cleanNotes(state, repeatedTo(u"&"_s, notesBytes));
-}
-BENCHMARK(BM_NotesAmpersands)->Unit(benchmark::kMillisecond);
-
-void BM_NotesLessThanSigns(benchmark::State &state)
-{
-    cleanNotes(state, repeatedTo(u"<"_s, notesBytes));
-}
-BENCHMARK(BM_NotesLessThanSigns)->Unit(benchmark::kMillisecond);
-
-void BM_NotesAmpEntities(benchmark::State &state)
-{
-    cleanNotes(state, repeatedTo(u"&amp;"_s, notesBytes));
-}
-BENCHMARK(BM_NotesAmpEntities)->Unit(benchmark::kMillisecond);
-
+BENCHMARK_CAPTURE(BM_NotesRepeated, UnclosedTags, u"<script><style><li<p <a<br "_s)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NotesRepeated, Ampersands, u"&"_s)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NotesRepeated, LessThanSigns, u"<"_s)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NotesRepeated, AmpEntities, u"&amp;"_s)->Unit(benchmark::kMillisecond);
 // Openings of a list item, a paragraph and a heading, none ever closed.
-void BM_NotesNestedOpenings(benchmark::State &state)
-{
-    cleanNotes(state, repeatedTo(u"<li><p><h1>"_s, notesBytes));
-}
-BENCHMARK(BM_NotesNestedOpenings)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NotesRepeated, NestedOpenings, u"<li><p><h1>"_s)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
