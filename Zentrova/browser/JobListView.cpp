@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QSignalBlocker>
-#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -361,8 +360,7 @@ JobListView::ColumnWidth JobListView::columnWidth(int column) const
         widest = qMax(widest, metrics.horizontalAdvance(text));
     if (widest == 0)
         return {least, ideal, most};
-    const int margin = m_table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_table) + 1;
-    const int fit = widest + 2 * margin;
+    const int fit = widest + 2 * JobTableDelegate::textMargin(m_table);
     return {qMax(least, fit), qMax(ideal, fit), most > 0 ? qMax(most, fit) : 0};
 }
 

@@ -22,6 +22,12 @@ int JobTableDelegate::rowHeight(const QFont &font)
     return metrics.height() + metrics.lineSpacing() + rowAir;
 }
 
+int JobTableDelegate::textMargin(const QWidget *view)
+{
+    QStyle *style = view ? view->style() : QApplication::style();
+    return style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+}
+
 void JobTableDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
@@ -107,9 +113,9 @@ void JobTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         // since no tint reads on the highlight without turning nearly black or white.
         const QColor behind = paintBackground(painter, item, widget);
         const QColor ink = selected ? option.palette.color(QPalette::HighlightedText)
-                                    : Tints::readable(foreground.value<QColor>(), behind, Tints::requiredContrast(item.font));
+                                    : Contrast::readable(foreground.value<QColor>(), behind, Tints::requiredContrast(item.font));
         QStyle *style = widget ? widget->style() : QApplication::style();
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const int margin = textMargin(widget);
         const QRect textArea = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget).adjusted(margin, 0, -margin, 0);
         painter->save();
         painter->setClipRect(option.rect);
@@ -124,7 +130,7 @@ void JobTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 
     const QRect area = option.rect.adjusted(cellPadding, 0, -cellPadding, 0);
     const QColor primary = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
-    const QColor secondary = selected ? primary : Tints::readable(Tints::secondary(option.palette), behind);
+    const QColor secondary = selected ? primary : Contrast::readable(Tints::secondary(option.palette), behind, Contrast::textContrast);
     const QString text = index.data(Qt::DisplayRole).toString();
     painter->save();
     painter->setClipRect(option.rect);

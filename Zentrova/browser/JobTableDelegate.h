@@ -19,6 +19,8 @@ public:
 
     /// The height of every row: two lines of the table's font and some air.
     static int rowHeight(const QFont &font);
+    /// The room the style leaves on either side of a one-line cell's text in `view`.
+    static int textMargin(const QWidget *view);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;

@@ -22,6 +22,7 @@
 #include "Zentrova/widgets/Symbols.h"
 #include "Zentrova/widgets/TextStyle.h"
 #include "Zentrova/widgets/Tints.h"
+#include "menu_baseline/Contrast.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -171,8 +172,8 @@ public:
             return testing::AssertionFailure() << "no " << name.toStdString();
         const QColor colour = label->palette().color(QPalette::WindowText);
         // Worked out on the card, or on the window where the text has not been shown on its card yet.
-        const QColor onCard = Tints::blended(tint, Tints::backdrop(label));
-        const QColor onWindow = Tints::blended(tint, label->window()->palette().color(QPalette::Window));
+        const QColor onCard = Contrast::blended(tint, Tints::backdrop(label));
+        const QColor onWindow = Contrast::blended(tint, label->window()->palette().color(QPalette::Window));
         const double lightest = std::max(onCard.lightnessF(), onWindow.lightnessF());
         const bool sameHue = onCard.hslSaturation() < 40 || std::abs(colour.hslHueF() - onCard.hslHueF()) < 0.03;
         if (sameHue && colour.lightnessF() <= lightest + 0.001)

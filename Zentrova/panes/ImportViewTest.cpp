@@ -293,7 +293,7 @@ TEST(ImportView, eachCardShowsItsBundleAndTheButtonFollowsTheChoices)
         for (const QString &name : {u"cardWarning"_s, u"cardError"_s, u"cardFrom"_s, u"cardWhenTitle"_s}) {
             for (const QWidget *text : card->findChildren<QWidget *>(name)) {
                 SCOPED_TRACE(name.toStdString());
-                const QColor behind = Tints::blended(card->property(Tints::fillProperty).value<QColor>(),
+                const QColor behind = Contrast::blended(card->property(Tints::fillProperty).value<QColor>(),
                                                      view->palette().color(QPalette::Window));
                 EXPECT_GE(Contrast::ratio(text->palette().color(QPalette::WindowText), behind),
                           Tints::requiredContrast(text->font()));

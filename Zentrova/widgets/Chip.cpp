@@ -4,6 +4,7 @@
 #include "Zentrova/widgets/Symbols.h"
 #include "Zentrova/widgets/TextStyle.h"
 #include "Zentrova/widgets/Tints.h"
+#include "menu_baseline/Contrast.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -50,7 +51,7 @@ static QColor capsuleFill(const QColor &tint, const std::optional<QColor> &backg
 QColor Chip::foreground(const QFont &font, const QColor &tint, const QColor &behind,
                         const std::optional<QColor> &background)
 {
-    return Tints::readable(tint, Tints::blended(capsuleFill(tint, background), behind), Tints::requiredContrast(font));
+    return Contrast::readable(tint, Contrast::blended(capsuleFill(tint, background), behind), Tints::requiredContrast(font));
 }
 
 void Chip::paint(QPainter *painter, const QRect &rect, const QFont &font, const QString &text,

@@ -78,7 +78,7 @@ TEST(Chip, everyChipsTextReadsOnItsBackground)
     const QColor window = palette.color(QPalette::Window);
     const QList<Behind> behinds{
         {"window", window, std::nullopt},
-        {"card", Tints::blended(Tints::faded(Tints::orange(), 0.07), window), std::nullopt},
+        {"card", Contrast::blended(Tints::faded(Tints::orange(), 0.07), window), std::nullopt},
         {"table row", palette.color(QPalette::Base), std::nullopt},
         {"alternate row", palette.color(QPalette::AlternateBase), std::nullopt},
         {"selected row", palette.color(QPalette::Highlight), Tints::faded(palette.color(QPalette::Base), 0.9)},
@@ -86,7 +86,7 @@ TEST(Chip, everyChipsTextReadsOnItsBackground)
     for (const Tinted &t : tints) {
         for (const Behind &b : behinds) {
             SCOPED_TRACE(std::string(t.name) + " " + t.tint.name().toStdString() + " on " + b.name);
-            const QColor capsule = Tints::blended(b.capsule.value_or(Tints::faded(t.tint, 0.12)), b.colour);
+            const QColor capsule = Contrast::blended(b.capsule.value_or(Tints::faded(t.tint, 0.12)), b.colour);
             const QColor text = Chip::foreground(font, t.tint, b.colour, b.capsule);
             EXPECT_GE(Contrast::ratio(text, capsule), Tints::textContrast);
             EXPECT_EQ(text.alpha(), 255);
@@ -105,7 +105,7 @@ TEST(Chip, paintsItsTextInTheReadableColour)
         QPainter painter(&image);
         Chip::paint(&painter, image.rect(), font, u"Not loaded"_s, std::nullopt, Tints::orange(), behind);
     }
-    const QColor capsule = Tints::blended(Tints::faded(Tints::orange(), 0.12), behind);
+    const QColor capsule = Contrast::blended(Tints::faded(Tints::orange(), 0.12), behind);
     double strongest = 1;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x)

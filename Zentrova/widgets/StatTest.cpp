@@ -47,7 +47,7 @@ TEST(Stat, valueAndCaptionReadOnTheTintedBox)
         layout->addWidget(stat);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        const QColor box = Tints::blended(Tints::faded(tint, 0.08), window.palette().color(QPalette::Window));
+        const QColor box = Contrast::blended(Tints::faded(tint, 0.08), window.palette().color(QPalette::Window));
         for (const char *name : {"value", "label"}) {
             SCOPED_TRACE(name);
             const auto *label = stat->findChild<ElidedLabel *>(QString::fromLatin1(name));

@@ -47,21 +47,12 @@ double Tints::requiredContrast(const QFont &font)
     return large ? largeTextContrast : textContrast;
 }
 
-QColor Tints::blended(const QColor &over, const QColor &under)
-{
-    return Contrast::blended(over, under);
-}
-
-QColor Tints::readable(const QColor &tint, const QColor &background, double ratio)
-{
-    return Contrast::readable(tint, background, ratio);
-}
 
 QPalette Tints::withReadableSelection(QPalette palette)
 {
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         const QColor text = palette.color(group, QPalette::HighlightedText);
-        palette.setColor(group, QPalette::Highlight, readable(palette.color(group, QPalette::Highlight), text));
+        palette.setColor(group, QPalette::Highlight, Contrast::readable(palette.color(group, QPalette::Highlight), text, textContrast));
     }
     return palette;
 }
@@ -79,7 +70,7 @@ QColor Tints::backdrop(const QWidget *widget)
     QColor colour = window->palette().color(window->backgroundRole());
     colour.setAlpha(255);
     for (const QColor &fill : fills)
-        colour = blended(fill, colour);
+        colour = Contrast::blended(fill, colour);
     return colour;
 }
 
@@ -90,7 +81,7 @@ static const char *const textTintProperty = "textTint";
 static void applyTextTint(QWidget *widget)
 {
     const QColor tint = widget->property(textTintProperty).value<QColor>();
-    const QColor colour = Tints::readable(tint, Tints::backdrop(widget), Tints::requiredContrast(widget->font()));
+    const QColor colour = Contrast::readable(tint, Tints::backdrop(widget), Tints::requiredContrast(widget->font()));
     QPalette palette = widget->palette();
     if (palette.color(QPalette::WindowText) == colour && palette.color(QPalette::Text) == colour)
         return;

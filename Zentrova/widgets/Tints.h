@@ -44,12 +44,6 @@ inline constexpr double textContrast = Contrast::textContrast;
 inline constexpr double largeTextContrast = 3.0;
 double requiredContrast(const QFont &font);
 
-/// `over` painted on `under`, as Contrast::blended() paints it.
-QColor blended(const QColor &over, const QColor &under);
-
-/// The colour text in `tint` is drawn in on `background`, as Contrast::readable() chooses it.
-QColor readable(const QColor &tint, const QColor &background, double ratio = textContrast);
-
 /// Draws `widget`'s text (its window text and its text roles) in `tint` made readable on what is
 /// behind it, for the widget's font: at once, and again whenever the widget is shown, as a text is
 /// often built before the box it will stand in.

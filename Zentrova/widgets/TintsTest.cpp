@@ -34,11 +34,11 @@ TEST(Tints, largeTextNeedsLessContrast)
 
 TEST(Tints, translucentColoursAreBlendedOnWhatIsBehind)
 {
-    const QColor half = Tints::blended(Tints::faded(Qt::black, 0.5), Qt::white);
+    const QColor half = Contrast::blended(Tints::faded(Qt::black, 0.5), Qt::white);
     EXPECT_EQ(half.alpha(), 255);
     EXPECT_NEAR(half.redF(), 0.5, 0.01);
-    EXPECT_EQ(Tints::blended(Qt::red, Qt::white), QColor(Qt::red));
-    EXPECT_EQ(Tints::blended(Qt::transparent, Qt::blue), QColor(Qt::blue));
+    EXPECT_EQ(Contrast::blended(Qt::red, Qt::white), QColor(Qt::red));
+    EXPECT_EQ(Contrast::blended(Qt::transparent, Qt::blue), QColor(Qt::blue));
 
     // A widget's backdrop: the window's background with the fill of every box it sits in.
     QWidget window;
@@ -76,20 +76,20 @@ TEST(Tints, readableKeepsTheHueAndReachesTheContrastAsDrawn)
     const QList<QColor> tints{Tints::red(),  Tints::orange(), Tints::green(),  Tints::blue(), Tints::gray(),
                               Tints::teal(), Tints::purple(), Tints::indigo(), Tints::faded(Qt::black, 0.55)};
     const QList<QColor> backgrounds{Qt::white, QColor(0xef, 0xef, 0xef), QColor(0xf7, 0xf7, 0xf7),
-                                    QColor(0x1e, 0x1e, 0x1e), Tints::blended(Tints::faded(Tints::orange(), 0.12), Qt::white),
+                                    QColor(0x1e, 0x1e, 0x1e), Contrast::blended(Tints::faded(Tints::orange(), 0.12), Qt::white),
                                     QColor(0x30, 0x8c, 0xc6)};
     for (const QColor &tint : tints) {
         for (const QColor &background : backgrounds) {
             for (const double ratio : {Tints::textContrast, Tints::largeTextContrast}) {
                 SCOPED_TRACE(tint.name(QColor::HexArgb).toStdString() + " on " + background.name().toStdString() + " at "
                              + std::to_string(ratio));
-                const QColor text = Tints::readable(tint, background, ratio);
+                const QColor text = Contrast::readable(tint, background, ratio);
                 EXPECT_EQ(text.alpha(), 255);
                 const DrawnContrast::Reading drawn = DrawnContrast::measure(captionDrawn(text, background), QRect(0, 0, 220, 24));
                 EXPECT_GT(drawn.textPixels, 50) << drawn;
                 EXPECT_EQ(drawn.face.rgb(), background.rgb()) << drawn;
                 EXPECT_GE(drawn.ratio, ratio) << drawn;
-                const QColor shown = Tints::blended(tint, background);
+                const QColor shown = Contrast::blended(tint, background);
                 if (shown.hslSaturation() > 40) {
                     EXPECT_NEAR(text.hslHueF(), shown.hslHueF(), 0.02) << "the hue is kept";
                 }
@@ -114,13 +114,13 @@ TEST(Tints, readableAimsAboveTheBareContrast)
     // The lightest grey that reads on white at 4.5:1 as a colour...
     const QColor bare(0x76, 0x76, 0x76);
     ASSERT_GE(Contrast::ratio(bare, white), Tints::textContrast);
-    const QColor text = Tints::readable(bare, white);
+    const QColor text = Contrast::readable(bare, white, Contrast::textContrast);
     EXPECT_LT(text.lightness(), bare.lightness());
-    EXPECT_GE(Contrast::ratio(Tints::blended(Tints::faded(text, Contrast::inkCoverage), white), white),
+    EXPECT_GE(Contrast::ratio(Contrast::blended(Tints::faded(text, Contrast::inkCoverage), white), white),
               Tints::textContrast + Contrast::margin);
     // ...and one just lighter than the readable one does not reach it with its stems' coverage.
     const QColor lighter = QColor::fromHslF(text.hslHueF(), text.hslSaturationF(), text.lightnessF() + 0.01f).toRgb();
-    EXPECT_LT(Contrast::ratio(Tints::blended(Tints::faded(lighter, Contrast::inkCoverage), white), white),
+    EXPECT_LT(Contrast::ratio(Contrast::blended(Tints::faded(lighter, Contrast::inkCoverage), white), white),
               Tints::textContrast + Contrast::margin);
 }
 
