@@ -440,6 +440,47 @@ TEST_F(Tree, launchdFactsOnlyForLoadedJobsFromTheirDomain)
     EXPECT_TRUE(launchctl->fake->calls().isEmpty());
 }
 
+TEST_F(Tree, theChecksReadTheOverrideOfTheJobsOwnDomain)
+{
+    // Each job is turned off only in its own domain and is not loaded; the other domain lists
+    // nothing, so an override read from there would leave only "It isn't loaded".
+    writePlist(0, u"local.off"_s);
+    writePlist(2, u"com.vendor.off"_s);
+    const CommandResult offList{0, u"disabled services = {\n\t\"local.off\" => disabled\n}\n"_s};
+    const CommandResult offDaemonList{0, u"disabled services = {\n\t\"com.vendor.off\" => disabled\n}\n"_s};
+    const CommandResult emptyList{0, u"disabled services = {\n}\n"_s};
+    struct Case {
+        const char *name;
+        int folder;
+        QString label;
+        CommandResult userList;
+        CommandResult systemList;
+        std::optional<Finding::Fix> fix;
+    };
+    const Case cases[] = {
+        {"user agent", 0, u"local.off"_s, offList, emptyList, Finding::Fix::turnOn()},
+        {"daemon", 2, u"com.vendor.off"_s, emptyList, offDaemonList, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        launchctl->answerExactly({u"print-disabled"_s, u"gui/501"_s}, c.userList);
+        launchctl->answerExactly({u"print-disabled"_s, u"system"_s}, c.systemList);
+        ASSERT_TRUE(finished(model->refresh()));
+        model->setSelection(plistPath(c.folder, c.label));
+        ASSERT_TRUE(finished(model->loadDetail()));
+        ASSERT_TRUE(model->detail());
+        const QList<Finding> &findings = model->detail()->findings;
+        QStringList ids;
+        for (const Finding &finding : findings)
+            ids.append(finding.id);
+        EXPECT_THAT(ids, testing::Not(testing::Contains(u"loaded"_s)));
+        const qsizetype off = ids.indexOf(u"disabled"_s);
+        ASSERT_NE(off, -1) << ids.join(u' ').toStdString();
+        EXPECT_EQ(findings.at(off).title, u"It's turned off"_s);
+        EXPECT_EQ(findings.at(off).fix, c.fix);
+    }
+}
+
 TEST_F(Tree, damagedPlistsAreLintedOutsideApplesFolders)
 {
     const QByteArray damaged = "<plist><dict><key>Label</key><string>x</string></dict>";
