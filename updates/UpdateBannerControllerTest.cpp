@@ -174,21 +174,41 @@ TEST_F(Controller, theOfferCarriesTheItemAndItsStage)
     EXPECT_EQ(offer.version, u"1.4.2"_s);
     EXPECT_EQ(offer.currentVersion, u"1.3"_s);
     EXPECT_EQ(offer.notes, u"Faster job list\n• Fixes a crash"_s);
-    EXPECT_EQ(offer.notesURL, item.releaseNotesURL);
     EXPECT_EQ(offer.stage, UpdateBannerStage::NotDownloaded);
 
-    item.releaseNotesURL.reset();
-    item.fullReleaseNotesURL = QUrl(u"https://orbex42.com/pellimore/notes.html"_s);
     item.itemDescription = u"  Plain notes  "_s;
     item.descriptionFormat = u"plain text"_s;
     offer = UpdateBannerUserDriver::makeOffer(item, {false, UpdateStage::Downloaded});
-    EXPECT_EQ(offer.notesURL, item.fullReleaseNotesURL) << "the full notes stand in for missing notes";
     EXPECT_EQ(offer.notes, u"Plain notes"_s);
     EXPECT_EQ(offer.stage, UpdateBannerStage::Downloaded);
-    item.fullReleaseNotesURL.reset();
     offer = UpdateBannerUserDriver::makeOffer(item, {false, UpdateStage::Installing});
-    EXPECT_EQ(offer.notesURL, std::nullopt);
     EXPECT_EQ(offer.stage, UpdateBannerStage::Installing);
+}
+
+TEST_F(Controller, theOfferLinksTheReleaseNotesBeforeTheFullNotes)
+{
+    const QUrl notes(u"https://orbex42.com/pellimore/1.4/notes.html"_s);
+    const QUrl full(u"https://orbex42.com/pellimore/notes.html"_s);
+    struct Case {
+        const char *name;
+        std::optional<QUrl> releaseNotes;
+        std::optional<QUrl> fullReleaseNotes;
+        std::optional<QUrl> offered;
+    };
+    const Case cases[] = {
+        {"both", notes, full, notes},
+        {"only the full notes", std::nullopt, full, full},
+        {"only the notes", notes, std::nullopt, notes},
+        {"neither", std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        UpdateItem item = foundItem();
+        item.releaseNotesURL = c.releaseNotes;
+        item.fullReleaseNotesURL = c.fullReleaseNotes;
+        const std::optional<QUrl> offered = UpdateBannerUserDriver::makeOffer(item, background).notesURL;
+        EXPECT_EQ(offered, c.offered) << (offered ? offered->toString().toStdString() : "none");
+    }
 }
 
 TEST_F(Controller, eachChoiceInTheBarAnswersTheHeldUpdateOnce)
