@@ -13,6 +13,7 @@
 #include "Zentrova/model/AppSettings.h"
 #include "Zentrova/model/BundleInfo.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -67,6 +68,11 @@ AppModel::AppModel(AppServices services, QObject *parent)
     : QObject(parent), m_services(std::move(services))
 {
     m_service = makeService(m_services);
+    // The shared model outlives the application object, and work still running when the
+    // application ends would use Qt's own thread pool after it is gone; a save under way is also
+    // let finish rather than cut off with the process.
+    if (QCoreApplication *application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, [this] { m_background.waitForDone(); });
     m_sources = JobSource::standard(m_services.home);
     const QSettings settings(m_services.settingsFile, QSettings::NativeFormat);
     m_describeAI = AppSettings::describeAI(settings);

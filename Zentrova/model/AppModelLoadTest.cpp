@@ -23,6 +23,9 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
+#include <thread>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -351,6 +354,27 @@ TEST_F(Tree, overlappingRefreshesStoreTheirSnapshotsAsTheyArrive)
     EXPECT_EQ(model->snapshot().entries.first().label, u"local.first"_s);
     EXPECT_FALSE(model->loading());
     EXPECT_EQ(loading.count(), 2);
+}
+
+// Work still running when the application ends would outlive Qt's thread pool (the shared model
+// is never destroyed), so the end of the event loop waits for it.
+TEST_F(Tree, theApplicationsEndWaitsForWorkUnderWay)
+{
+    writePlist(0, u"local.first"_s);
+    launchctl->hold({u"list"_s});
+    const QFuture<void> slow = model->refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return launchctl->held() == 1; }, 20000));
+
+    std::thread releaser([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        launchctl->release();
+    });
+    ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+    releaser.join();
+    // The refresh's own end is a queued call, which the ended event loop would have run.
+    QCoreApplication::processEvents();
+    ASSERT_EQ(model->snapshot().entries.size(), 1);
+    EXPECT_FALSE(model->loading());
 }
 
 // A detail that arrives after the selection moved on is stored, but it is not the new row's.
