@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimeZone>
 #include <QUuid>
@@ -239,9 +240,18 @@ std::optional<QString> Files::replaceItem(const QString &destination, const QStr
 std::variant<int, QString> Files::openLockFile(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
-    // A holder only ever holds a regular file, so removing anything else never takes a lock from
-    // under its holder. A second round covers another process that made the file meanwhile.
-    for (int round = 0; round < 3; ++round) {
+    const QString failed = QStringLiteral("“") + lastComponent(path) + QStringLiteral("” couldn't be opened: ");
+    // A holder only ever holds a regular file, and a regular file at the path is never removed, so
+    // every claimant that opens one opens the one that the holder holds. Anything else is removed
+    // only under a lock on the folder and after a fresh look: two claimants that both found the
+    // same pipe would otherwise both remove "it" by name, the second removing the file the first
+    // had just made and locked, and each would go on holding a lock of its own.
+    int folder = -1;
+    const auto unlockFolder = qScopeGuard([&folder] {
+        if (folder >= 0)
+            ::close(folder);
+    });
+    for (int round = 0; round < 4; ++round) {
         const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
         if (fd >= 0) {
             struct stat info {};
@@ -250,13 +260,26 @@ std::variant<int, QString> Files::openLockFile(const QString &path)
             ::close(fd); // a pipe, opened without waiting for a writer
         } else if (const int error = errno; error != ELOOP && error != ENXIO && error != EISDIR) {
             // ELOOP is a link, ENXIO a socket, EISDIR a folder: those are replaced.
-            return QStringLiteral("“") + lastComponent(path) + QStringLiteral("” couldn't be opened: ") + reasonText(error)
-                + QLatin1Char('.');
+            return failed + reasonText(error) + QLatin1Char('.');
+        }
+        if (folder < 0) {
+            // Whoever holds this lock is the only one that removes anything at the path, and a new
+            // file is only ever made where nothing is, so what the next look finds stays there
+            // until this claimant removes it.
+            folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                            O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC);
+            if (folder < 0)
+                return failed + reasonText(errno) + QLatin1Char('.');
+            if (const int error = lockBefore(folder, LOCK_EX, QDeadlineTimer(std::chrono::seconds(10)))) {
+                return failed + (error == EWOULDBLOCK ? QStringLiteral("its folder stayed locked by another process.")
+                                                      : reasonText(error) + QLatin1Char('.'));
+            }
+            continue;
         }
         if (const std::optional<QString> failure = removeItem(path))
             return *failure;
     }
-    return QStringLiteral("“") + lastComponent(path) + QStringLiteral("” couldn't be opened: it keeps being replaced.");
+    return failed + QStringLiteral("it keeps being replaced.");
 }
 
 int Files::lockBefore(int descriptor, int operation, const QDeadlineTimer &deadline)
