@@ -81,9 +81,10 @@ bool itemExists(const QString &path);
 /// regular file there is opened as it is. No pipe is waited on and no link is followed: anything
 /// else at `path` (a link, a pipe, a socket, a folder) is removed and a new empty file made in its
 /// place. Claimants that do this at the same moment all open the one new file, which stays at the
-/// path: the replacing is done under a lock on the folder (waited on for 10 s at most), and a
-/// regular file at the path is never removed. The descriptor (close-on-exec; the caller closes it,
-/// which lets go of any lock on it), or the failure's description.
+/// path: a regular file at the path is never removed, and anything else is replaced by one claimant
+/// at a time, under a lock on the folder; a claimant that finds another replacing it looks for the
+/// new file again after short pauses, 10 s at most. The descriptor (close-on-exec; the caller
+/// closes it, which lets go of any lock on it), or the failure's description.
 [[nodiscard]] std::variant<int, QString> openLockFile(const QString &path);
 
 /// Takes the flock `operation` (LOCK_SH or LOCK_EX) on `descriptor`, waiting for other holders
