@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -150,6 +152,73 @@ TEST(Installation, theInstalledProgramsRunEachOtherAndNameNoBuildFolder)
     EXPECT_EQ(bootedOut.status, 0) << bootedOut.output.toStdString();
     stop.dismiss();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(process); }, 20000));
+}
+
+// A prefix holding a character that the launcher entry or CMake's paths cannot carry is refused,
+// naming the character, before anything is written: under the prefix, or under another spelling
+// of it (CMake takes a backslash for a "/"). A staging folder (DESTDIR) is named in no file, so
+// there only the backslash is refused. A prefix with a space, which the entry quotes, installs:
+// see above.
+TEST(Installation, aPrefixThatTheInstallationCannotCarryIsRefusedBeforeAnythingIsWritten)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const auto nothingIn = [](const QString &folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    };
+    const struct {
+        QString name;    // of the prefix's last folder
+        QString destdir; // of the staging folder, under the temporary folder; empty for none
+        QString named;   // how the refusal names the character
+    } cases[] = {
+        {u"a\nb"_s, {}, u"a line break (U+000A)"_s},
+        {u"a\rb"_s, {}, u"a carriage return (U+000D)"_s},
+        {u"a\tb"_s, {}, u"a tab (U+0009)"_s},
+        {u"a\x01" "b"_s, {}, u"the control character U+0001"_s},
+        {u"a\x1f" "b"_s, {}, u"the control character U+001F"_s},
+        {u"a\x7f" "b"_s, {}, u"the control character U+007F"_s},
+        {u"a\\b"_s, {}, u"a backslash (\"\\\")"_s},
+        {u"a%b"_s, {}, u"a percent sign (\"%\")"_s},
+        {u"a%b\n"_s, {}, u"a percent sign (\"%\")"_s}, // the first one found
+        {u"prefix"_s, u"stage\\d"_s, u"a backslash (\"\\\")"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString() + " " + c.destdir.toStdString());
+        const QString prefix = root.filePath(c.name);
+        std::optional<ScopedVariable> destdir;
+        if (!c.destdir.isEmpty())
+            destdir.emplace("DESTDIR", QFile::encodeName(root.filePath(c.destdir)));
+        const CommandResult installed
+            = Shell::run(QStringLiteral(CMAKE_PROGRAM), {u"--install"_s, buildFolder, u"--prefix"_s, prefix}, 60);
+        EXPECT_NE(installed.status, 0);
+        // CMake breaks its messages into lines of its own.
+        EXPECT_TRUE(installed.output.simplified().contains(u" holds "_s + c.named))
+            << installed.output.toStdString();
+        EXPECT_EQ(nothingIn(root.path()), QStringList());
+    }
+
+    // Given when the build is configured, the prefix is refused there, and before CMake has turned
+    // a backslash in it into a "/".
+    const struct {
+        QString name;
+        QString named;
+    } configured[] = {
+        {u"a\\b"_s, u"a backslash"_s},
+        {u"a\nb"_s, u"a line break"_s},
+    };
+    for (const auto &c : configured) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString prefix = root.filePath(c.name);
+        const CommandResult configuring = Shell::run(
+            QStringLiteral(CMAKE_PROGRAM),
+            {u"-S"_s, QStringLiteral(SOURCE_FOLDER), u"-B"_s, root.filePath(u"build"_s), u"-G"_s,
+             QStringLiteral(BUILD_GENERATOR), u"-DCMAKE_INSTALL_PREFIX="_s + prefix},
+            60);
+        EXPECT_NE(configuring.status, 0);
+        EXPECT_TRUE(configuring.output.simplified().contains(u" holds "_s + c.named)) << configuring.output.toStdString();
+        EXPECT_EQ(nothingIn(root.path()), QStringList{u"build"_s});
+        ASSERT_TRUE(QDir(root.filePath(u"build"_s)).removeRecursively());
+    }
 }
 
 // The run script builds the `programs` target: the application, the agent and the stand-ins, with

@@ -14,7 +14,7 @@
 /// time is never removed: the running application is busy, and the launch gives up after 10 s
 /// (Role::Unanswered). A lock file beside the socket makes the check and the start of serving one
 /// step, so two launches at the same moment agree on one; whatever else is found at its path (a
-/// pipe, a link) is replaced.
+/// pipe, a link) is replaced, by one file that every launch of that moment locks.
 ///
 /// The running application gives each connection `finishWait` to send its whole message and
 /// closes it then, or as soon as its bytes break the form. It keeps at most `maxOpenConnections`

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimeZone>
 #include <QUuid>
@@ -239,9 +240,22 @@ std::optional<QString> Files::replaceItem(const QString &destination, const QStr
 std::variant<int, QString> Files::openLockFile(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
-    // A holder only ever holds a regular file, so removing anything else never takes a lock from
-    // under its holder. A second round covers another process that made the file meanwhile.
-    for (int round = 0; round < 3; ++round) {
+    const QString failed = QStringLiteral("“") + lastComponent(path) + QStringLiteral("” couldn't be opened: ");
+    // A holder only ever holds a regular file, and a regular file at the path is never removed, so
+    // every claimant that opens one opens the one that the holder holds. Anything else is removed
+    // only under a lock on the folder and after a fresh look: two claimants that both found the
+    // same pipe would otherwise both remove "it" by name, the second removing the file the first
+    // had just made and locked, and each would go on holding a lock of its own.
+    int folder = -1;
+    bool replacing = false; // this claimant holds the folder's lock
+    const auto unlockFolder = qScopeGuard([&folder] {
+        if (folder >= 0)
+            ::close(folder);
+    });
+    const QDeadlineTimer deadline(std::chrono::seconds(10));
+    std::chrono::milliseconds pause(1);
+    int removed = 0;
+    for (;;) {
         const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
         if (fd >= 0) {
             struct stat info {};
@@ -250,13 +264,39 @@ std::variant<int, QString> Files::openLockFile(const QString &path)
             ::close(fd); // a pipe, opened without waiting for a writer
         } else if (const int error = errno; error != ELOOP && error != ENXIO && error != EISDIR) {
             // ELOOP is a link, ENXIO a socket, EISDIR a folder: those are replaced.
-            return QStringLiteral("“") + lastComponent(path) + QStringLiteral("” couldn't be opened: ") + reasonText(error)
-                + QLatin1Char('.');
+            return failed + reasonText(error) + QLatin1Char('.');
         }
-        if (const std::optional<QString> failure = removeItem(path))
-            return *failure;
+
+        if (replacing) {
+            // Whoever holds the folder's lock is the only one that removes anything at the path,
+            // and a new file is only ever made where nothing is, so what this look found stays
+            // there until it is removed here.
+            if (removed == 3)
+                return failed + QStringLiteral("it keeps being replaced.");
+            if (const std::optional<QString> failure = removeItem(path))
+                return *failure;
+            ++removed;
+            continue;
+        }
+        if (folder < 0) {
+            folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                            O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC);
+            if (folder < 0)
+                return failed + reasonText(errno) + QLatin1Char('.');
+        }
+        if (::flock(folder, LOCK_EX | LOCK_NB) == 0) {
+            replacing = true; // and a fresh look
+            continue;
+        }
+        if (const int error = errno; error != EINTR && error != EWOULDBLOCK)
+            return failed + reasonText(error) + QLatin1Char('.');
+        // Another claimant is replacing it: its file is looked for again shortly, rather than only
+        // once that claimant lets go of the folder.
+        if (deadline.hasExpired())
+            return failed + QStringLiteral("its folder stayed locked by another process.");
+        QThread::msleep(std::min<qint64>(pause.count(), std::max<qint64>(deadline.remainingTime(), 1)));
+        pause = std::min(pause * 2, std::chrono::milliseconds(20));
     }
-    return QStringLiteral("“") + lastComponent(path) + QStringLiteral("” couldn't be opened: it keeps being replaced.");
 }
 
 int Files::lockBefore(int descriptor, int operation, const QDeadlineTimer &deadline)

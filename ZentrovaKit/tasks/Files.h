@@ -78,10 +78,13 @@ bool itemExists(const QString &path);
 [[nodiscard]] std::optional<QString> replaceItem(const QString &destination, const QString &replacement);
 
 /// Opens the file at `path` to hold a lock on (flock or fcntl), creating it (mode 0600) when missing. A
-/// regular file there is opened as it is. Nothing is waited on and no link is followed: anything
+/// regular file there is opened as it is. No pipe is waited on and no link is followed: anything
 /// else at `path` (a link, a pipe, a socket, a folder) is removed and a new empty file made in its
-/// place. The descriptor (close-on-exec; the caller closes it, which lets go of any lock on it),
-/// or the failure's description.
+/// place. Claimants that do this at the same moment all open the one new file, which stays at the
+/// path: a regular file at the path is never removed, and anything else is replaced by one claimant
+/// at a time, under a lock on the folder; a claimant that finds another replacing it looks for the
+/// new file again after short pauses, 10 s at most. The descriptor (close-on-exec; the caller
+/// closes it, which lets go of any lock on it), or the failure's description.
 [[nodiscard]] std::variant<int, QString> openLockFile(const QString &path);
 
 /// Takes the flock `operation` (LOCK_SH or LOCK_EX) on `descriptor`, waiting for other holders

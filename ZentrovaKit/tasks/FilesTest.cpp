@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <latch>
+#include <thread>
+#include <vector>
 
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -323,4 +326,77 @@ TEST(Files, openLockFileOpensARegularFileInPlaceOfAnythingElse)
         ::close(fd);
     }
     EXPECT_EQ(contents(target), QByteArray("someone else's"));
+}
+
+// Claimants that start together on a path where something else stands all open the one file that
+// ends up at the path, so exactly one of them holds the lock, whatever kind of lock they take, and
+// none goes on with a lock of its own that the others cannot see. flock locks belong to each open,
+// so threads claim as processes do.
+TEST(Files, openLockFileGivesClaimantsThatRaceOneFileAtThePath)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("agent.lock"));
+    const QByteArray native = QFile::encodeName(path);
+    const QString target = dir.filePath(QStringLiteral("target"));
+    TestFiles::write(target, "someone else's");
+
+    const struct {
+        const char *name;
+        std::function<bool()> make;
+    } cases[] = {
+        {"a pipe", [&] { return ::mkfifo(native.constData(), 0600) == 0; }},
+        {"a folder", [&] { return TestFiles::tryWrite(path + QStringLiteral("/inside"), "x"); }},
+        {"a link", [&] { return QFile::link(target, path); }},
+    };
+    constexpr int claimants = 8;
+    constexpr int rounds = 40;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        int wrongRounds = 0;
+        QString lastFailure;
+        for (int round = 0; round < rounds; ++round) {
+            ASSERT_EQ(Files::removeItem(path), std::nullopt);
+            ASSERT_TRUE(c.make());
+
+            std::vector<std::variant<int, QString>> opened(claimants, QString());
+            std::vector<char> held(claimants, false);
+            std::latch start(claimants);
+            {
+                std::vector<std::jthread> threads;
+                for (int i = 0; i < claimants; ++i) {
+                    threads.emplace_back([&, i] {
+                        start.arrive_and_wait();
+                        opened[i] = Files::openLockFile(path);
+                        if (const int *fd = std::get_if<int>(&opened[i]))
+                            held[size_t(i)] = ::flock(*fd, LOCK_EX | LOCK_NB) == 0;
+                    });
+                }
+            } // every claimant has tried, and the holder still holds
+
+            struct stat named {};
+            const bool fileAtPath = ::lstat(native.constData(), &named) == 0 && S_ISREG(named.st_mode);
+            int holders = 0;
+            int elsewhere = 0; // claimants with a file that is not the one at the path
+            for (const std::variant<int, QString> &claim : opened) {
+                if (const QString *failure = std::get_if<QString>(&claim)) {
+                    lastFailure = *failure;
+                    ++elsewhere;
+                    continue;
+                }
+                struct stat info {};
+                const int fd = std::get<int>(claim);
+                if (!fileAtPath || ::fstat(fd, &info) != 0 || info.st_dev != named.st_dev || info.st_ino != named.st_ino)
+                    ++elsewhere;
+                ::close(fd);
+            }
+            for (const char h : held)
+                holders += h ? 1 : 0;
+            if (holders != 1 || elsewhere != 0)
+                ++wrongRounds;
+        }
+        EXPECT_EQ(wrongRounds, 0) << "rounds of " << rounds << " in which not every claimant opened the file at the"
+                                  << " path, or not one held its lock; the last failure: " << lastFailure.toStdString();
+        EXPECT_EQ(contents(target), QByteArray("someone else's"));
+    }
 }

@@ -28,8 +28,9 @@ public:
         Failed,        ///< the file could not be opened or locked; error() says why
     };
 
-    /// Opens (creating it when missing) and locks the file at `path`, never waiting. The folder
-    /// must exist.
+    /// Opens (creating it when missing) and locks the file at `path`, never waiting for the lock
+    /// (only, when something else stands at the path, for another process that replaces it at the
+    /// same moment: both then lock the one file put in its place). The folder must exist.
     explicit InstanceLock(const QString &path);
     ~InstanceLock();
     InstanceLock(const InstanceLock &) = delete;

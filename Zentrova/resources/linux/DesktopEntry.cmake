@@ -5,7 +5,9 @@ set(PELLIMORE_DESKTOP_ENTRY_TEMPLATE "${CMAKE_CURRENT_LIST_DIR}/com.orbex42.Zent
 
 function(pellimore_write_desktop_entry program output)
     # An Exec argument is quoted, with the characters the quoting reserves escaped, so that a prefix
-    # holding a space or a "$" still names one program; a literal "%" is written twice.
+    # holding a space or a "$" still names one program; a literal "%" is written twice. (Launchers
+    # refuse even that inside quotes, and a control character ends the value: the installation
+    # refuses a prefix holding either, see cmake/InstallPrefix.cmake.)
     string(REPLACE "\\" "\\\\" quoted "${program}")
     string(REPLACE "\"" "\\\"" quoted "${quoted}")
     string(REPLACE "`" "\\`" quoted "${quoted}")
