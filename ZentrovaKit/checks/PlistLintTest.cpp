@@ -1,5 +1,8 @@
 #include "checks/PlistLint.h"
 
+#include "TestFiles.h"
+
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -67,6 +70,24 @@ TEST(PlistLint, messageRules)
         file.close();
         ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         EXPECT_EQ(PlistLint::lint(QString::fromUtf8(c.path), tool), c.message);
+    }
+}
+
+// Whatever the tool wrote before it was stopped, the message says it did not finish.
+TEST(PlistLint, aToolThatHangsIsStoppedAndSaysSo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char *script : {"exec sleep 60", "echo \"$2: partial\"; trap '' TERM; sleep 60"}) {
+        SCOPED_TRACE(script);
+        const QString tool = dir.filePath(QStringLiteral("tool"));
+        TestFiles::write(tool, QByteArray("#!/bin/sh\n") + script + "\n");
+        ASSERT_TRUE(QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(PlistLint::lint(QStringLiteral("/x/a.plist"), tool, 1),
+                  QStringLiteral("plutil didn't finish within 1 s, so the plist couldn't be checked."));
+        EXPECT_LT(clock.elapsed(), 30000);
     }
 }
 
