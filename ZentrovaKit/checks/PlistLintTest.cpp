@@ -54,7 +54,8 @@ TEST(PlistLint, onlyRegularFilesUpToTheCatalogsLimitAreLinted)
     ASSERT_TRUE(QFile::link(pipe, dir.filePath(QStringLiteral("link.plist"))));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.plist")));
 
-    const QString tooLarge = QStringLiteral("The file is larger than 4 MiB, more than any launchd job needs, so it isn't read.");
+    const QString tooLarge
+        = QStringLiteral("The file is larger than 4 MiB, more than any launchd job needs, so it isn't read.");
     const QString notRegular = QStringLiteral("Only regular files are linted: Not a regular file.");
     struct Case {
         const char *name;
