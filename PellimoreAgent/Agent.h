@@ -97,11 +97,10 @@ public:
     void reloadRulesIfChanged();
 
     /// Appends "<time> <message>" and a line feed to "agent.log", the message's control, format
-    /// and separator characters written as their codes so that it stays one line, and cut to
-    /// `logEntryLimit` bytes with a note when longer, creating the support folder and the file as
-    /// needed; every failure is ignored. Only a regular file is
-    /// written: a link at the path is not followed and a pipe is not waited on, and either loses
-    /// the line.
+    /// and separator characters written as their codes so that it stays one line, the entry cut
+    /// to `logEntryLimit` bytes with a note when longer, creating the support folder and the file
+    /// as needed; every failure is ignored. Only a regular file is written: a link at the path is
+    /// not followed and a pipe is not waited on, and either loses the line.
     void log(const QString &message);
 
     /// Runs launchctl kickstart "gui/<uid>/<label>" and logs how it went.

@@ -6,10 +6,10 @@
 /// Of each output stream the first `streamLimit` bytes (128 MiB) are kept: twice the largest
 /// `list` the launchctl stand-in can give. It reads at most 64 MiB of state; its largest `list`
 /// (one loaded job whose label fills the state) is 11 bytes short of 64 MiB, its `print` of the
-/// whole domain at most about a tenth longer than the state. Only a `print` of one job from a state written by hand, whose program name fills it,
-/// could come near the bound, as that block names the program twice. A program gone wrong writes
-/// more: the rest is read and dropped, so the caller's memory stays bounded and the child is never
-/// held up.
+/// whole domain at most about a tenth longer than the state. Only a `print` of one job from a
+/// state written by hand, whose program name fills it, could come near the bound, as that block
+/// names the program twice. A program gone wrong writes more: the rest is read and dropped, so
+/// the caller's memory stays bounded and the child is never held up.
 
 #include "launchd/CommandResult.h"
 
