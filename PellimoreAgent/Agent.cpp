@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,10 +94,22 @@ void Agent::log(const QString &message)
 {
     QDir().mkpath(m_paths.support);
     // Labels come from "events.json" and launchctl's output from whatever it ran into: shown as
-    // codes, their line feeds cannot split an entry or forge one.
-    const QByteArray line = (m_services.scheduler.now().toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"))
-                             + u' ' + Text::visibleControls(message) + u'\n')
-                                .toUtf8();
+    // codes, their line feeds cannot split an entry or forge one. Every code unit of the message
+    // is at least one byte of the entry, so no more of it than an entry holds is looked at.
+    const QStringView shown = QStringView(message).first(std::min(message.size(), logEntryLimit));
+    QByteArray line = (m_services.scheduler.now().toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"))
+                       + u' ' + Text::visibleControls(shown))
+                          .toUtf8();
+    // One entry of launchctl's output must not fill the log on its own (3 MB of it made one line
+    // of a log meant to stay near 256 KB).
+    if (line.size() + 1 > logEntryLimit) {
+        const QByteArray note = (QStringLiteral("… (entry cut to ") + QString::number(logEntryLimit)
+                                 + QStringLiteral(" bytes)"))
+                                    .toUtf8();
+        line.truncate(Text::utf8Boundary(line, logEntryLimit - 1 - note.size()));
+        line += note;
+    }
+    line += '\n';
     // Others can put anything at this path. A link is not followed (a long log would empty the
     // file it points to), nothing is waited on (a pipe would stop the agent before it watches
     // anything), and only a regular file is written; anything else loses the line.
@@ -118,10 +132,15 @@ void Agent::startJob(const QString &label, AgentEvent event)
     const CommandResult result
         = m_services.runCommand(m_services.launchctl, {QStringLiteral("kickstart"), job}, kickstartLimitSeconds);
     QString message = agentEventName(event) + QStringLiteral(": ") + label + u' ';
-    if (result.status == 0)
+    if (result.status == 0) {
         message += QStringLiteral("started");
-    else
-        message += QStringLiteral("not started (") + result.output.trimmed() + u')';
+    } else {
+        // Not copied whole: no entry holds more of it than this, and log() says it cut.
+        const QStringView said = QStringView(result.output).trimmed();
+        message += QStringLiteral("not started (");
+        message += said.first(std::min(said.size(), logEntryLimit));
+        message += u')';
+    }
     log(message);
 }
 

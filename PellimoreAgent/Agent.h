@@ -22,8 +22,10 @@
 /// output, trimmed>)", and from an agent that does not start "not started: another agent is
 /// running (pid <N>)" or "not started: couldn't lock <path> (<reason>)". Every entry is one line:
 /// control, format and separator characters in a message (a label's line feed, the line breaks
-/// inside launchctl's output) are written as their codes (Text::visibleControls). A log longer
-/// than 256,000 bytes is emptied before the next line.
+/// inside launchctl's output) are written as their codes (Text::visibleControls), and at most
+/// 4,000 bytes long: a longer entry is cut, never within a character, and ends with "… (entry cut
+/// to 4000 bytes)". A log longer than 256,000 bytes is emptied before the next line, so it never
+/// grows past 260,000 bytes, whatever launchctl answers.
 
 #include "launchd/CommandResult.h"
 #include "PellimoreAgent/Scheduler.h"
@@ -65,6 +67,9 @@ public:
     static constexpr double networkQuietSeconds = 5.0;
     /// A log longer than this many bytes is emptied before the next line.
     static constexpr qint64 logLimit = 256000;
+    /// The most bytes of one entry, its time and line feed included: far more than any message
+    /// of launchctl's that the agent logs, and small beside the log.
+    static constexpr qsizetype logEntryLimit = 4000;
     /// The limit given to each launchctl kickstart.
     static constexpr double kickstartLimitSeconds = 20;
 
@@ -92,10 +97,10 @@ public:
     void reloadRulesIfChanged();
 
     /// Appends "<time> <message>" and a line feed to "agent.log", the message's control, format
-    /// and separator characters written as their codes so that it stays one line, creating the
-    /// support folder and the file as needed; every failure is ignored. Only a regular file is
-    /// written: a link at the path is not followed and a pipe is not waited on, and either loses
-    /// the line.
+    /// and separator characters written as their codes so that it stays one line, the entry cut
+    /// to `logEntryLimit` bytes with a note when longer, creating the support folder and the file
+    /// as needed; every failure is ignored. Only a regular file is written: a link at the path is
+    /// not followed and a pipe is not waited on, and either loses the line.
     void log(const QString &message);
 
     /// Runs launchctl kickstart "gui/<uid>/<label>" and logs how it went.

@@ -3,6 +3,8 @@
 #include "PellimoreAgent/FakeAgentServices.h"
 #include "PellimoreAgent/VirtualClock.h"
 
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -350,6 +352,65 @@ TEST_F(AgentTest, everyLogEntryIsOneLine)
                               u"wake: taggedU+2028U+E0041 not started (Could not find service \"job\"U+000Ain domain for "
                               u"user gui: 501)"_qs,
                           }));
+}
+
+// A stray byte in launchctl's answer costs that byte, not the reason (it once left "not started ()").
+TEST_F(AgentTest, aFailedStartKeepsItsReasonPastAByteThatIsNotUtf8)
+{
+    const QString launchctl = home.filePath(u"launchctl"_qs);
+    TestFiles::write(launchctl, "#!/bin/sh\nprintf 'Could not find service \"job\" \\377 in gui: 501\\n'; exit 113\n");
+    ASSERT_TRUE(QFile::setPermissions(launchctl, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    Agent real(paths, AgentServices{clock, power, network, idle, {}, launchctl, 501});
+    real.startJob(u"job"_qs, AgentEvent::Wake);
+    EXPECT_EQ(messages(), QStringList{u"wake: job not started (Could not find service \"job\" \uFFFD in gui: 501)"_qs});
+}
+
+// An entry is at most logEntryLimit bytes, cut with a note and never within a character, so one
+// answer of launchctl's cannot fill the log on its own.
+TEST_F(AgentTest, everyLogEntryIsBounded)
+{
+    const QByteArray time = "2024-03-01T12:00:00Z ";
+    const QByteArray note = u"… (entry cut to 4000 bytes)\n"_qs.toUtf8();
+    ASSERT_EQ(Agent::logEntryLimit, 4000); // the note names it
+    // How many bytes of message a whole entry holds, and a cut one before its note.
+    const qsizetype whole = Agent::logEntryLimit - time.size() - 1;
+    const qsizetype room = Agent::logEntryLimit - time.size() - note.size();
+    const QString x = u"x"_qs;
+    struct Case {
+        const char *name;
+        QString message;
+        QByteArray logged; // what follows the time
+    };
+    const Case cases[] = {
+        {"exactly the bound", x.repeated(whole), x.repeated(whole).toUtf8() + '\n'},
+        {"one byte past it", x.repeated(whole + 1), x.repeated(room).toUtf8() + note},
+        {"a character across the cut", x.repeated(room - 1) + u"\u00e9"_qs + x.repeated(whole),
+         x.repeated(room - 1).toUtf8() + note},
+        {"a surrogate pair across the cut", x.repeated(room - 2) + u"\U0001F600"_qs + x.repeated(whole),
+         x.repeated(room - 2).toUtf8() + note},
+        // Codes of control characters count as the bytes they are written with.
+        {"codes across the cut", x.repeated(room - 3) + u"\n"_qs.repeated(whole),
+         x.repeated(room - 3).toUtf8() + "U+0" + note},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(agentLog());
+        agent().log(c.message);
+        QFile log(agentLog());
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_EQ(log.readAll(), time + c.logged);
+    }
+
+    // 3 MB of launchctl's output on one line.
+    QFile::remove(agentLog());
+    answer = {1, u"Could not kickstart: "_qs + x.repeated(3000000)};
+    agent().startJob(u"job"_qs, AgentEvent::Wake);
+    QFile log(agentLog());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray logged = log.readAll();
+    EXPECT_EQ(logged.size(), Agent::logEntryLimit);
+    EXPECT_TRUE(logged.startsWith(time + "wake: job not started (Could not kickstart: xxx"));
+    EXPECT_TRUE(logged.endsWith("x" + note));
 }
 
 // The agent holds its lock, or logs and gives why it must not start: a lock it cannot take at all

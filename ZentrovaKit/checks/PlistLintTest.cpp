@@ -1,7 +1,15 @@
 #include "checks/PlistLint.h"
 
+#include "launchd/LaunchJob.h"
+
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +31,48 @@ TEST(PlistLint, brokenPlistGivesTheReasonWithoutThePath)
     EXPECT_FALSE(message->isEmpty());
     EXPECT_FALSE(message->contains(fixture("broken.plist")));
     EXPECT_TRUE(message->contains(QStringLiteral("line 8"))) << message->toStdString();
+}
+
+// The linter reads of a plist what the catalog reads and nothing else, judged by what it opened:
+// a pipe nobody writes to is not waited on, a link to one is no way round, and a file far larger
+// than any plist is refused without reading it.
+TEST(PlistLint, onlyRegularFilesUpToTheCatalogsLimitAreLinted)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile valid(fixture("valid-xml.plist"));
+    ASSERT_TRUE(valid.open(QIODevice::ReadOnly));
+    const QByteArray exact = valid.readAll().leftJustified(LaunchJob::fileSizeLimit, '\n');
+    ASSERT_EQ(exact.size(), LaunchJob::fileSizeLimit);
+    TestFiles::write(dir.filePath(QStringLiteral("exact.plist")), exact);
+    TestFiles::write(dir.filePath(QStringLiteral("over.plist")), exact + '\n');
+    const QString huge = dir.filePath(QStringLiteral("huge.plist"));
+    TestFiles::write(huge, exact);
+    ASSERT_TRUE(QFile::resize(huge, qint64(3) << 30)); // sparse: nothing is written
+    const QString pipe = dir.filePath(QStringLiteral("pipe.plist"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(pipe, dir.filePath(QStringLiteral("link.plist"))));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.plist")));
+
+    const QString tooLarge
+        = QStringLiteral("The file is larger than 4 MiB, more than any launchd job needs, so it isn't read.");
+    const QString notRegular = QStringLiteral("Only regular files are linted: Not a regular file.");
+    struct Case {
+        const char *name;
+        std::optional<QString> message;
+    };
+    const Case cases[] = {
+        {"exact.plist", std::nullopt},
+        {"over.plist", tooLarge},
+        {"huge.plist", tooLarge},
+        {"pipe.plist", notRegular},
+        {"link.plist", notRegular},
+        {"folder.plist", QStringLiteral("Only regular files are linted: Is a directory.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PlistLint::lint(dir.filePath(QString::fromUtf8(c.name))), c.message);
+    }
 }
 
 TEST(PlistLint, missingFileIsReported)
@@ -67,6 +117,24 @@ TEST(PlistLint, messageRules)
         file.close();
         ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         EXPECT_EQ(PlistLint::lint(QString::fromUtf8(c.path), tool), c.message);
+    }
+}
+
+// Whatever the tool wrote before it was stopped, the message says it did not finish.
+TEST(PlistLint, aToolThatHangsIsStoppedAndSaysSo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char *script : {"exec sleep 60", "echo \"$2: partial\"; trap '' TERM; sleep 60"}) {
+        SCOPED_TRACE(script);
+        const QString tool = dir.filePath(QStringLiteral("tool"));
+        TestFiles::write(tool, QByteArray("#!/bin/sh\n") + script + "\n");
+        ASSERT_TRUE(QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(PlistLint::lint(QStringLiteral("/x/a.plist"), tool, 1),
+                  QStringLiteral("plutil didn't finish within 1 s, so the plist couldn't be checked."));
+        EXPECT_LT(clock.elapsed(), 30000);
     }
 }
 

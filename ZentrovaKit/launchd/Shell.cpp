@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
@@ -43,9 +44,52 @@ private:
     int m_fd;
 };
 
-// Reads once from each of the two pipes that poll found ready into its sink; a pipe at its end
+// What has been kept of one output stream: its first Shell::streamLimit bytes and one more, which
+// tells that the stream was cut and where the kept part may end without splitting a character.
+struct Stream {
+    QByteArray bytes;
+
+    bool isCut() const { return bytes.size() > Shell::streamLimit; }
+
+    void append(const char *data, qsizetype count)
+    {
+        count = std::min(count, Shell::streamLimit + 1 - bytes.size());
+        if (count <= 0)
+            return;
+        // One allocation of the whole bound once the stream is large, rather than growing past it.
+        if (bytes.size() + count > bytes.capacity() && bytes.size() + count > Shell::streamLimit / 2)
+            bytes.reserve(Shell::streamLimit + 1);
+        bytes.append(data, count);
+    }
+
+    // Room for what appendTo adds: at most one UTF-16 unit a byte, and the note.
+    qsizetype room() const { return bytes.size() + 64; }
+
+    // Appends the kept part decoded, invalid bytes shown as U+FFFD, so that a stray byte costs one
+    // character and not the whole text; a cut stream ends with a line that says so. Decoded into
+    // `text` in place, so that a large stream is not copied once more.
+    void appendTo(QString &text, QStringView name) const
+    {
+        const bool cut = isCut();
+        const qsizetype kept = cut ? Text::utf8Boundary(bytes, Shell::streamLimit) : bytes.size();
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const qsizetype start = text.size();
+        text.resize(start + decoder.requiredSpace(kept));
+        const QChar *end = decoder.appendToBuffer(text.data() + start, QByteArrayView(bytes).first(kept));
+        text.resize(end - text.constData());
+        if (cut) {
+            if (text.size() > start && !text.endsWith(u'\n'))
+                text += u'\n';
+            text += name;
+            text += QStringLiteral(" cut after ") + QString::number(Shell::streamLimit / (1024 * 1024))
+                + QStringLiteral(" MiB.\n");
+        }
+    }
+};
+
+// Reads once from each of the two pipes that poll found ready into its stream; a pipe at its end
 // (or failing) is taken out of `fds`, so poll skips it from now on. Gives how many were taken out.
-int readReady(pollfd fds[2], QByteArray *const sinks[2])
+int readReady(pollfd fds[2], Stream *const streams[2])
 {
     char buffer[65536];
     int ended = 0;
@@ -54,7 +98,7 @@ int readReady(pollfd fds[2], QByteArray *const sinks[2])
             continue;
         const ssize_t count = ::read(fds[i].fd, buffer, sizeof buffer);
         if (count > 0) {
-            sinks[i]->append(buffer, count);
+            streams[i]->append(buffer, count);
         } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
             fds[i].fd = -1;
             ++ended;
@@ -64,10 +108,11 @@ int readReady(pollfd fds[2], QByteArray *const sinks[2])
 }
 
 // Both pipes to their end at once, so a child that fills one while the other is open never blocks.
-void drain(int outFd, int errFd, QByteArray &out, QByteArray &err)
+// What goes beyond a stream's bound is read and dropped, so the child is never held up by it.
+void drain(int outFd, int errFd, Stream &out, Stream &err)
 {
     pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
-    QByteArray *sinks[2] = {&out, &err};
+    Stream *streams[2] = {&out, &err};
     int open = 2;
     while (open > 0) {
         if (::poll(fds, 2, -1) < 0) {
@@ -75,7 +120,7 @@ void drain(int outFd, int errFd, QByteArray &out, QByteArray &err)
                 continue;
             return;
         }
-        open -= readReady(fds, sinks);
+        open -= readReady(fds, streams);
     }
 }
 
@@ -126,15 +171,15 @@ int millisecondsUntil(Clock::time_point moment)
 // at their end, or one grace after the kill (whatever still holds the pipes then has left the
 // group and is not waited for). Gives the number of the last signal sent, or nothing when the
 // child ended within the limit.
-std::optional<int> drainWithin(pid_t pid, std::chrono::nanoseconds limit, int outFd, int errFd, QByteArray &out,
-                               QByteArray &err)
+std::optional<int> drainWithin(pid_t pid, std::chrono::nanoseconds limit, int outFd, int errFd, Stream &out,
+                               Stream &err)
 {
     // A descriptor that becomes readable when the child ends lets one poll wait for both the
     // pipes and the end; where the system has none, the end is looked for every few milliseconds.
     // (Called directly: the C library's declaration of pidfd_open is unusable from C++.)
     Descriptor processFd(int(::syscall(SYS_pidfd_open, pid, 0)));
     pollfd fds[3] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}, {processFd.fd(), POLLIN, 0}};
-    QByteArray *sinks[2] = {&out, &err};
+    Stream *streams[2] = {&out, &err};
     int open = 2;
     bool ended = false;
     std::optional<int> signalSent;
@@ -164,7 +209,7 @@ std::optional<int> drainWithin(pid_t pid, std::chrono::nanoseconds limit, int ou
                 continue;
             break;
         }
-        open -= readReady(fds, sinks);
+        open -= readReady(fds, streams);
     }
     return signalSent;
 }
@@ -227,8 +272,8 @@ CommandResult Shell::run(const QString &path, const QStringList &arguments, std:
     outWrite.close();
     errWrite.close();
 
-    QByteArray out;
-    QByteArray err;
+    Stream out;
+    Stream err;
     std::optional<int> stoppedBy;
     if (limited)
         stoppedBy = drainWithin(pid, limitOf(*timeoutSeconds), outRead.fd(), errRead.fd(), out, err);
@@ -238,9 +283,12 @@ CommandResult Shell::run(const QString &path, const QStringList &arguments, std:
     errRead.close();
     qint32 status = reap(pid);
 
-    const QString output = Text::decodeUtf8Strictly(out).value_or(QString());
-    const QString errors = Text::decodeUtf8Strictly(err).value_or(QString());
-    QString text = output + errors;
+    QString text;
+    text.reserve(out.room() + err.room() + 64);
+    out.appendTo(text, u"Output");
+    out = Stream();
+    err.appendTo(text, u"Error output");
+    err = Stream();
     if (stoppedBy) {
         // The run failed whatever the child's own status was: the caller waited its whole limit.
         status = *stoppedBy;
@@ -248,5 +296,5 @@ CommandResult Shell::run(const QString &path, const QStringList &arguments, std:
             text += u'\n';
         text += QStringLiteral("Timed out after ") + Words::duration(*timeoutSeconds) + QStringLiteral(".");
     }
-    return CommandResult{status, text};
+    return CommandResult{status, text, stoppedBy.has_value()};
 }

@@ -72,9 +72,46 @@ TEST(Shell, standardInputIsAtItsEndAtOnce)
     EXPECT_EQ(sh(u"cat; echo done"_qs), (CommandResult{0, u"done\n"_qs}));
 }
 
-TEST(Shell, aStreamThatIsNotUtf8IsLeftOut)
+TEST(Shell, bytesThatAreNotUtf8CostOnlyThemselves)
 {
-    EXPECT_EQ(sh(u"printf '\\377\\376'; echo valid >&2"_qs), (CommandResult{0, u"valid\n"_qs}));
+    // Each invalid sequence becomes one U+FFFD; the rest of its stream, and the other, stay.
+    EXPECT_EQ(sh(u"printf 'Could not find \\377\\376 here\\n'; printf 'tail \\303' >&2; exit 113"_qs),
+              (CommandResult{113, u"Could not find \uFFFD\uFFFD here\ntail \uFFFD"_qs}));
+}
+
+TEST(Shell, eachStreamIsKeptUpToItsBound)
+{
+    const qsizetype limit = Shell::streamLimit;
+    ASSERT_EQ(limit, 128 * 1024 * 1024); // the notes below name it
+    const QString outputCut = u"Output cut after 128 MiB.\n"_qs;
+    const QString errorCut = u"Error output cut after 128 MiB.\n"_qs;
+    // `count` bytes "o" on a stream, from a shell that writes `before` and `after` around them.
+    const auto os = [](qsizetype count) { return u"head -c %1 /dev/zero | tr '\\000' o"_qs.arg(count); };
+    struct Case {
+        const char *name;
+        QString script;
+        QString before; // what the output holds before the run of "o"
+        qsizetype kept; // how many "o" it keeps
+        QString after;  // and what follows them
+    };
+    const Case cases[] = {
+        {"exactly the bound", os(limit), {}, limit, {}},
+        {"one byte past it", os(limit + 1), {}, limit, u"\n"_qs + outputCut},
+        // "é" is two bytes, its first the last within the bound: the character is left out whole.
+        {"standard error, a character across the bound",
+         u"echo first; { %1; printf '\\303\\251'; } >&2"_qs.arg(os(limit - 1)), u"first\n"_qs, limit - 1,
+         u"\n"_qs + errorCut},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandResult result = sh(c.script);
+        EXPECT_EQ(result.status, 0);
+        ASSERT_EQ(result.output.size(), c.before.size() + c.kept + c.after.size());
+        const QStringView output(result.output);
+        EXPECT_EQ(output.first(c.before.size()), c.before);
+        EXPECT_EQ(output.sliced(c.before.size(), c.kept).count(u'o'), c.kept);
+        EXPECT_EQ(output.sliced(c.before.size() + c.kept), c.after);
+    }
 }
 
 TEST(Shell, runsFromSeveralThreadsAtOnce)
@@ -109,7 +146,8 @@ TEST(Shell, aChildPastItsLimitIsStoppedWithEverythingItStarted)
         // SIGTERM is ignored by the shell and by sleep, which inherits that: only the kill ends it.
         {"ignores SIGTERM", u"trap '' TERM; echo started; sleep 30"_qs, 9, u"started\nTimed out after 1 s."_qs},
         // The child is gone at once; the grandchild it left holds both pipes open.
-        {"leaves a grandchild", u"echo now; sleep 30 & echo $! > '%1'"_qs.arg(pidFile), 15, u"now\nTimed out after 1 s."_qs},
+        {"leaves a grandchild", u"echo now; sleep 30 & echo $! > '%1'"_qs.arg(pidFile), 15,
+         u"now\nTimed out after 1 s."_qs},
         {"closes its pipes and stays", u"exec >&- 2>&-; sleep 30"_qs, 15, u"Timed out after 1 s."_qs},
     };
     for (const Case &c : cases) {
@@ -118,7 +156,7 @@ TEST(Shell, aChildPastItsLimitIsStoppedWithEverythingItStarted)
         clock.start();
         const CommandResult result = Shell::run(u"/bin/sh"_qs, {u"-c"_qs, c.script}, 1);
         EXPECT_LT(clock.elapsed(), 10000);
-        EXPECT_EQ(result, (CommandResult{c.status, c.output}));
+        EXPECT_EQ(result, (CommandResult{c.status, c.output, true}));
     }
 
     // The pipes reached their end, so the grandchild has ended: at most a zombie its new parent
@@ -156,6 +194,7 @@ TEST(SystemLaunchctl, aLaunchctlThatHangsIsStoppedAtTheLimit)
 
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(SystemLaunchctl(program, 1).run({u"list"_qs}), (CommandResult{15, u"asked list\nTimed out after 1 s."_qs}));
+    EXPECT_EQ(SystemLaunchctl(program, 1).run({u"list"_qs}),
+              (CommandResult{15, u"asked list\nTimed out after 1 s."_qs, true}));
     EXPECT_LT(clock.elapsed(), 30000);
 }

@@ -157,6 +157,24 @@ std::optional<QString> Text::decodeUtf8Strictly(const QByteArray &bytes)
     return text;
 }
 
+qsizetype Text::utf8Boundary(QByteArrayView bytes, qsizetype limit)
+{
+    if (limit <= 0)
+        return 0;
+    if (bytes.size() <= limit)
+        return bytes.size();
+    const auto continues = [&](qsizetype at) { return (uchar(bytes[at]) & 0xC0) == 0x80; };
+    if (!continues(limit))
+        return limit;
+    // A character is at most four bytes: its lead is at most three bytes before `limit`.
+    qsizetype lead = limit - 1;
+    while (lead > 0 && limit - lead < 3 && continues(lead))
+        --lead;
+    const uchar first = uchar(bytes[lead]);
+    const qsizetype length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    return first >= 0xC0 && first <= 0xF4 && lead + length > limit ? lead : limit;
+}
+
 std::optional<qint64> Text::parseInteger(QStringView text)
 {
     // A "+" sign is allowed once and must not be followed by a second sign.

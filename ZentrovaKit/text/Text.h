@@ -5,6 +5,7 @@
 /// Example: Text::parseDecimal(u"0042") gives 42; Text::parseDecimal(u" 42") gives nothing.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QCollator>
 #include <QList>
 #include <QString>
@@ -76,6 +77,13 @@ QString visibleControls(QStringView text);
 
 /// Strict UTF-8: nothing when the bytes are not valid UTF-8.
 std::optional<QString> decodeUtf8Strictly(const QByteArray &bytes);
+
+/// How many of the first bytes of UTF-8 text to keep so that at most `limit` are kept and no
+/// character is split: `limit`, or less when the byte at `limit` continues a character that began
+/// before it (then where that character begins). All of them when there are no more than `limit`;
+/// 0 for a limit below 1. Bytes that are not valid UTF-8 there are cut at `limit`.
+/// Example: utf8Boundary("a\xc3\xa9", 2) gives 1; utf8Boundary("a\xc3\xa9", 3) gives 3.
+qsizetype utf8Boundary(QByteArrayView bytes, qsizetype limit);
 
 /// A signed decimal integer as words in sentences are read: one optional leading "+" or "-",
 /// then ASCII digits only. Empty text, a lone sign, any other character or a value outside

@@ -94,6 +94,25 @@ TEST(Text, strictUtf8)
     EXPECT_EQ(Text::decodeUtf8Strictly(QByteArray()), QString());
 }
 
+TEST(Text, utf8BoundaryNeverSplitsACharacter)
+{
+    // "a", "é" (2 bytes), "€" (3 bytes), "😀" (4 bytes, a surrogate pair in UTF-16).
+    const QByteArray text = QStringLiteral("a\u00e9\u20ac\U0001F600").toUtf8();
+    ASSERT_EQ(text.size(), 10);
+    const qsizetype kept[] = {0, 1, 1, 3, 3, 3, 6, 6, 6, 6, 10, 10};
+    for (qsizetype limit = 0; limit <= 11; ++limit) {
+        SCOPED_TRACE(limit);
+        EXPECT_EQ(Text::utf8Boundary(text, limit), kept[limit]);
+        const qsizetype cut = Text::utf8Boundary(text, limit);
+        EXPECT_TRUE(Text::decodeUtf8Strictly(text.left(cut)));
+    }
+    EXPECT_EQ(Text::utf8Boundary(text, -1), 0);
+    // Bytes that are not UTF-8 are cut where asked.
+    EXPECT_EQ(Text::utf8Boundary(QByteArray("\x80\x80\x80\x80\x80"), 3), 3);
+    EXPECT_EQ(Text::utf8Boundary(QByteArray("a\xff\x80\x80"), 2), 2);
+    EXPECT_EQ(Text::utf8Boundary(QByteArray("a\xc3\xa9\xa9"), 3), 3);
+}
+
 TEST(Text, parseInteger)
 {
     struct Case {
