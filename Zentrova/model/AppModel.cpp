@@ -314,8 +314,8 @@ Detail AppModel::buildDetail(const JobRow &row, const TaskService &service, cons
     detail.runs = HistoryStore{service.historyFolder()}.runs(entry.label, 50);
 
     // The system's own folders are not linted: their plists are not the user's to mend. Nor is
-    // anything but a regular file: the linter would wait for ever on a pipe named like a plist,
-    // and the catalog has already said why such a file cannot be read.
+    // anything but a regular file: the catalog has already said why such a file cannot be read,
+    // and the linter, which refuses it too, would only say so again.
     std::optional<QString> lintError;
     if (entry.source.place != JobSource::Place::Apple && QFileInfo(entry.path).isFile())
         lintError = PlistLint::lint(entry.path);
