@@ -265,9 +265,11 @@ QByteArray serviceBlock(const LaunchdService &service, const Context &context)
     text += "\truns = " + QByteArray::number(service.runs) + '\n';
     if (running)
         text += "\tpid = " + QByteArray::number(*service.pid) + '\n';
-    if (service.lastExit && *service.lastExit < 0) {
+    // Only a value of minus a signal there is was a terminating signal; any other value is shown
+    // as it was recorded, whole, and so reads back the same.
+    if (service.lastExit && *service.lastExit < 0 && *service.lastExit > -NSIG) {
         const int signal = int(-*service.lastExit);
-        const char *name = signal < NSIG ? ::strsignal(signal) : nullptr;
+        const char *name = ::strsignal(signal);
         text += "\tlast terminating signal = " + QByteArray(name ? name : "Signal") + ": " + QByteArray::number(signal)
             + '\n';
     } else {

@@ -28,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
+#include <limits>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -111,6 +113,11 @@ protected:
     }
 
     QString stateFolder() const { return folder.filePath(u"state"_qs); }
+    // The state's folder as a change makes it: the user's alone.
+    void makeStateFolder() const
+    {
+        ASSERT_TRUE(QDir().mkdir(stateFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
     QString stateFile() const { return stateFolder() + u"/state.json"_qs; }
     QString domain() const { return u"gui/"_qs + QString::number(::getuid()); }
     QString service(const QString &label) const { return domain() + u'/' + label; }
@@ -727,6 +734,54 @@ TEST_F(LaunchctlStandIn, aJobEndedByASignalListsTheNegativeSignal)
     const QString printed = launchctl({u"print"_qs, service(u"local.test.killed"_qs)}).output;
     EXPECT_TRUE(printed.contains(u"last terminating signal = Killed: 9\n"_qs)) << printed.toStdString();
     EXPECT_EQ(LaunchctlParse::printInfo(printed).lastExit, -9);
+}
+
+TEST_F(LaunchctlStandIn, printShowsEveryRecordedExitAsTheSignalOrCodeItIs)
+{
+    // Only minus a signal there is names a signal; any other value is shown whole, never cut to
+    // an int (-4294967297 is not Hangup) nor negated past the range.
+    struct Case {
+        qint64 recorded;
+        QString line;
+    };
+    constexpr qint64 intMin = std::numeric_limits<int>::min();
+    constexpr qint64 intMax = std::numeric_limits<int>::max();
+    const Case cases[] = {
+        {0, u"last exit code = 0"_qs},
+        {3, u"last exit code = 3"_qs},
+        {-1, u"last terminating signal = Hangup: 1"_qs},
+        {-9, u"last terminating signal = Killed: 9"_qs},
+        {-15, u"last terminating signal = Terminated: 15"_qs},
+        {-(NSIG - 1), u"last terminating signal = "_qs + QString::fromLocal8Bit(::strsignal(NSIG - 1)) + u": "_qs
+                          + QString::number(NSIG - 1)},
+        {-NSIG, u"last exit code = "_qs + QString::number(-NSIG)},
+        {-4294967297, u"last exit code = -4294967297"_qs},
+        {intMax + 1, u"last exit code = 2147483648"_qs},
+        {intMin, u"last exit code = -2147483648"_qs},
+        {intMin - 1, u"last exit code = -2147483649"_qs},
+        {std::numeric_limits<qint64>::max(), u"last exit code = 9223372036854775807"_qs},
+        {std::numeric_limits<qint64>::min(), u"last exit code = -9223372036854775808"_qs},
+    };
+    LaunchdState state;
+    for (const Case &c : cases) {
+        LaunchdService job;
+        job.label = u"local.test.exit"_qs + QString::number(c.recorded).replace(u'-', u'm');
+        job.program = u"/bin/true"_qs;
+        job.lastExit = c.recorded;
+        state.services.insert(job.label, job);
+    }
+    makeStateFolder();
+    ASSERT_TRUE(writeFile(stateFile(), state.encode()));
+    const auto forget = qScopeGuard([this] { QFile::remove(stateFile()); }); // none of them runs
+    const LaunchctlTool::Context context{stateFolder(), ::getuid(), SystemLaunchctl::toolPath()};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.recorded);
+        const LaunchctlTool::Reply printed
+            = LaunchctlTool::run({u"print"_qs, service(u"local.test.exit"_qs + QString::number(c.recorded).replace(u'-', u'm'))}, context);
+        ASSERT_EQ(printed.status, 0) << printed.err.toStdString();
+        EXPECT_TRUE(printed.out.contains('\t' + c.line.toUtf8() + '\n')) << printed.out.toStdString();
+        EXPECT_EQ(LaunchctlParse::printInfo(QString::fromUtf8(printed.out)).lastExit, c.recorded);
+    }
 }
 
 TEST_F(LaunchctlStandIn, aRunningJobShowsItsProcessUntilBootoutStopsIt)
