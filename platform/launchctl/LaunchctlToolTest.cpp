@@ -296,6 +296,16 @@ TEST_F(LaunchctlStandIn, aStateFileThatCannotBeReadIsMovedAsideNeverWrittenOver)
         {"an argument that is no text", R"({"services": {"local.test.a": {"arguments": ["/bin/echo", 1]}}})", true},
         {"a pid that is no number", R"({"services": {"local.test.a": {"program": "/bin/true", "pid": "12"}}})", true},
         {"an override that is no truth value", R"({"disabled": {"local.test.a": 1}})", true},
+        // A key given twice would lose the first one's entries: the decoder keeps the last.
+        {"a member given twice", R"({"services": {"local.test.a": {"program": "/bin/true"}}, "services" : {}})", true},
+        {"a label given twice",
+         R"({"services": {"local.test.a": {"program": "/bin/true"}, "local.test.a": {"program": "/bin/false"}}})", true},
+        {"a job's member given twice", R"({"services": {"local.test.a": {"program": "/bin/true", "program": "/bin/sh"}}})",
+         true},
+        {"one key written two ways", R"({"disabled": {"local.test.a": true, "local.test.\u0061": true}})", true},
+        {"one key in two objects, and as values",
+         R"({"disabled": {"local.test.a": true}, "notes": {"local.test.a": ["disabled", "disabled"]}, "more": "notes"})",
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

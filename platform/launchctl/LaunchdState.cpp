@@ -7,6 +7,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
+
+#include <vector>
 
 
 namespace {
@@ -74,6 +77,49 @@ std::optional<LaunchdService> serviceFrom(const QString &label, const QJsonValue
     return service;
 }
 
+// Whether any object in `json`, text the platform's decoder accepted, holds a key twice. The
+// decoder keeps the last of them without a word, so a state with a key given twice would lose
+// the first one's entries at the next save. A string is a key when a ":" follows it, and then of
+// the innermost object open.
+bool hasDuplicateKey(const QByteArray &json)
+{
+    std::vector<QSet<QString>> open; // the keys seen in each object or array open, innermost last
+    const char *const end = json.constEnd();
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    for (const char *at = json.constBegin(); at < end; ++at) {
+        if (*at == '{' || *at == '[') {
+            open.emplace_back();
+        } else if (*at == '}' || *at == ']') {
+            if (!open.empty())
+                open.pop_back();
+        } else if (*at == '"') {
+            const char *const opening = at;
+            bool escaped = false;
+            for (++at; at < end && *at != '"'; ++at) {
+                if (*at == '\\') {
+                    escaped = true;
+                    ++at;
+                }
+            }
+            if (at >= end)
+                return false;
+            const char *next = at + 1;
+            while (next < end && isBlank(*next))
+                ++next;
+            if (next == end || *next != ':' || open.empty())
+                continue;
+            // Escapes are the decoder's to read: "a" and "\u0061" are one key.
+            const QByteArray quoted = QByteArray::fromRawData(opening, at + 1 - opening);
+            const QString key = escaped ? QJsonDocument::fromJson('[' + quoted + ']').array().first().toString()
+                                        : QString::fromUtf8(quoted.sliced(1, quoted.size() - 2));
+            if (open.back().contains(key))
+                return true;
+            open.back().insert(key);
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 LaunchdService LaunchdService::loaded(const LaunchJob &job, const QString &plistPath)
@@ -124,7 +170,7 @@ void LaunchdService::forgetProcess()
 std::optional<LaunchdState> LaunchdState::decode(const QByteArray &data)
 {
     const QJsonDocument document = QJsonDocument::fromJson(data);
-    if (!document.isObject())
+    if (!document.isObject() || hasDuplicateKey(data))
         return std::nullopt;
     const QJsonObject root = document.object();
     const QJsonValue services = root.value(QStringLiteral("services"));

@@ -16,9 +16,9 @@
 ///     "lastExit": 0, "runs": 1}}}; optional members are left out when absent. Files written before
 ///     "pidStart" and "pidBoot" existed still read; their pids cannot be told from a later process.
 ///
-/// Every entry must read back as it was written: labels are those `isUsableLabel` accepts, and a
-/// member may be left out but not be of another type. A file with any other entry is damaged as
-/// a whole, so that no change drops what it could not read.
+/// Every entry must read back as it was written: labels are those `isUsableLabel` accepts, a
+/// member may be left out but not be of another type, and no object holds a key twice. A file with
+/// any other entry is damaged as a whole, so that no change drops what it could not read.
 
 #include "launchd/LaunchJob.h"
 
@@ -65,8 +65,8 @@ struct LaunchdState {
     QMap<QString, LaunchdService> services; ///< the user's domain, by label
     QMap<QString, bool> disabled;           ///< the user's overrides: true for disabled
 
-    /// The state in `data`; nothing when it is not a JSON object (damaged or cut short) or holds
-    /// any entry that cannot be read (see above). A missing "services" or "disabled" is empty.
+    /// The state in `data`; nothing when it is not a JSON object (damaged or cut short), holds
+    /// any entry that cannot be read or a key given twice (see above). A missing "services" or "disabled" is empty.
     static std::optional<LaunchdState> decode(const QByteArray &data);
     QByteArray encode() const;
 
