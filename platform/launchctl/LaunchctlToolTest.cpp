@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QScopeGuard>
@@ -516,6 +517,58 @@ TEST_F(LaunchctlStandIn, nothingIsSavedThatTheReaderWouldRefuse)
         << reply.err.toStdString();
     EXPECT_EQ(readFile(stateFile()), saved);
     EXPECT_FALSE(QFile::exists(marker));
+}
+
+TEST_F(LaunchctlStandIn, aStateIsAsLargeAsASaveWritesIt)
+{
+    // At a small limit, as the program's own is held at its exact value by reading.
+    LaunchctlTool::Context context{stateFolder(), ::getuid(), SystemLaunchctl::toolPath()};
+    makeStateFolder();
+
+    // A compact file that reaches the limit: a change that makes it smaller is saved (a state
+    // that took more bytes to save than to read could never be changed again, bootout included).
+    LaunchdState state;
+    for (int i = 0; i < 40; ++i) {
+        LaunchdService job;
+        job.label = u"local.test.many-%1"_qs.arg(i);
+        job.program = u"/bin/true"_qs;
+        job.arguments = QStringList{u"/bin/true"_qs, u"--quietly"_qs};
+        job.environment.insert(u"NAME"_qs, u"value"_qs);
+        state.services.insert(job.label, job);
+    }
+    const QByteArray compact = QJsonDocument::fromJson(state.encode()).toJson(QJsonDocument::Compact);
+    ASSERT_TRUE(writeFile(stateFile(), compact));
+    context.stateLimit = compact.size();
+    EXPECT_EQ(LaunchctlTool::run({u"bootout"_qs, service(u"local.test.many-7"_qs)}, context), LaunchctlTool::Reply());
+    const LaunchctlTool::Reply listed = LaunchctlTool::run({u"list"_qs}, context);
+    EXPECT_EQ(listed.status, 0) << listed.err.toStdString();
+    EXPECT_EQ(LaunchctlParse::list(QString::fromUtf8(listed.out)).size(), 39);
+    EXPECT_LT(QFileInfo(stateFile()).size(), compact.size());
+    const auto forget = qScopeGuard([this] { QFile::remove(stateFile()); }); // none of them runs
+
+    // A file that leaves out what a save writes (empty members, the version) takes more bytes to
+    // save than to read: it reads when the save fits the limit exactly, and one byte less is too
+    // big, though the file itself is smaller still.
+    const QByteArray terse = R"({"services":{"local.test.terse":{"program":"/bin/true"}}})";
+    const qint64 savedSize = LaunchdState::decode(terse)->encode().size();
+    ASSERT_GT(savedSize, terse.size());
+    for (const qint64 limit : {savedSize, savedSize - 1}) {
+        SCOPED_TRACE(limit);
+        ASSERT_TRUE(QDir(stateFolder()).removeRecursively());
+        makeStateFolder();
+        ASSERT_TRUE(writeFile(stateFile(), terse));
+        context.stateLimit = limit;
+        const LaunchctlTool::Reply reply = LaunchctlTool::run({u"list"_qs}, context);
+        EXPECT_EQ(reply.status, 0);
+        const bool fits = limit == savedSize;
+        EXPECT_EQ(LaunchctlParse::list(QString::fromUtf8(reply.out)).contains(u"local.test.terse"_qs), fits);
+        EXPECT_EQ(reply.err.contains(" could not be read (saved, it would take " + QByteArray::number(savedSize)
+                                     + " bytes, more than " + QByteArray::number(limit) + "); it was moved to "),
+                  !fits)
+            << reply.err.toStdString();
+        EXPECT_EQ(QDir(stateFolder()).entryList({u"state.json.damaged-*"_qs}).size(), fits ? 0 : 1);
+        EXPECT_EQ(LaunchctlTool::run({u"bootout"_qs, service(u"local.test.terse"_qs)}, context).status, fits ? 0 : 113);
+    }
 }
 
 TEST_F(LaunchctlStandIn, aStartThatCannotBeRecordedIsStoppedAndTheCallFails)

@@ -223,7 +223,8 @@ QByteArray LaunchdState::encode() const
     root.insert(QStringLiteral("version"), 1);
     root.insert(QStringLiteral("services"), services);
     root.insert(QStringLiteral("disabled"), disabled);
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+    // Compact: the bytes written are the state's size, which its limit is judged by.
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
 void LaunchdState::forgetProcessesNotOfBoot(const QString &bootId)

@@ -31,14 +31,22 @@ void LockedState::read(QDeadlineTimer deadline)
         if (read.status == Status::Missing)
             return;
         std::optional<LaunchdState> decoded;
-        if (read.status == Status::Read)
+        qint64 saved = 0;
+        if (read.status == Status::Read) {
             decoded = LaunchdState::decode(read.data);
-        if (decoded) {
+            // A state is as large as a save writes it, which is not what was read (a file written
+            // by hand, or before saves were compact): one that would not save could never be
+            // changed again, not even made smaller.
+            saved = decoded ? decoded->encode().size() : 0;
+        }
+        if (decoded && saved <= m_limit) {
             m_state = *decoded;
             m_state.forgetProcessesNotOfBoot(ProcessIdentity::bootId());
             return;
         }
-        const QString reason = read.status == Status::Read ? QStringLiteral("it is damaged")
+        const QString reason = decoded ? QStringLiteral("saved, it would take ") + QLocale::c().toString(saved)
+                + QStringLiteral(" bytes, more than ") + QLocale::c().toString(m_limit)
+            : read.status == Status::Read ? QStringLiteral("it is damaged")
             : read.status == Status::TooBig
             ? QStringLiteral("it is larger than ") + QLocale::c().toString(m_limit) + QStringLiteral(" bytes")
             : read.reason;

@@ -10,8 +10,12 @@
 /// none it may open) it reads all the same: every save replaces the file whole, so a reader sees
 /// one save or the next. Nothing creates the folder either: the caller makes it before a change.
 ///
+/// A state is as large as a save writes it: no file larger than the limit is read, and no state
+/// that would take more to save, so that every change that does not make the state larger (a
+/// bootout, a change of an override) can be saved.
+///
 /// A state file that cannot be read (damaged, cut short, holding an entry that cannot be read,
-/// too big, not a file) is never written over: it is moved aside as "state.json.damaged-<time>"
+/// too big, too big to save, not a file) is never written over: it is moved aside as "state.json.damaged-<time>"
 /// (a reader first takes the exclusive lock for that, and looks at the file again), the domain
 /// starts empty, and `notice()` says so. When it cannot be moved, a change is refused and a reader
 /// reads the empty domain, `notice()` saying why. Nothing is saved that the reader would refuse.
@@ -43,7 +47,7 @@ public:
     /// Waits for the lock in `folder` until `deadline` at most and reads the state; a missing state
     /// file (or folder) reads as the empty state. Processes recorded in an earlier boot, or without
     /// the means to tell them apart from a later process, are forgotten. No file larger than
-    /// `limit` bytes is read or written.
+    /// `limit` bytes is read or written, nor a state read that would take more to save.
     LockedState(const QString &folder, Access access, QDeadlineTimer deadline, qint64 limit = stateLimit);
     LockedState(const LockedState &) = delete;
     LockedState &operator=(const LockedState &) = delete;
