@@ -53,6 +53,18 @@ QString hiddenNameBeside(const QString &path, const QString &suffix)
         + suffix;
 }
 
+// Whether `name` is one that hiddenNameBeside gives with `suffix`.
+bool isHiddenNameWith(const QString &name, const QString &suffix)
+{
+    if (!name.startsWith(QLatin1Char('.')) || !name.endsWith(suffix))
+        return false;
+    const QString id = name.sliced(1, name.size() - 1 - suffix.size());
+    const QUuid uuid = QUuid::fromString(id);
+    return !uuid.isNull() && uuid.toString(QUuid::WithoutBraces).toUpper() == id;
+}
+
+const QString savingSuffix = QStringLiteral(".saving");
+
 // A rename that fails rather than replace what is at `to`. Volumes whose driver cannot promise
 // that fall back to a check just before a plain rename.
 int renameNoReplace(const QString &from, const QString &to)
@@ -137,7 +149,7 @@ std::optional<QString> Files::writeAtomically(const QString &path, const QByteAr
     // Not QSaveFile: it writes through a link at `path` and renames over what the link points to
     // (as root, a link to /dev/null had the device node replaced). The new file is made beside
     // the path and renamed over the path itself, so a link there is replaced, never followed.
-    const QString temporary = hiddenNameBeside(path, QStringLiteral(".saving"));
+    const QString temporary = hiddenNameBeside(path, savingSuffix);
     const QByteArray native = QFile::encodeName(path);
     struct stat existing {};
     const bool exists = ::lstat(native.constData(), &existing) == 0;
@@ -173,6 +185,15 @@ std::optional<QString> Files::writeAtomically(const QString &path, const QByteAr
         return reasonText(error);
     }
     return std::nullopt;
+}
+
+void Files::removeUnfinishedWrites(const QString &folder)
+{
+    const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    for (const QFileInfo &entry : QDir(folder).entryInfoList({QStringLiteral(".*") + savingSuffix}, everything)) {
+        if ((entry.isSymLink() || !entry.isDir()) && isHiddenNameWith(entry.fileName(), savingSuffix))
+            (void)removeItem(entry.filePath());
+    }
 }
 
 bool Files::itemExists(const QString &path)

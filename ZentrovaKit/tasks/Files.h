@@ -57,6 +57,12 @@ struct BoundedRead {
 /// the umask). Nothing on success, else the failure's description.
 [[nodiscard]] std::optional<QString> writeAtomically(const QString &path, const QByteArray &data);
 
+/// Removes from `folder` what writeAtomically leaves there when its process is killed before the
+/// new file is renamed into place: hidden files named as it names them, which nothing reads. Only
+/// for a folder whose writers are known to be gone (each held a lock the caller holds now): a
+/// live writer's file would be taken from under it. Folders of that name are left alone.
+void removeUnfinishedWrites(const QString &folder);
+
 /// Whether anything is at `path`, a link itself counting (a broken link exists).
 bool itemExists(const QString &path);
 

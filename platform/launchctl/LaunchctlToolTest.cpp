@@ -571,6 +571,29 @@ TEST_F(LaunchctlStandIn, aStateIsAsLargeAsASaveWritesIt)
     }
 }
 
+TEST_F(LaunchctlStandIn, aSaveRemovesWhatSavesKilledInTheirMidstLeft)
+{
+    // A launchctl killed while it saves leaves its hidden temporary file; no later save has one of
+    // its own there while it holds the lock, so the next save removes them. Reading writes nothing.
+    ASSERT_EQ(launchctl({u"disable"_qs, service(u"local.test.off"_qs)}).status, 0);
+    const QByteArray state = readFile(stateFile());
+    const QStringList leftovers{u".0F8FAD5B-D9CB-469F-A165-70867728950E.saving"_qs,
+                                u".1B4E28BA-2FA1-11D2-883F-0016D3CCA427.saving"_qs};
+    for (const QString &name : leftovers)
+        ASSERT_TRUE(writeFile(stateFolder() + u'/' + name, state.left(state.size() / 2)));
+    const auto entries = [&] {
+        return QDir(stateFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    const QStringList before = entries();
+    EXPECT_EQ(launchctl({u"list"_qs}).status, 0);
+    EXPECT_EQ(entries(), before);
+
+    EXPECT_EQ(launchctl({u"enable"_qs, service(u"local.test.on"_qs)}), (CommandResult{0, {}}));
+    EXPECT_EQ(entries(), (QStringList{u"state.json"_qs, u"state.lock"_qs}));
+    EXPECT_EQ(LaunchctlParse::disabled(launchctl({u"print-disabled"_qs, domain()}).output),
+              (QHash<QString, bool>{{u"local.test.off"_qs, true}, {u"local.test.on"_qs, false}}));
+}
+
 TEST_F(LaunchctlStandIn, aStartThatCannotBeRecordedIsStoppedAndTheCallFails)
 {
     // The job's supervisor records its start once the job runs; when it cannot, the job is

@@ -4,6 +4,7 @@
 #include "tasks/Files.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QLocale>
 
 LockedState::LockedState(const QString &folder, Access access, QDeadlineTimer deadline, qint64 limit)
@@ -113,5 +114,8 @@ std::optional<QString> LockedState::save() const
             + QStringLiteral(" bytes, more than the ") + QLocale::c().toString(m_limit)
             + QStringLiteral(" it can hold. Nothing was changed.");
     }
+    // No other save runs while this call holds the exclusive lock, so a file a save leaves beside
+    // the state is one whose launchctl was killed in the midst: nothing else would ever remove it.
+    Files::removeUnfinishedWrites(QFileInfo(m_statePath).path());
     return Files::writeAtomically(m_statePath, data);
 }

@@ -61,8 +61,9 @@ public:
     const QString &notice() const { return m_notice; }
     LaunchdState &state() { return m_state; }
 
-    /// Writes the state atomically, unless it is larger than the limit or was only read.
-    /// Nothing on success, else the failure's description.
+    /// Writes the state atomically, unless it is larger than the limit or was only read, and
+    /// removes what earlier saves that were killed in their midst left beside it. Nothing on
+    /// success, else the failure's description.
     [[nodiscard]] std::optional<QString> save() const;
 
 private:
