@@ -144,7 +144,8 @@ Files::BoundedRead Files::readRegularNativeFile(const QByteArray &native, qint64
     return {Status::Read, std::move(data), {}, modified};
 }
 
-std::optional<QString> Files::writeAtomically(const QString &path, const QByteArray &data)
+std::optional<QString> Files::writeAtomically(const QString &path, const QByteArray &data,
+                                              std::optional<QFileDevice::Permissions> newFileMode)
 {
     // Not QSaveFile: it writes through a link at `path` and renames over what the link points to
     // (as root, a link to /dev/null had the device node replaced). The new file is made beside
@@ -161,9 +162,11 @@ std::optional<QString> Files::writeAtomically(const QString &path, const QByteAr
     // Created anew (a link or file already at the temporary name is refused), unbuffered so a
     // write error (a full disk, a size limit) is seen here rather than lost in a later flush.
     // Replacing a file, the new one is the owner's alone until it is given the old one's mode;
-    // otherwise it gets the usual mode for a new file.
+    // otherwise it gets the mode asked for a new file, or the usual one.
     const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered;
-    const bool opened = keepsMode ? file.open(mode, QFileDevice::ReadOwner | QFileDevice::WriteOwner) : file.open(mode);
+    const bool opened = keepsMode ? file.open(mode, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        : newFileMode            ? file.open(mode, *newFileMode)
+                                 : file.open(mode);
     if (!opened)
         return file.errorString();
     const auto abandon = [&file](const QString &reason) {

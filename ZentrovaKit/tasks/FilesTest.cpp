@@ -256,6 +256,9 @@ TEST(Files, writeAtomicallyKeepsTheModeOfTheFileItReplaces)
     const mode_t before = ::umask(027);
     const QString fresh = dir.filePath(QStringLiteral("fresh"));
     const std::optional<QString> created = Files::writeAtomically(fresh, "a");
+    const QString privateOne = dir.filePath(QStringLiteral("private"));
+    const std::optional<QString> createdPrivate = Files::writeAtomically(
+        privateOne, "a", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QString kept = dir.filePath(QStringLiteral("kept"));
     TestFiles::write(kept, "old");
     const bool changed = ::chmod(QFile::encodeName(kept).constData(), 0604) == 0;
@@ -264,6 +267,8 @@ TEST(Files, writeAtomicallyKeepsTheModeOfTheFileItReplaces)
 
     EXPECT_EQ(created, std::nullopt);
     EXPECT_EQ(modeOf(fresh), 0640u);
+    EXPECT_EQ(createdPrivate, std::nullopt);
+    EXPECT_EQ(modeOf(privateOne), 0600u);
     ASSERT_TRUE(changed);
     EXPECT_EQ(replaced, std::nullopt);
     EXPECT_EQ(modeOf(kept), 0604u);

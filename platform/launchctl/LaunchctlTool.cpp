@@ -157,8 +157,9 @@ QString startLockPath(const Context &context)
 }
 
 // Makes the state's folder for a change (reading needs none), with any folder above it that is
-// missing, each private to the user. A folder that exists keeps its mode: it may be shared on
-// purpose, or be reached through a link.
+// missing, each private to the user, and refuses a state that is not the user's own before
+// anything (a lock file) is made beside it. A folder that exists keeps its mode: one above the
+// state's may be shared on purpose.
 std::optional<Reply> stateFolderFailure(const Context &context)
 {
     QStringList missing;
@@ -169,6 +170,8 @@ std::optional<Reply> stateFolderFailure(const Context &context)
         if (!QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) && !QFileInfo(path).isDir())
             return failure(5, QStringLiteral("Could not change the launchd state: Could not create ") + path);
     }
+    if (const auto refused = LockedState::refusal(context.stateFolder))
+        return failure(5, QStringLiteral("Could not change the launchd state: ") + *refused);
     return std::nullopt;
 }
 

@@ -31,7 +31,9 @@
 /// PELLIMORE_LAUNCHCTL_STATE, else in "pellimore/launchd" under the user's state folder
 /// ($XDG_STATE_HOME, else ~/.local/state). Tests point the variable at a temporary folder. A
 /// change makes the folders missing on the way, private to the user; folders that exist keep
-/// their mode.
+/// their mode. Only the user's own state is used (LockedState): with a folder or state file that
+/// someone else owns or may write to, every call fails with status 5 and says why, and nothing
+/// is run, signalled or written from it.
 ///
 /// Example: LaunchctlTool::run({u"kickstart"_s, u"gui/1000/local.pellimore.backup"_s},
 ///                             {LaunchctlTool::defaultStateFolder(), ::getuid(), selfPath});

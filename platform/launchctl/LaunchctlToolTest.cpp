@@ -51,10 +51,13 @@ bool processExists(qint64 pid)
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
+// A new file is written with the mode a state file may have whatever the umask; a file that
+// exists keeps its own.
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    const QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    return file.open(QIODevice::WriteOnly, mode) && file.write(bytes) == bytes.size();
 }
 
 // A process that is none of the stand-in's: `sleep`, by default in a session of its own, so that
@@ -211,7 +214,7 @@ TEST_F(LaunchctlStandIn, anOutputThatCannotBeOpenedAtOnceGoesNowhereAndTheJobRun
 
 TEST_F(LaunchctlStandIn, noCallWaitsForTheStateLongerThanItsLockWait)
 {
-    ASSERT_TRUE(QDir().mkpath(stateFolder()));
+    makeStateFolder();
     const QString plist = writePlist(u"local.test.waiting"_qs, u"true"_qs);
     struct Case {
         QString lock;
@@ -244,7 +247,7 @@ TEST_F(LaunchctlStandIn, aCallWaitsForAllItsLocksWithinOneTimeLimit)
 {
     // Another call holds the start lock for most of this call's time and the state's lock all
     // along: what the first wait took is not given again to the second.
-    ASSERT_TRUE(QDir().mkpath(stateFolder()));
+    makeStateFolder();
     LaunchctlTool::Context context{stateFolder(), ::getuid(), SystemLaunchctl::toolPath()};
     context.lockWait = std::chrono::seconds(2);
     const FileLock state(stateFolder() + u"/state.lock"_qs, FileLock::Kind::Exclusive, QDeadlineTimer(std::chrono::seconds(5)));
@@ -311,7 +314,7 @@ TEST_F(LaunchctlStandIn, aStateFileThatCannotBeReadIsMovedAsideNeverWrittenOver)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(QDir(stateFolder()).removeRecursively());
-        ASSERT_TRUE(QDir().mkpath(stateFolder()));
+        makeStateFolder();
         const bool folderInPlace = std::string_view(c.name) == "a folder";
         if (folderInPlace)
             ASSERT_TRUE(QDir().mkpath(stateFile()));
@@ -345,15 +348,19 @@ TEST_F(LaunchctlStandIn, aStateFileThatCannotBeReadIsMovedAsideNeverWrittenOver)
 TEST_F(LaunchctlStandIn, readingNeedsNoRightToWrite)
 {
     // A caller who may read the state but not write it, as on a read-only file system: as root
-    // (who may write anything) the program runs as the user nobody, else the folder's mode keeps
-    // this user from writing. The state is read as a change leaves it, without its lock files,
-    // and damaged.
+    // (who may write anything) the program runs as the user nobody, whose state it is made,
+    // and the folder's mode keeps its owner from writing. The state is read as a change leaves
+    // it, without its lock files, and damaged.
     const bool asRoot = ::getuid() == 0;
     constexpr uint nobody = 65534;
     const QString readerDomain = u"gui/"_qs + QString::number(asRoot ? nobody : ::getuid());
     const QString plist = writePlist(u"local.test.kept"_qs, u"true"_qs);
     ASSERT_EQ(launchctl({u"bootstrap"_qs, domain(), plist}).status, 0);
     ASSERT_EQ(launchctl({u"disable"_qs, service(u"local.test.off"_qs)}).status, 0);
+    if (asRoot) {
+        for (const QString &path : {stateFolder(), stateFile()})
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), nobody, nobody), 0);
+    }
     const QString tool = folder.filePath(u"launchctl"_qs);
     ASSERT_TRUE(QFile::copy(SystemLaunchctl::toolPath(), tool));
     const QFile::Permissions readable = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
@@ -428,20 +435,21 @@ TEST_F(LaunchctlStandIn, readingNeedsNoRightToWrite)
     EXPECT_EQ(readFile(stateFile()), "{\"services\": ");
 }
 
-TEST_F(LaunchctlStandIn, aChangeSetsTheModeOnlyOfFoldersItMakes)
+TEST_F(LaunchctlStandIn, aChangeSetsTheModeOnlyOfWhatItMakes)
 {
-    // A shared folder named for the state, or reached through a link, keeps its mode; the folders
-    // a change has to make are private to the user.
+    // A folder of the user's own named for the state, or reached through a link, keeps its mode;
+    // the folders a change has to make, and a new state file, are private to the user whatever
+    // the umask (a state file others may write would be refused).
     const auto modeOf = [](const QString &path) {
         struct stat status {};
         return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0u;
     };
-    const QString shared = folder.filePath(u"shared"_qs);
+    const QString readable = folder.filePath(u"readable"_qs);
     const QString linked = folder.filePath(u"linked"_qs);
     const QString link = folder.filePath(u"link"_qs);
-    for (const QString &path : {shared, linked}) {
+    for (const QString &path : {readable, linked}) {
         ASSERT_TRUE(QDir().mkpath(path));
-        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 01777), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), path == readable ? 0755 : 0750), 0);
     }
     ASSERT_TRUE(QFile::link(linked, link));
     const QString made = folder.filePath(u"made"_qs);
@@ -453,19 +461,135 @@ TEST_F(LaunchctlStandIn, aChangeSetsTheModeOnlyOfFoldersItMakes)
         mode_t mode;
     };
     const Case cases[] = {
-        {shared, shared, 01777},
-        {link, linked, 01777},
+        {readable, readable, 0755},
+        {link, linked, 0750},
         {madeState, made, 0700},
         {madeState, madeState, 0700},
     };
+    const mode_t umask = ::umask(0);
+    const auto restore = qScopeGuard([umask] { ::umask(umask); });
     for (const Case &c : cases) {
         SCOPED_TRACE(c.stateFolder.toStdString() + " " + c.checked.toStdString());
         const LaunchctlTool::Context context{c.stateFolder, ::getuid(), SystemLaunchctl::toolPath()};
         EXPECT_EQ(LaunchctlTool::run({u"disable"_qs, service(u"local.test.off"_qs)}, context), LaunchctlTool::Reply());
         EXPECT_EQ(modeOf(c.checked), c.mode);
-        EXPECT_TRUE(QFileInfo::exists(c.stateFolder + u"/state.json"_qs));
+        EXPECT_EQ(modeOf(c.stateFolder + u"/state.json"_qs), 0600u);
+        EXPECT_EQ(LaunchctlTool::run({u"enable"_qs, service(u"local.test.off"_qs)}, context), LaunchctlTool::Reply());
     }
     EXPECT_TRUE(QFileInfo(link).isSymLink());
+}
+
+TEST_F(LaunchctlStandIn, onlyTheUsersOwnStateIsUsed)
+{
+    // Anyone who may write the state could have a kickstart run any program as the user, or a
+    // bootout signal any process group: a folder or state file that someone else owns or may
+    // write to is refused by every call, which runs, signals, makes and writes nothing there.
+    const bool asRoot = ::geteuid() == 0;
+    constexpr uid_t someoneElse = 65534;
+    Stranger stranger;
+    ASSERT_GT(stranger.pid, 0);
+    const QString marker = folder.filePath(u"ran"_qs);
+    LaunchdState planted;
+    LaunchdService idle;
+    idle.label = u"local.test.idle"_qs;
+    idle.arguments = QStringList{u"/bin/sh"_qs, u"-c"_qs, u"echo ran >> '%1'"_qs.arg(marker)};
+    planted.services.insert(idle.label, idle);
+    LaunchdService running = idle;
+    running.label = u"local.test.running"_qs;
+    running.pid = stranger.pid;
+    running.pidStart = ProcessIdentity::startTime(stranger.pid);
+    running.pidBoot = ProcessIdentity::bootId();
+    planted.services.insert(running.label, running);
+    const QByteArray state = planted.encode();
+    PlistDictionary atLoad;
+    atLoad.insert(u"RunAtLoad"_qs, PlistValue::boolean(true));
+    const QString plist = writePlist(u"local.test.fresh"_qs, u"echo ran >> '%1'"_qs.arg(marker), atLoad);
+    const QString elsewhere = folder.filePath(u"elsewhere.json"_qs);
+    ASSERT_TRUE(writeFile(elsewhere, state));
+
+    struct Case {
+        const char *name;
+        mode_t folderMode;
+        mode_t fileMode;
+        uid_t folderOwner; ///< 0 for the user
+        uid_t fileOwner;
+        bool fileIsLink;
+        QString why; ///< empty when the state is used
+    };
+    const uid_t user = ::geteuid();
+    const Case cases[] = {
+        {"as a change makes it", 0700, 0600, 0, 0, false, {}},
+        {"readable by all", 0755, 0644, 0, 0, false, {}},
+        {"a folder anyone may write", 0777, 0600, 0, 0, false, u"others may write to it (mode 0777)"_qs},
+        {"a shared folder", 01777, 0600, 0, 0, false, u"others may write to it (mode 1777)"_qs},
+        {"a folder its group may write", 0770, 0600, 0, 0, false, u"others may write to it (mode 0770)"_qs},
+        {"a state file anyone may write", 0700, 0666, 0, 0, false, u"others may write to its state.json (mode 0666)"_qs},
+        {"a state file its group may write", 0700, 0620, 0, 0, false,
+         u"others may write to its state.json (mode 0620)"_qs},
+        {"a state file that is a link", 0700, 0600, 0, 0, true, u"its state.json is a link"_qs},
+        {"another user's folder", 0700, 0600, someoneElse, 0, false,
+         u"it belongs to user 65534, not to this user (%1)"_qs.arg(user)},
+        {"another user's state file", 0700, 0600, 0, someoneElse, false,
+         u"its state.json belongs to user 65534, not to this user (%1)"_qs.arg(user)},
+    };
+    const LaunchctlTool::Context context{stateFolder(), ::getuid(), SystemLaunchctl::toolPath()};
+    const auto entries = [&] {
+        return QDir(stateFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    const auto forget = qScopeGuard([this] { (void)QDir(stateFolder()).removeRecursively(); });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if ((c.folderOwner != 0 || c.fileOwner != 0) && !asRoot)
+            continue; // only root can give the files away
+        ASSERT_TRUE(QDir(stateFolder()).removeRecursively());
+        makeStateFolder();
+        if (c.fileIsLink) {
+            ASSERT_TRUE(QFile::link(elsewhere, stateFile()));
+        } else {
+            ASSERT_TRUE(writeFile(stateFile(), state));
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(stateFile()).constData(), c.fileMode), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(stateFolder()).constData(), c.folderMode), 0);
+        for (const auto &[path, owner] : {std::pair{stateFile(), c.fileOwner}, std::pair{stateFolder(), c.folderOwner}}) {
+            if (owner != 0) {
+                ASSERT_EQ(::chown(QFile::encodeName(path).constData(), owner, owner), 0);
+            }
+        }
+
+        if (c.why.isEmpty()) {
+            const LaunchctlTool::Reply listed = LaunchctlTool::run({u"list"_qs}, context);
+            EXPECT_EQ(listed.status, 0) << listed.err.toStdString();
+            EXPECT_EQ(LaunchctlParse::list(QString::fromUtf8(listed.out)),
+                      (QHash<QString, LoadedJob>{{idle.label, LoadedJob{}}, {running.label, LoadedJob{stranger.pid, std::nullopt}}}));
+            continue;
+        }
+        const QStringList before = entries();
+        const QStringList calls[] = {
+            {u"list"_qs},
+            {u"print"_qs, domain()},
+            {u"print"_qs, service(idle.label)},
+            {u"print-disabled"_qs, domain()},
+            {u"disable"_qs, service(idle.label)},
+            {u"enable"_qs, service(u"local.test.other"_qs)},
+            {u"kickstart"_qs, service(idle.label)},
+            {u"bootout"_qs, service(running.label)},
+            {u"bootout"_qs, domain(), plist},
+            {u"bootstrap"_qs, domain(), plist},
+        };
+        for (const QStringList &call : calls) {
+            SCOPED_TRACE(call.join(u' ').toStdString());
+            const LaunchctlTool::Reply reply = LaunchctlTool::run(call, context);
+            EXPECT_EQ(reply.status, 5);
+            EXPECT_TRUE(reply.out.isEmpty());
+            EXPECT_TRUE(reply.err.contains("The launchd state folder " + QFile::encodeName(stateFolder()) + " is not used: "
+                                           + c.why.toUtf8() + ". "))
+                << reply.err.toStdString();
+        }
+        EXPECT_EQ(entries(), before);
+        EXPECT_EQ(readFile(stateFile()), state);
+        EXPECT_TRUE(stranger.stillRunning());
+        EXPECT_FALSE(QFile::exists(marker));
+    }
 }
 
 TEST_F(LaunchctlStandIn, nothingIsSavedThatTheReaderWouldRefuse)
@@ -484,7 +608,7 @@ TEST_F(LaunchctlStandIn, nothingIsSavedThatTheReaderWouldRefuse)
     const qint64 fill = limit - state.encode().size();
     state.services[big.label].environment[u"FILL"_qs] = QString(fill, u'x');
     {
-        ASSERT_TRUE(QDir().mkpath(stateFolder()));
+        makeStateFolder();
         LockedState locked(stateFolder(), LockedState::Access::Change, QDeadlineTimer(std::chrono::seconds(10)), limit);
         ASSERT_EQ(locked.error(), QString());
         locked.state() = state;
@@ -672,7 +796,7 @@ TEST_F(LaunchctlStandIn, aRecordedPidCountsOnlyWithItsStartTimeAndBoot)
         job.runs = 2;
         state.services.insert(c.label, job);
     }
-    ASSERT_TRUE(QDir().mkpath(stateFolder()));
+    makeStateFolder();
     ASSERT_TRUE(writeFile(stateFile(), state.encode()));
 
     EXPECT_EQ(listed(same.label), (LoadedJob{stranger.pid, std::nullopt}));
@@ -716,7 +840,7 @@ TEST_F(LaunchctlStandIn, aRecordedPidRunsOnlyAsTheLeaderOfAGroupOfItsOwn)
         job.pidBoot = ProcessIdentity::bootId();
         state.services.insert(label, job);
     }
-    ASSERT_TRUE(QDir().mkpath(stateFolder()));
+    makeStateFolder();
     ASSERT_TRUE(writeFile(stateFile(), state.encode()));
 
     // Run as a program (the test is its caller) and within this very process.
@@ -993,7 +1117,7 @@ TEST_F(LaunchctlStandIn, badInputIsRefusedAndChangesNothing)
 
 TEST_F(LaunchctlStandIn, aDamagedStateFileReadsAsAnEmptyDomain)
 {
-    ASSERT_TRUE(QDir().mkpath(stateFolder()));
+    makeStateFolder();
     QFile state(stateFile());
     ASSERT_TRUE(state.open(QIODevice::WriteOnly));
     state.write("{\"services\": {\"x\": 5");

@@ -10,6 +10,11 @@
 /// none it may open) it reads all the same: every save replaces the file whole, so a reader sees
 /// one save or the next. Nothing creates the folder either: the caller makes it before a change.
 ///
+/// Only the user's own state is used: its folder (links to it followed) and its state file (never
+/// a link) must belong to the user (the effective user id) and be writable by no one else, no
+/// group or other write bit set. Otherwise `error()` names the folder and why, and nothing in it is
+/// opened, read, made or moved. A new state file is private to the user.
+///
 /// A state is as large as a save writes it: no file larger than the limit is read, and no state
 /// that would take more to save, so that every change that does not make the state larger (a
 /// bootout, a change of an override) can be saved.
@@ -51,6 +56,11 @@ public:
     LockedState(const QString &folder, Access access, QDeadlineTimer deadline, qint64 limit = stateLimit);
     LockedState(const LockedState &) = delete;
     LockedState &operator=(const LockedState &) = delete;
+
+    /// Why the state in `folder` may not be used (see above): a folder or state file that someone
+    /// else owns or may write to, or a state file that is a link; nothing when it may be used, or
+    /// is missing.
+    static std::optional<QString> refusal(const QString &folder);
 
     Access access() const { return m_access; }
     /// Why the lock or the state could not be had; empty when the state is held.
