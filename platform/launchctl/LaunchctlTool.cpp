@@ -3,6 +3,7 @@
 #include "launchd/LaunchJob.h"
 #include "platform/launchctl/FileLock.h"
 #include "platform/launchctl/JobStarter.h"
+#include "platform/launchctl/JobStopper.h"
 #include "platform/launchctl/LockedState.h"
 #include "text/Text.h"
 
@@ -448,28 +449,53 @@ Reply bootout(const QStringList &arguments, const Context &context, Call &call)
     const FileLock starting(startLockPath(context), FileLock::Kind::Exclusive, call.deadline);
     if (const auto failed = startLockFailure(starting))
         return *failed;
+    // The running jobs among them, by label. A job that boots itself out (the run wrapper of a
+    // run-once task) is this call's group, and so never among these: it is left to end on its own.
+    QMap<QString, JobStopper::Job> running;
+    {
+        LockedState locked(context.stateFolder, LockedState::Access::Change, call.deadline, context.stateLimit);
+        if (const auto failed = stateFailure(locked, call))
+            return *failed;
+        LaunchdState &state = locked.state();
+        for (const QString &label : labels) {
+            const auto found = state.services.constFind(label);
+            if (found == state.services.cend())
+                return failure(113, prefix + QStringLiteral(": 113: Could not find specified service"));
+            if (found->isRunning())
+                running.insert(label, JobStopper::Job{*found->pid, found->exitTimeOut});
+        }
+        if (running.isEmpty()) {
+            for (const QString &label : labels)
+                state.services.remove(label);
+            return saved(locked);
+        }
+    }
+    // The state is let go while the jobs end, so that their supervisors can record how they
+    // ended and other calls read meanwhile; the start lock keeps other starts and stops away.
+    // A job is forgotten only once its group is gone: one that runs on stays recorded.
+    const QStringList stopped = running.keys();
+    const QList<bool> gone = JobStopper::stop(running.values(), call.deadline);
+    QStringList runOn;
+    for (qsizetype index = 0; index < gone.size(); ++index) {
+        if (!gone[index])
+            runOn.append(stopped[index]);
+    }
     LockedState locked(context.stateFolder, LockedState::Access::Change, call.deadline, context.stateLimit);
     if (const auto failed = stateFailure(locked, call))
         return *failed;
-    LaunchdState &state = locked.state();
     for (const QString &label : labels) {
-        if (!state.services.contains(label))
-            return failure(113, prefix + QStringLiteral(": 113: Could not find specified service"));
-    }
-    QList<pid_t> toStop;
-    for (const QString &label : labels) {
-        const LaunchdService service = state.services.take(label);
-        if (service.isRunning())
-            toStop.append(pid_t(*service.pid));
+        if (!runOn.contains(label))
+            locked.state().services.remove(label);
     }
     const Reply reply = saved(locked);
-    if (reply.status != 0)
+    if (reply.status != 0 || runOn.isEmpty())
         return reply;
-    // A job that boots itself out (the run wrapper of a run-once task) is this call's group, and
-    // so never among these: it is left to end on its own.
-    for (const pid_t pid : toStop)
-        ::kill(-pid, SIGTERM);
-    return reply;
+    QString message = prefix + QStringLiteral(": 5: Input/output error");
+    for (const QString &label : std::as_const(runOn)) {
+        message += u'\n' + label + QStringLiteral(" could not be stopped: its process group ")
+            + QString::number(running.value(label).group) + QStringLiteral(" still runs, so it stays loaded.");
+    }
+    return failure(5, message);
 }
 
 // The service target of a command that changes one of the user's own services (enable, disable,

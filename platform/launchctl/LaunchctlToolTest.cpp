@@ -1,8 +1,10 @@
 #include "platform/launchctl/LaunchctlTool.h"
 
 #include "platform/launchctl/FileLock.h"
+#include "platform/launchctl/JobStopper.h"
 #include "platform/launchctl/LockedState.h"
 #include "platform/launchctl/ProcessIdentity.h"
+#include "platform/launchctl/Stranger.h"
 
 #include "launchd/LaunchState.h"
 #include "launchd/LaunchctlParse.h"
@@ -12,6 +14,9 @@
 #include "tasks/Files.h"
 #include "tasks/TaskError.h"
 #include "tasks/TaskService.h"
+#include "text/Text.h"
+
+#include "Eventually.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,45 +65,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly, mode) && file.write(bytes) == bytes.size();
 }
 
-// A process that is none of the stand-in's: `sleep`, by default in a session of its own, so that
-// it leads its own process group as a job would. Killed and reaped when the object goes.
-class Stranger {
-public:
-    enum class Group { OwnSession, Inherited };
-
-    explicit Stranger(Group group = Group::OwnSession)
-    {
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        if (group == Group::OwnSession)
-            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-        char sleep[] = "sleep";
-        char seconds[] = "600";
-        char *argv[] = {sleep, seconds, nullptr};
-        if (::posix_spawnp(&pid, "sleep", nullptr, &attributes, argv, environ) != 0)
-            pid = 0;
-        posix_spawnattr_destroy(&attributes);
-    }
-    ~Stranger()
-    {
-        if (pid > 0 && !ended) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
-    bool stillRunning() const { return ::waitpid(pid, nullptr, WNOHANG) == 0; }
-    // Reaps it; the signal that ended it.
-    int endingSignal()
-    {
-        int status = 0;
-        ended = ::waitpid(pid, &status, 0) == pid;
-        return ended && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    }
-
-    pid_t pid = 0;
-    bool ended = false;
-};
-
 // Every test runs the built stand-in on a state folder of its own.
 class LaunchctlStandIn : public ::testing::Test {
 protected:
@@ -115,6 +81,9 @@ protected:
             launchctl({u"bootout"_qs, service(label)});
         qunsetenv("PELLIMORE_LAUNCHCTL_STATE");
     }
+
+    // The user another user's processes run as, when the tests run as root.
+    static constexpr uid_t nobody = 65534;
 
     QString stateFolder() const { return folder.filePath(u"state"_qs); }
     // The state's folder as a change makes it: the user's alone.
@@ -146,6 +115,41 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(Plist::toXml(PlistValue(job)));
         return path;
+    }
+
+    // The stand-in copied where the user nobody may run it, in a folder nobody may enter.
+    QString toolForAnyone() const
+    {
+        const QString tool = folder.filePath(u"launchctl"_qs);
+        EXPECT_TRUE(QFile::copy(SystemLaunchctl::toolPath(), tool));
+        const QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+            | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        for (const QString &path : {folder.path(), tool})
+            EXPECT_TRUE(QFile::setPermissions(path, mode));
+        return tool;
+    }
+
+    // Makes the state folder and its state file the user nobody's.
+    void giveStateToNobody() const
+    {
+        for (const QString &path : {stateFolder(), stateFile()})
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), nobody, nobody), 0);
+    }
+
+    // Runs `program` as the user nobody when the tests run as root, else as this user.
+    static LaunchctlTool::Reply runAsNobody(const QString &program, const QStringList &arguments)
+    {
+        QProcess process;
+        if (::getuid() == 0) {
+            process.setChildProcessModifier([] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                    ::_exit(126);
+            });
+        }
+        QSignalSpy finished(&process, &QProcess::finished);
+        process.start(program, arguments);
+        EXPECT_TRUE(finished.wait(20000)) << program.toStdString();
+        return LaunchctlTool::Reply{process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
     }
 
     std::optional<LoadedJob> listed(const QString &label) const
@@ -352,40 +356,22 @@ TEST_F(LaunchctlStandIn, readingNeedsNoRightToWrite)
     // and the folder's mode keeps its owner from writing. The state is read as a change leaves
     // it, without its lock files, and damaged.
     const bool asRoot = ::getuid() == 0;
-    constexpr uint nobody = 65534;
     const QString readerDomain = u"gui/"_qs + QString::number(asRoot ? nobody : ::getuid());
     const QString plist = writePlist(u"local.test.kept"_qs, u"true"_qs);
     ASSERT_EQ(launchctl({u"bootstrap"_qs, domain(), plist}).status, 0);
     ASSERT_EQ(launchctl({u"disable"_qs, service(u"local.test.off"_qs)}).status, 0);
-    if (asRoot) {
-        for (const QString &path : {stateFolder(), stateFile()})
-            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), nobody, nobody), 0);
-    }
-    const QString tool = folder.filePath(u"launchctl"_qs);
-    ASSERT_TRUE(QFile::copy(SystemLaunchctl::toolPath(), tool));
+    if (asRoot)
+        giveStateToNobody();
+    const QString tool = toolForAnyone();
     const QFile::Permissions readable = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
         | QFile::ReadOther | QFile::ExeOther;
-    for (const QString &path : {folder.path(), tool})
-        ASSERT_TRUE(QFile::setPermissions(path, readable | QFile::WriteOwner));
     const auto setWritable = [&](bool writable) {
         return QFile::setPermissions(stateFolder(), writable ? readable | QFile::WriteOwner : readable);
     };
     const auto restore = qScopeGuard([&] { setWritable(true); });
     ASSERT_TRUE(setWritable(false));
 
-    const auto asReader = [&](const QString &program, const QStringList &arguments) {
-        QProcess process;
-        if (asRoot) {
-            process.setChildProcessModifier([] {
-                if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
-                    ::_exit(126);
-            });
-        }
-        QSignalSpy finished(&process, &QProcess::finished);
-        process.start(program, arguments);
-        EXPECT_TRUE(finished.wait(20000)) << program.toStdString();
-        return LaunchctlTool::Reply{process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-    };
+    const auto asReader = [&](const QString &program, const QStringList &arguments) { return runAsNobody(program, arguments); };
     const auto entries = [&] { return QDir(stateFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
     ASSERT_NE(asReader(u"/bin/sh"_qs, {u"-c"_qs, u"echo > \"$PELLIMORE_LAUNCHCTL_STATE/probe\""_qs}).status, 0);
 
@@ -723,14 +709,16 @@ TEST_F(LaunchctlStandIn, aStartThatCannotBeRecordedIsStoppedAndTheCallFails)
     // The job's supervisor records its start once the job runs; when it cannot, the job is
     // stopped again and the call says so.
     LaunchctlTool::Context context{stateFolder(), ::getuid(), SystemLaunchctl::toolPath()};
-    context.lockWait = std::chrono::milliseconds(300);
+    context.lockWait = std::chrono::seconds(2);
     const auto notRun = [&](const QString &label) {
         const PrintInfo info = LaunchctlParse::printInfo(launchctl({u"print"_qs, service(label)}).output);
         return info.state == u"not running"_qs && info.runs == 0;
     };
 
-    // Another call reads the state until the deadline: kickstart reads beside it, the record waits.
-    const QString held = writePlist(u"local.test.held"_qs, u"exec sleep 60"_qs);
+    // Another call reads the state until the deadline: kickstart reads beside it, the record
+    // waits. The job, which ignores SIGTERM, has run meanwhile, and is stopped all the same.
+    const QString pidFile = folder.filePath(u"held.pid"_qs);
+    const QString held = writePlist(u"local.test.held"_qs, u"trap '' TERM; echo $$ > '%1'; exec sleep 60"_qs.arg(pidFile));
     ASSERT_EQ(launchctl({u"bootstrap"_qs, domain(), held}).status, 0);
     {
         const FileLock reader(stateFolder() + u"/state.lock"_qs, FileLock::Kind::Shared, QDeadlineTimer(std::chrono::seconds(5)));
@@ -742,7 +730,11 @@ TEST_F(LaunchctlStandIn, aStartThatCannotBeRecordedIsStoppedAndTheCallFails)
             << reply.err.toStdString();
         EXPECT_TRUE(reply.err.endsWith(" so it was stopped again.\n")) << reply.err.toStdString();
     }
+    const std::optional<qint64> job = Text::parseDecimal(QString::fromUtf8(readFile(pidFile).trimmed()));
+    ASSERT_TRUE(job.has_value());
+    EXPECT_FALSE(processExists(*job));
     EXPECT_TRUE(notRun(u"local.test.held"_qs));
+    context.lockWait = std::chrono::milliseconds(300);
 
     // A RunAtLoad job loaded into a state that reaches its limit: the record would pass it.
     PlistDictionary atLoad;
@@ -1014,6 +1006,96 @@ TEST_F(LaunchctlStandIn, aRunningJobShowsItsProcessUntilBootoutStopsIt)
     EXPECT_EQ(launchctl({u"bootout"_qs, service(u"local.test.long"_qs)}), (CommandResult{0, {}}));
     EXPECT_EQ(listed(u"local.test.long"_qs), std::nullopt);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !processExists(*running->pid); }, 10000));
+}
+
+TEST_F(LaunchctlStandIn, bootoutStopsAJobForSure)
+{
+    // SIGTERM to the job's group, its grace (the plist's ExitTimeOut when shorter than the
+    // default), then SIGKILL: bootout answers once the whole group has gone, so that nothing of
+    // the job runs on unseen beside a later start.
+    struct Case {
+        const char *name;
+        QString script; ///< writes its pid and its member's to the files named %1 and %2
+        std::optional<qint64> exitTimeOut;
+        std::chrono::milliseconds graceTaken; ///< at least this long before the job is gone
+    };
+    const auto none = std::chrono::milliseconds(0);
+    const Case cases[] = {
+        {"ends on SIGTERM", u"trap 'exit 0' TERM; echo $$ > '%1'; sleep 60 & echo $! > '%2'; wait"_qs, std::nullopt, none},
+        {"ignores SIGTERM", u"trap '' TERM; echo $$ > '%1'; echo $$ > '%2'; exec sleep 60"_qs, 1, std::chrono::seconds(1)},
+        {"a member ignores SIGTERM",
+         u"(trap '' TERM; exec sleep 60) & echo $! > '%2'; echo $$ > '%1'; trap 'exit 0' TERM; wait"_qs, 1,
+         std::chrono::seconds(1)},
+        {"ignores SIGTERM, ExitTimeOut longer than the default", u"trap '' TERM; echo $$ > '%1'; echo $$ > '%2'; exec sleep 60"_qs,
+         60, JobStopper::defaultGrace},
+    };
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString label = u"local.test.stopped-%1"_qs.arg(++index);
+        const QString leaderFile = folder.filePath(label + u".pid"_qs);
+        const QString memberFile = folder.filePath(label + u".member"_qs);
+        PlistDictionary keys;
+        if (c.exitTimeOut)
+            keys.insert(u"ExitTimeOut"_qs, PlistValue::integer(*c.exitTimeOut));
+        const QString plist = writePlist(label, c.script.arg(leaderFile, memberFile), keys);
+        ASSERT_EQ(launchctl({u"bootstrap"_qs, domain(), plist}).status, 0);
+        ASSERT_EQ(launchctl({u"kickstart"_qs, service(label)}).status, 0);
+        // Its traps are set once it names its member.
+        std::optional<qint64> leader;
+        std::optional<qint64> member;
+        ASSERT_EVENTUALLY_WITHIN((leader = Text::parseDecimal(QString::fromUtf8(readFile(leaderFile).trimmed())))
+                                     && (member = Text::parseDecimal(QString::fromUtf8(readFile(memberFile).trimmed()))),
+                                 10000);
+        EXPECT_EQ(listed(label)->pid, leader);
+
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(launchctl({u"bootout"_qs, service(label)}), (CommandResult{0, {}}));
+        const auto took = std::chrono::milliseconds(clock.elapsed());
+        EXPECT_GE(took, c.graceTaken);
+        EXPECT_LT(took, std::chrono::seconds(10));
+        EXPECT_FALSE(ProcessIdentity::groupRuns(*leader));
+        ASSERT_EVENTUALLY(!processExists(*leader) && !processExists(*member));
+        EXPECT_EQ(listed(label), std::nullopt);
+    }
+}
+
+TEST_F(LaunchctlStandIn, aJobThatCannotBeStoppedStaysLoadedAndBootoutFails)
+{
+    // A job no signal of the user's reaches (as one that took another user's identity): here
+    // the user nobody's state records a process of this test, root's, as a job.
+    if (::getuid() != 0)
+        GTEST_SKIP() << "only root can start a process of another user";
+    Stranger stranger;
+    ASSERT_GT(stranger.pid, 0);
+    LaunchdState state;
+    LaunchdService job;
+    job.label = u"local.test.stubborn"_qs;
+    job.program = u"/bin/true"_qs;
+    job.exitTimeOut = 1;
+    job.pid = stranger.pid;
+    job.pidStart = ProcessIdentity::startTime(stranger.pid);
+    job.pidBoot = ProcessIdentity::bootId();
+    state.services.insert(job.label, job);
+    makeStateFolder();
+    ASSERT_TRUE(writeFile(stateFile(), state.encode()));
+    giveStateToNobody();
+    const auto forget = qScopeGuard([this] { QFile::remove(stateFile()); });
+    const QString tool = toolForAnyone();
+    const QString target = u"gui/%1/local.test.stubborn"_qs.arg(nobody);
+
+    const LaunchctlTool::Reply reply = runAsNobody(tool, {u"bootout"_qs, target});
+    EXPECT_EQ(reply.status, 5);
+    EXPECT_EQ(reply.err, "Boot-out failed: 5: Input/output error\nlocal.test.stubborn could not be stopped: its process group "
+                             + QByteArray::number(stranger.pid) + " still runs, so it stays loaded.\n");
+    EXPECT_TRUE(stranger.stillRunning());
+    const LaunchctlTool::Reply listed = runAsNobody(tool, {u"list"_qs});
+    EXPECT_EQ(LaunchctlParse::list(QString::fromUtf8(listed.out)),
+              (QHash<QString, LoadedJob>{{job.label, LoadedJob{stranger.pid, std::nullopt}}}));
+    // It runs, so a kickstart starts no second copy.
+    EXPECT_EQ(runAsNobody(tool, {u"kickstart"_qs, target}).status, 0);
+    EXPECT_EQ(LaunchctlParse::printInfo(QString::fromUtf8(runAsNobody(tool, {u"print"_qs, target}).out)).runs, 0);
 }
 
 TEST_F(LaunchctlStandIn, bootstrapStartsARunAtLoadJobOnly)

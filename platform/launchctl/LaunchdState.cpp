@@ -67,6 +67,7 @@ std::optional<LaunchdService> serviceFrom(const QString &label, const QJsonValue
         damaged = damaged || !variable.value().isString();
         service.environment.insert(variable.key(), variable.value().toString());
     }
+    service.exitTimeOut = number(QStringLiteral("exitTimeOut"));
     service.pid = number(QStringLiteral("pid"));
     service.pidStart = number(QStringLiteral("pidStart"));
     service.pidBoot = text(QStringLiteral("pidBoot"));
@@ -133,6 +134,7 @@ LaunchdService LaunchdService::loaded(const LaunchJob &job, const QString &plist
     service.standardOutPath = job.standardOutPath;
     service.standardErrorPath = job.standardErrorPath;
     service.environment = job.environment;
+    service.exitTimeOut = job.exitTimeOut;
     return service;
 }
 
@@ -209,6 +211,7 @@ QByteArray LaunchdState::encode() const
         for (auto variable = service.environment.begin(); variable != service.environment.end(); ++variable)
             environment.insert(variable.key(), variable.value());
         object.insert(QStringLiteral("environment"), environment);
+        insertOptional(object, QStringLiteral("exitTimeOut"), service.exitTimeOut);
         insertOptional(object, QStringLiteral("pid"), service.pid);
         insertOptional(object, QStringLiteral("pidStart"), service.pidStart);
         insertOptional(object, QStringLiteral("pidBoot"), service.pidBoot);
