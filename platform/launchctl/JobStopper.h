@@ -5,7 +5,7 @@
 /// groupRuns), so that no part of it runs on unseen beside a later start.
 ///
 /// The grace is the plist's ExitTimeOut when that is shorter than `defaultGrace`, else
-/// `defaultGrace` (launchd reads an ExitTimeOut of 0 as no limit at all). The whole stop keeps
+/// `defaultGrace` (an ExitTimeOut of 0 stands for no limit). The whole stop keeps
 /// within the caller's deadline: SIGKILL comes early enough to leave `killWait` before it, and a
 /// group that no signal of ours reaches (its processes are another user's) is given up at once.
 ///
