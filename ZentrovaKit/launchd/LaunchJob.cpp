@@ -77,7 +77,7 @@ bool isModelledKey(const QString &key)
         QStringLiteral("StartInterval"), QStringLiteral("StartCalendarInterval"), QStringLiteral("WatchPaths"),
         QStringLiteral("QueueDirectories"), QStringLiteral("StartOnMount"), QStringLiteral("Disabled"),
         QStringLiteral("WorkingDirectory"), QStringLiteral("StandardOutPath"), QStringLiteral("StandardErrorPath"),
-        QStringLiteral("EnvironmentVariables"),
+        QStringLiteral("EnvironmentVariables"), QStringLiteral("ExitTimeOut"),
     };
     return modelled.contains(key);
 }
@@ -141,6 +141,7 @@ std::variant<LaunchJob, LaunchJob::ParseError> LaunchJob::parse(const QByteArray
     }
 
     job.startInterval = number(root.value(QStringLiteral("StartInterval")));
+    job.exitTimeOut = number(root.value(QStringLiteral("ExitTimeOut")));
 
     if (const PlistValue *value = root.value(QStringLiteral("StartCalendarInterval"))) {
         if (const PlistDictionary *one = value->asDictionary()) {

@@ -53,6 +53,7 @@ struct LaunchJob
     bool runAtLoad = false;                 ///< "RunAtLoad"
     KeepAlive keepAlive;                    ///< "KeepAlive"
     std::optional<qint64> startInterval;    ///< "StartInterval", seconds
+    std::optional<qint64> exitTimeOut;      ///< "ExitTimeOut", seconds from SIGTERM to SIGKILL
     QList<CalendarEntry> calendar;          ///< "StartCalendarInterval"
     QStringList watchPaths;                 ///< "WatchPaths"
     QStringList queueDirectories;           ///< "QueueDirectories"

@@ -54,6 +54,18 @@ QString hiddenNameBeside(const QString &path, const QString &suffix)
         + suffix;
 }
 
+// Whether `name` is one that hiddenNameBeside gives with `suffix`.
+bool isHiddenNameWith(const QString &name, const QString &suffix)
+{
+    if (!name.startsWith(QLatin1Char('.')) || !name.endsWith(suffix))
+        return false;
+    const QString id = name.sliced(1, name.size() - 1 - suffix.size());
+    const QUuid uuid = QUuid::fromString(id);
+    return !uuid.isNull() && uuid.toString(QUuid::WithoutBraces).toUpper() == id;
+}
+
+const QString savingSuffix = QStringLiteral(".saving");
+
 // A rename that fails rather than replace what is at `to`. Volumes whose driver cannot promise
 // that fall back to a check just before a plain rename.
 int renameNoReplace(const QString &from, const QString &to)
@@ -133,12 +145,13 @@ Files::BoundedRead Files::readRegularNativeFile(const QByteArray &native, qint64
     return {Status::Read, std::move(data), {}, modified};
 }
 
-std::optional<QString> Files::writeAtomically(const QString &path, const QByteArray &data)
+std::optional<QString> Files::writeAtomically(const QString &path, const QByteArray &data,
+                                              std::optional<QFileDevice::Permissions> newFileMode)
 {
     // Not QSaveFile: it writes through a link at `path` and renames over what the link points to
     // (as root, a link to /dev/null had the device node replaced). The new file is made beside
     // the path and renamed over the path itself, so a link there is replaced, never followed.
-    const QString temporary = hiddenNameBeside(path, QStringLiteral(".saving"));
+    const QString temporary = hiddenNameBeside(path, savingSuffix);
     const QByteArray native = QFile::encodeName(path);
     struct stat existing {};
     const bool exists = ::lstat(native.constData(), &existing) == 0;
@@ -150,9 +163,11 @@ std::optional<QString> Files::writeAtomically(const QString &path, const QByteAr
     // Created anew (a link or file already at the temporary name is refused), unbuffered so a
     // write error (a full disk, a size limit) is seen here rather than lost in a later flush.
     // Replacing a file, the new one is the owner's alone until it is given the old one's mode;
-    // otherwise it gets the usual mode for a new file.
+    // otherwise it gets the mode asked for a new file, or the usual one.
     const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered;
-    const bool opened = keepsMode ? file.open(mode, QFileDevice::ReadOwner | QFileDevice::WriteOwner) : file.open(mode);
+    const bool opened = keepsMode ? file.open(mode, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        : newFileMode            ? file.open(mode, *newFileMode)
+                                 : file.open(mode);
     if (!opened)
         return file.errorString();
     const auto abandon = [&file](const QString &reason) {
@@ -174,6 +189,15 @@ std::optional<QString> Files::writeAtomically(const QString &path, const QByteAr
         return reasonText(error);
     }
     return std::nullopt;
+}
+
+void Files::removeUnfinishedWrites(const QString &folder)
+{
+    const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    for (const QFileInfo &entry : QDir(folder).entryInfoList({QStringLiteral(".*") + savingSuffix}, everything)) {
+        if ((entry.isSymLink() || !entry.isDir()) && isHiddenNameWith(entry.fileName(), savingSuffix))
+            (void)removeItem(entry.filePath());
+    }
 }
 
 bool Files::itemExists(const QString &path)

@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QFileDevice>
 #include <QString>
 #include <optional>
 #include <variant>
@@ -53,9 +54,17 @@ struct BoundedRead {
 /// Writes `data` to `path` completely or not at all: into a temporary file beside it that replaces
 /// the old file only once every byte is on disk, so a reader sees the old file or the new one.
 /// What is at `path` is replaced by name: a link there becomes a regular file and what it pointed
-/// to stays as it was. A regular file's mode is kept; a new file gets the usual mode (0666 less
-/// the umask). Nothing on success, else the failure's description.
-[[nodiscard]] std::optional<QString> writeAtomically(const QString &path, const QByteArray &data);
+/// to stays as it was. A regular file's mode is kept; a new file gets `newFileMode` when given,
+/// else the usual mode (0666), less the umask either way. Nothing on success, else the failure's
+/// description.
+[[nodiscard]] std::optional<QString> writeAtomically(const QString &path, const QByteArray &data,
+                                                     std::optional<QFileDevice::Permissions> newFileMode = std::nullopt);
+
+/// Removes from `folder` what writeAtomically leaves there when its process is killed before the
+/// new file is renamed into place: hidden files named as it names them, which nothing reads. Only
+/// for a folder whose writers are known to be gone (each held a lock the caller holds now): a
+/// live writer's file would be taken from under it. Folders of that name are left alone.
+void removeUnfinishedWrites(const QString &folder);
 
 /// Whether anything is at `path`, a link itself counting (a broken link exists).
 bool itemExists(const QString &path);

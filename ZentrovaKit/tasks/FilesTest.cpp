@@ -259,6 +259,9 @@ TEST(Files, writeAtomicallyKeepsTheModeOfTheFileItReplaces)
     const mode_t before = ::umask(027);
     const QString fresh = dir.filePath(QStringLiteral("fresh"));
     const std::optional<QString> created = Files::writeAtomically(fresh, "a");
+    const QString privateOne = dir.filePath(QStringLiteral("private"));
+    const std::optional<QString> createdPrivate = Files::writeAtomically(
+        privateOne, "a", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QString kept = dir.filePath(QStringLiteral("kept"));
     TestFiles::write(kept, "old");
     const bool changed = ::chmod(QFile::encodeName(kept).constData(), 0604) == 0;
@@ -267,10 +270,47 @@ TEST(Files, writeAtomicallyKeepsTheModeOfTheFileItReplaces)
 
     EXPECT_EQ(created, std::nullopt);
     EXPECT_EQ(modeOf(fresh), 0640u);
+    EXPECT_EQ(createdPrivate, std::nullopt);
+    EXPECT_EQ(modeOf(privateOne), 0600u);
     ASSERT_TRUE(changed);
     EXPECT_EQ(replaced, std::nullopt);
     EXPECT_EQ(modeOf(kept), 0604u);
     EXPECT_EQ(contents(kept), QByteArray("new"));
+}
+
+TEST(Files, removeUnfinishedWritesRemovesOnlyWhatAKilledWriteLeaves)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString id = QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E");
+    const QString outside = dir.filePath(QStringLiteral("outside"));
+    TestFiles::write(outside, "kept");
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    TestFiles::write(folder + QStringLiteral("/state.json"), "{}");
+    // A write killed before its rename, as writeAtomically names it (a file, or a link put there).
+    TestFiles::write(folder + QStringLiteral("/.") + id + QStringLiteral(".saving"), "half");
+    ASSERT_TRUE(QFile::link(outside, folder + QStringLiteral("/.1B4E28BA-2FA1-11D2-883F-0016D3CCA427.saving")));
+    // Not of its naming, or a folder.
+    const QStringList kept{QStringLiteral(".") + id + QStringLiteral(".replaced"),
+                           QStringLiteral(".") + id.toLower() + QStringLiteral(".saving"),
+                           QStringLiteral(".notes.saving"),
+                           id + QStringLiteral(".saving"),
+                           QStringLiteral("state.json")};
+    for (const QString &name : kept.first(4))
+        TestFiles::write(folder + QLatin1Char('/') + name, "other");
+    const QString folderNamedSo = QStringLiteral(".00000000-0000-0000-0000-0000000000AA.saving");
+    ASSERT_TRUE(QDir().mkpath(folder + QLatin1Char('/') + folderNamedSo));
+
+    Files::removeUnfinishedWrites(folder);
+    QStringList expected = kept;
+    expected.append(folderNamedSo);
+    expected.sort();
+    QStringList left = entries(folder);
+    left.sort();
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(contents(outside), QByteArray("kept"));
+    Files::removeUnfinishedWrites(dir.filePath(QStringLiteral("missing")));
 }
 
 TEST(Files, openLockFileOpensARegularFileInPlaceOfAnythingElse)

@@ -1,5 +1,6 @@
 #include "platform/launchctl/JobStarter.h"
 
+#include "platform/launchctl/JobStopper.h"
 #include "platform/launchctl/LockedState.h"
 #include "platform/launchctl/ProcessIdentity.h"
 
@@ -195,9 +196,16 @@ qint64 exitStatusOf(int wait)
     if (const std::optional<Unrecorded> unrecorded = recordStart(service.label, spawned, stateFolder, stateLimit, deadline)) {
         QString reason = unrecorded->reason;
         if (spawned.error == 0) {
-            // A job the state does not know of could be neither seen nor stopped.
-            ::kill(-spawned.pid, SIGTERM);
-            reason += QStringLiteral(" Its start could not be recorded, so it was stopped again.");
+            // A job the state does not know of could be neither seen nor stopped later. Within
+            // the call's time, as a bootout's stop: a record that waited until then leaves the
+            // job no grace.
+            if (JobStopper::stop({JobStopper::Job{spawned.pid, service.exitTimeOut}}, deadline).value(0)) {
+                ::waitpid(spawned.pid, nullptr, WNOHANG); // ended: its group is gone
+                reason += QStringLiteral(" Its start could not be recorded, so it was stopped again.");
+            } else {
+                reason += QStringLiteral(" Its start could not be recorded, and it could not be stopped: its process group ")
+                    + QString::number(spawned.pid) + QStringLiteral(" still runs.");
+            }
         }
         writeAll(reportFd, (unrecorded->timedOut ? "timedout " : "unrecorded ") + reason.toUtf8());
         ::_exit(0);

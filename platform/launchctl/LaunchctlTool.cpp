@@ -3,6 +3,7 @@
 #include "launchd/LaunchJob.h"
 #include "platform/launchctl/FileLock.h"
 #include "platform/launchctl/JobStarter.h"
+#include "platform/launchctl/JobStopper.h"
 #include "platform/launchctl/LockedState.h"
 #include "text/Text.h"
 
@@ -157,8 +158,9 @@ QString startLockPath(const Context &context)
 }
 
 // Makes the state's folder for a change (reading needs none), with any folder above it that is
-// missing, each private to the user. A folder that exists keeps its mode: it may be shared on
-// purpose, or be reached through a link.
+// missing, each private to the user, and refuses a state that is not the user's own before
+// anything (a lock file) is made beside it. A folder that exists keeps its mode: one above the
+// state's may be shared on purpose.
 std::optional<Reply> stateFolderFailure(const Context &context)
 {
     QStringList missing;
@@ -169,6 +171,8 @@ std::optional<Reply> stateFolderFailure(const Context &context)
         if (!QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) && !QFileInfo(path).isDir())
             return failure(5, QStringLiteral("Could not change the launchd state: Could not create ") + path);
     }
+    if (const auto refused = LockedState::refusal(context.stateFolder))
+        return failure(5, QStringLiteral("Could not change the launchd state: ") + *refused);
     return std::nullopt;
 }
 
@@ -265,9 +269,11 @@ QByteArray serviceBlock(const LaunchdService &service, const Context &context)
     text += "\truns = " + QByteArray::number(service.runs) + '\n';
     if (running)
         text += "\tpid = " + QByteArray::number(*service.pid) + '\n';
-    if (service.lastExit && *service.lastExit < 0) {
+    // Only a value of minus a signal there is was a terminating signal; any other value is shown
+    // as it was recorded, whole, and so reads back the same.
+    if (service.lastExit && *service.lastExit < 0 && *service.lastExit > -NSIG) {
         const int signal = int(-*service.lastExit);
-        const char *name = signal < NSIG ? ::strsignal(signal) : nullptr;
+        const char *name = ::strsignal(signal);
         text += "\tlast terminating signal = " + QByteArray(name ? name : "Signal") + ": " + QByteArray::number(signal)
             + '\n';
     } else {
@@ -443,28 +449,53 @@ Reply bootout(const QStringList &arguments, const Context &context, Call &call)
     const FileLock starting(startLockPath(context), FileLock::Kind::Exclusive, call.deadline);
     if (const auto failed = startLockFailure(starting))
         return *failed;
+    // The running jobs among them, by label. A job that boots itself out (the run wrapper of a
+    // run-once task) is this call's group, and so never among these: it is left to end on its own.
+    QMap<QString, JobStopper::Job> running;
+    {
+        LockedState locked(context.stateFolder, LockedState::Access::Change, call.deadline, context.stateLimit);
+        if (const auto failed = stateFailure(locked, call))
+            return *failed;
+        LaunchdState &state = locked.state();
+        for (const QString &label : labels) {
+            const auto found = state.services.constFind(label);
+            if (found == state.services.cend())
+                return failure(113, prefix + QStringLiteral(": 113: Could not find specified service"));
+            if (found->isRunning())
+                running.insert(label, JobStopper::Job{*found->pid, found->exitTimeOut});
+        }
+        if (running.isEmpty()) {
+            for (const QString &label : labels)
+                state.services.remove(label);
+            return saved(locked);
+        }
+    }
+    // The state is let go while the jobs end, so that their supervisors can record how they
+    // ended and other calls read meanwhile; the start lock keeps other starts and stops away.
+    // A job is forgotten only once its group is gone: one that runs on stays recorded.
+    const QStringList stopped = running.keys();
+    const QList<bool> gone = JobStopper::stop(running.values(), call.deadline);
+    QStringList runOn;
+    for (qsizetype index = 0; index < gone.size(); ++index) {
+        if (!gone[index])
+            runOn.append(stopped[index]);
+    }
     LockedState locked(context.stateFolder, LockedState::Access::Change, call.deadline, context.stateLimit);
     if (const auto failed = stateFailure(locked, call))
         return *failed;
-    LaunchdState &state = locked.state();
     for (const QString &label : labels) {
-        if (!state.services.contains(label))
-            return failure(113, prefix + QStringLiteral(": 113: Could not find specified service"));
-    }
-    QList<pid_t> toStop;
-    for (const QString &label : labels) {
-        const LaunchdService service = state.services.take(label);
-        if (service.isRunning())
-            toStop.append(pid_t(*service.pid));
+        if (!runOn.contains(label))
+            locked.state().services.remove(label);
     }
     const Reply reply = saved(locked);
-    if (reply.status != 0)
+    if (reply.status != 0 || runOn.isEmpty())
         return reply;
-    // A job that boots itself out (the run wrapper of a run-once task) is this call's group, and
-    // so never among these: it is left to end on its own.
-    for (const pid_t pid : toStop)
-        ::kill(-pid, SIGTERM);
-    return reply;
+    QString message = prefix + QStringLiteral(": 5: Input/output error");
+    for (const QString &label : std::as_const(runOn)) {
+        message += u'\n' + label + QStringLiteral(" could not be stopped: its process group ")
+            + QString::number(running.value(label).group) + QStringLiteral(" still runs, so it stays loaded.");
+    }
+    return failure(5, message);
 }
 
 // The service target of a command that changes one of the user's own services (enable, disable,

@@ -12,7 +12,7 @@
 ///     print <domain> | <domain>/<label>     a domain's services block, or one service's facts
 ///     print-disabled <domain>               the disabled overrides
 ///     bootstrap <domain> <plist>...         loads plists (starting RunAtLoad jobs)
-///     bootout <domain>/<label> | <domain> <plist>...   unloads, stopping a running job (SIGTERM)
+///     bootout <domain>/<label> | <domain> <plist>...   unloads, stopping a running job (JobStopper)
 ///     enable | disable <domain>/<label>     sets the override, loaded or not
 ///     kickstart <domain>/<label>            starts the job unless it runs already
 /// Bad input is reported on standard error in launchctl's manner with a non-zero status (64 for a
@@ -23,15 +23,19 @@
 /// all, however many locks it takes: past it the call fails with status 60 ("Operation timed
 /// out") and says so. A job started (by kickstart, or with RunAtLoad by bootstrap) whose start
 /// cannot be recorded in the state within that time, or at all, is stopped again and the call
-/// fails the same way: status 60, or 5 with the reason. Reading (list, print, print-disabled)
-/// writes nothing and needs no right to write, so it works on a read-only state, where changes
-/// fail with status 5 and the reason.
+/// fails the same way: status 60, or 5 with the reason. A job booted out is stopped for sure
+/// (SIGTERM to its group, its grace, SIGKILL) within the call's time, and forgotten only once its
+/// group is gone; a job that cannot be stopped stays loaded and bootout fails with status 5.
+/// Reading (list, print, print-disabled) writes nothing and needs no right to write, so it works
+/// on a read-only state, where changes fail with status 5 and the reason.
 ///
 /// The state lives in "state.json" in the folder named by the environment variable
 /// PELLIMORE_LAUNCHCTL_STATE, else in "pellimore/launchd" under the user's state folder
 /// ($XDG_STATE_HOME, else ~/.local/state). Tests point the variable at a temporary folder. A
 /// change makes the folders missing on the way, private to the user; folders that exist keep
-/// their mode.
+/// their mode. Only the user's own state is used (LockedState): with a folder or state file that
+/// someone else owns or may write to, every call fails with status 5 and says why, and nothing
+/// is run, signalled or written from it.
 ///
 /// Example: LaunchctlTool::run({u"kickstart"_s, u"gui/1000/local.pellimore.backup"_s},
 ///                             {LaunchctlTool::defaultStateFolder(), ::getuid(), selfPath});

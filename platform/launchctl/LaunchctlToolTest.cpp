@@ -1,8 +1,10 @@
 #include "platform/launchctl/LaunchctlTool.h"
 
 #include "platform/launchctl/FileLock.h"
+#include "platform/launchctl/JobStopper.h"
 #include "platform/launchctl/LockedState.h"
 #include "platform/launchctl/ProcessIdentity.h"
+#include "platform/launchctl/Stranger.h"
 
 #include "launchd/LaunchState.h"
 #include "launchd/LaunchctlParse.h"
@@ -12,10 +14,14 @@
 #include "tasks/Files.h"
 #include "tasks/TaskError.h"
 #include "tasks/TaskService.h"
+#include "text/Text.h"
+
+#include "Eventually.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QScopeGuard>
@@ -28,6 +34,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
+#include <limits>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -48,50 +56,14 @@ bool processExists(qint64 pid)
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
+// A new file is written with the mode a state file may have whatever the umask; a file that
+// exists keeps its own.
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    const QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    return file.open(QIODevice::WriteOnly, mode) && file.write(bytes) == bytes.size();
 }
-
-// A process that is none of the stand-in's: `sleep`, by default in a session of its own, so that
-// it leads its own process group as a job would. Killed and reaped when the object goes.
-class Stranger {
-public:
-    enum class Group { OwnSession, Inherited };
-
-    explicit Stranger(Group group = Group::OwnSession)
-    {
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        if (group == Group::OwnSession)
-            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-        char sleep[] = "sleep";
-        char seconds[] = "600";
-        char *argv[] = {sleep, seconds, nullptr};
-        if (::posix_spawnp(&pid, "sleep", nullptr, &attributes, argv, environ) != 0)
-            pid = 0;
-        posix_spawnattr_destroy(&attributes);
-    }
-    ~Stranger()
-    {
-        if (pid > 0 && !ended) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
-    bool stillRunning() const { return ::waitpid(pid, nullptr, WNOHANG) == 0; }
-    // Reaps it; the signal that ended it.
-    int endingSignal()
-    {
-        int status = 0;
-        ended = ::waitpid(pid, &status, 0) == pid;
-        return ended && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    }
-
-    pid_t pid = 0;
-    bool ended = false;
-};
 
 // Every test runs the built stand-in on a state folder of its own.
 class LaunchctlStandIn : public ::testing::Test {
@@ -110,7 +82,15 @@ protected:
         qunsetenv("PELLIMORE_LAUNCHCTL_STATE");
     }
 
+    // The user another user's processes run as, when the tests run as root.
+    static constexpr uid_t nobody = 65534;
+
     QString stateFolder() const { return folder.filePath(u"state"_qs); }
+    // The state's folder as a change makes it: the user's alone.
+    void makeStateFolder() const
+    {
+        ASSERT_TRUE(QDir().mkdir(stateFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
     QString stateFile() const { return stateFolder() + u"/state.json"_qs; }
     QString domain() const { return u"gui/"_qs + QString::number(::getuid()); }
     QString service(const QString &label) const { return domain() + u'/' + label; }
@@ -135,6 +115,41 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(Plist::toXml(PlistValue(job)));
         return path;
+    }
+
+    // The stand-in copied where the user nobody may run it, in a folder nobody may enter.
+    QString toolForAnyone() const
+    {
+        const QString tool = folder.filePath(u"launchctl"_qs);
+        EXPECT_TRUE(QFile::copy(SystemLaunchctl::toolPath(), tool));
+        const QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+            | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        for (const QString &path : {folder.path(), tool})
+            EXPECT_TRUE(QFile::setPermissions(path, mode));
+        return tool;
+    }
+
+    // Makes the state folder and its state file the user nobody's.
+    void giveStateToNobody() const
+    {
+        for (const QString &path : {stateFolder(), stateFile()})
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), nobody, nobody), 0);
+    }
+
+    // Runs `program` as the user nobody when the tests run as root, else as this user.
+    static LaunchctlTool::Reply runAsNobody(const QString &program, const QStringList &arguments)
+    {
+        QProcess process;
+        if (::getuid() == 0) {
+            process.setChildProcessModifier([] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                    ::_exit(126);
+            });
+        }
+        QSignalSpy finished(&process, &QProcess::finished);
+        process.start(program, arguments);
+        EXPECT_TRUE(finished.wait(20000)) << program.toStdString();
+        return LaunchctlTool::Reply{process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
     }
 
     std::optional<LoadedJob> listed(const QString &label) const
@@ -203,7 +218,7 @@ TEST_F(LaunchctlStandIn, anOutputThatCannotBeOpenedAtOnceGoesNowhereAndTheJobRun
 
 TEST_F(LaunchctlStandIn, noCallWaitsForTheStateLongerThanItsLockWait)
 {
-    ASSERT_TRUE(QDir().mkpath(stateFolder()));
+    makeStateFolder();
     const QString plist = writePlist(u"local.test.waiting"_qs, u"true"_qs);
     struct Case {
         QString lock;
@@ -236,7 +251,7 @@ TEST_F(LaunchctlStandIn, aCallWaitsForAllItsLocksWithinOneTimeLimit)
 {
     // Another call holds the start lock for most of this call's time and the state's lock all
     // along: what the first wait took is not given again to the second.
-    ASSERT_TRUE(QDir().mkpath(stateFolder()));
+    makeStateFolder();
     LaunchctlTool::Context context{stateFolder(), ::getuid(), SystemLaunchctl::toolPath()};
     context.lockWait = std::chrono::seconds(2);
     const FileLock state(stateFolder() + u"/state.lock"_qs, FileLock::Kind::Exclusive, QDeadlineTimer(std::chrono::seconds(5)));
@@ -289,11 +304,21 @@ TEST_F(LaunchctlStandIn, aStateFileThatCannotBeReadIsMovedAsideNeverWrittenOver)
         {"an argument that is no text", R"({"services": {"local.test.a": {"arguments": ["/bin/echo", 1]}}})", true},
         {"a pid that is no number", R"({"services": {"local.test.a": {"program": "/bin/true", "pid": "12"}}})", true},
         {"an override that is no truth value", R"({"disabled": {"local.test.a": 1}})", true},
+        // A key given twice would lose the first one's entries: the decoder keeps the last.
+        {"a member given twice", R"({"services": {"local.test.a": {"program": "/bin/true"}}, "services" : {}})", true},
+        {"a label given twice",
+         R"({"services": {"local.test.a": {"program": "/bin/true"}, "local.test.a": {"program": "/bin/false"}}})", true},
+        {"a job's member given twice", R"({"services": {"local.test.a": {"program": "/bin/true", "program": "/bin/sh"}}})",
+         true},
+        {"one key written two ways", R"({"disabled": {"local.test.a": true, "local.test.\u0061": true}})", true},
+        {"one key in two objects, and as values",
+         R"({"disabled": {"local.test.a": true}, "notes": {"local.test.a": ["disabled", "disabled"]}, "more": "notes"})",
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(QDir(stateFolder()).removeRecursively());
-        ASSERT_TRUE(QDir().mkpath(stateFolder()));
+        makeStateFolder();
         const bool folderInPlace = std::string_view(c.name) == "a folder";
         if (folderInPlace)
             ASSERT_TRUE(QDir().mkpath(stateFile()));
@@ -327,40 +352,26 @@ TEST_F(LaunchctlStandIn, aStateFileThatCannotBeReadIsMovedAsideNeverWrittenOver)
 TEST_F(LaunchctlStandIn, readingNeedsNoRightToWrite)
 {
     // A caller who may read the state but not write it, as on a read-only file system: as root
-    // (who may write anything) the program runs as the user nobody, else the folder's mode keeps
-    // this user from writing. The state is read as a change leaves it, without its lock files,
-    // and damaged.
+    // (who may write anything) the program runs as the user nobody, whose state it is made,
+    // and the folder's mode keeps its owner from writing. The state is read as a change leaves
+    // it, without its lock files, and damaged.
     const bool asRoot = ::getuid() == 0;
-    constexpr uint nobody = 65534;
     const QString readerDomain = u"gui/"_qs + QString::number(asRoot ? nobody : ::getuid());
     const QString plist = writePlist(u"local.test.kept"_qs, u"true"_qs);
     ASSERT_EQ(launchctl({u"bootstrap"_qs, domain(), plist}).status, 0);
     ASSERT_EQ(launchctl({u"disable"_qs, service(u"local.test.off"_qs)}).status, 0);
-    const QString tool = folder.filePath(u"launchctl"_qs);
-    ASSERT_TRUE(QFile::copy(SystemLaunchctl::toolPath(), tool));
+    if (asRoot)
+        giveStateToNobody();
+    const QString tool = toolForAnyone();
     const QFile::Permissions readable = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
         | QFile::ReadOther | QFile::ExeOther;
-    for (const QString &path : {folder.path(), tool})
-        ASSERT_TRUE(QFile::setPermissions(path, readable | QFile::WriteOwner));
     const auto setWritable = [&](bool writable) {
         return QFile::setPermissions(stateFolder(), writable ? readable | QFile::WriteOwner : readable);
     };
     const auto restore = qScopeGuard([&] { setWritable(true); });
     ASSERT_TRUE(setWritable(false));
 
-    const auto asReader = [&](const QString &program, const QStringList &arguments) {
-        QProcess process;
-        if (asRoot) {
-            process.setChildProcessModifier([] {
-                if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
-                    ::_exit(126);
-            });
-        }
-        QSignalSpy finished(&process, &QProcess::finished);
-        process.start(program, arguments);
-        EXPECT_TRUE(finished.wait(20000)) << program.toStdString();
-        return LaunchctlTool::Reply{process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-    };
+    const auto asReader = [&](const QString &program, const QStringList &arguments) { return runAsNobody(program, arguments); };
     const auto entries = [&] { return QDir(stateFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
     ASSERT_NE(asReader(u"/bin/sh"_qs, {u"-c"_qs, u"echo > \"$PELLIMORE_LAUNCHCTL_STATE/probe\""_qs}).status, 0);
 
@@ -410,20 +421,21 @@ TEST_F(LaunchctlStandIn, readingNeedsNoRightToWrite)
     EXPECT_EQ(readFile(stateFile()), "{\"services\": ");
 }
 
-TEST_F(LaunchctlStandIn, aChangeSetsTheModeOnlyOfFoldersItMakes)
+TEST_F(LaunchctlStandIn, aChangeSetsTheModeOnlyOfWhatItMakes)
 {
-    // A shared folder named for the state, or reached through a link, keeps its mode; the folders
-    // a change has to make are private to the user.
+    // A folder of the user's own named for the state, or reached through a link, keeps its mode;
+    // the folders a change has to make, and a new state file, are private to the user whatever
+    // the umask (a state file others may write would be refused).
     const auto modeOf = [](const QString &path) {
         struct stat status {};
         return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0u;
     };
-    const QString shared = folder.filePath(u"shared"_qs);
+    const QString readable = folder.filePath(u"readable"_qs);
     const QString linked = folder.filePath(u"linked"_qs);
     const QString link = folder.filePath(u"link"_qs);
-    for (const QString &path : {shared, linked}) {
+    for (const QString &path : {readable, linked}) {
         ASSERT_TRUE(QDir().mkpath(path));
-        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 01777), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), path == readable ? 0755 : 0750), 0);
     }
     ASSERT_TRUE(QFile::link(linked, link));
     const QString made = folder.filePath(u"made"_qs);
@@ -435,19 +447,135 @@ TEST_F(LaunchctlStandIn, aChangeSetsTheModeOnlyOfFoldersItMakes)
         mode_t mode;
     };
     const Case cases[] = {
-        {shared, shared, 01777},
-        {link, linked, 01777},
+        {readable, readable, 0755},
+        {link, linked, 0750},
         {madeState, made, 0700},
         {madeState, madeState, 0700},
     };
+    const mode_t umask = ::umask(0);
+    const auto restore = qScopeGuard([umask] { ::umask(umask); });
     for (const Case &c : cases) {
         SCOPED_TRACE(c.stateFolder.toStdString() + " " + c.checked.toStdString());
         const LaunchctlTool::Context context{c.stateFolder, ::getuid(), SystemLaunchctl::toolPath()};
         EXPECT_EQ(LaunchctlTool::run({u"disable"_qs, service(u"local.test.off"_qs)}, context), LaunchctlTool::Reply());
         EXPECT_EQ(modeOf(c.checked), c.mode);
-        EXPECT_TRUE(QFileInfo::exists(c.stateFolder + u"/state.json"_qs));
+        EXPECT_EQ(modeOf(c.stateFolder + u"/state.json"_qs), 0600u);
+        EXPECT_EQ(LaunchctlTool::run({u"enable"_qs, service(u"local.test.off"_qs)}, context), LaunchctlTool::Reply());
     }
     EXPECT_TRUE(QFileInfo(link).isSymLink());
+}
+
+TEST_F(LaunchctlStandIn, onlyTheUsersOwnStateIsUsed)
+{
+    // Anyone who may write the state could have a kickstart run any program as the user, or a
+    // bootout signal any process group: a folder or state file that someone else owns or may
+    // write to is refused by every call, which runs, signals, makes and writes nothing there.
+    const bool asRoot = ::geteuid() == 0;
+    constexpr uid_t someoneElse = 65534;
+    Stranger stranger;
+    ASSERT_GT(stranger.pid, 0);
+    const QString marker = folder.filePath(u"ran"_qs);
+    LaunchdState planted;
+    LaunchdService idle;
+    idle.label = u"local.test.idle"_qs;
+    idle.arguments = QStringList{u"/bin/sh"_qs, u"-c"_qs, u"echo ran >> '%1'"_qs.arg(marker)};
+    planted.services.insert(idle.label, idle);
+    LaunchdService running = idle;
+    running.label = u"local.test.running"_qs;
+    running.pid = stranger.pid;
+    running.pidStart = ProcessIdentity::startTime(stranger.pid);
+    running.pidBoot = ProcessIdentity::bootId();
+    planted.services.insert(running.label, running);
+    const QByteArray state = planted.encode();
+    PlistDictionary atLoad;
+    atLoad.insert(u"RunAtLoad"_qs, PlistValue::boolean(true));
+    const QString plist = writePlist(u"local.test.fresh"_qs, u"echo ran >> '%1'"_qs.arg(marker), atLoad);
+    const QString elsewhere = folder.filePath(u"elsewhere.json"_qs);
+    ASSERT_TRUE(writeFile(elsewhere, state));
+
+    struct Case {
+        const char *name;
+        mode_t folderMode;
+        mode_t fileMode;
+        uid_t folderOwner; ///< 0 for the user
+        uid_t fileOwner;
+        bool fileIsLink;
+        QString why; ///< empty when the state is used
+    };
+    const uid_t user = ::geteuid();
+    const Case cases[] = {
+        {"as a change makes it", 0700, 0600, 0, 0, false, {}},
+        {"readable by all", 0755, 0644, 0, 0, false, {}},
+        {"a folder anyone may write", 0777, 0600, 0, 0, false, u"others may write to it (mode 0777)"_qs},
+        {"a shared folder", 01777, 0600, 0, 0, false, u"others may write to it (mode 1777)"_qs},
+        {"a folder its group may write", 0770, 0600, 0, 0, false, u"others may write to it (mode 0770)"_qs},
+        {"a state file anyone may write", 0700, 0666, 0, 0, false, u"others may write to its state.json (mode 0666)"_qs},
+        {"a state file its group may write", 0700, 0620, 0, 0, false,
+         u"others may write to its state.json (mode 0620)"_qs},
+        {"a state file that is a link", 0700, 0600, 0, 0, true, u"its state.json is a link"_qs},
+        {"another user's folder", 0700, 0600, someoneElse, 0, false,
+         u"it belongs to user 65534, not to this user (%1)"_qs.arg(user)},
+        {"another user's state file", 0700, 0600, 0, someoneElse, false,
+         u"its state.json belongs to user 65534, not to this user (%1)"_qs.arg(user)},
+    };
+    const LaunchctlTool::Context context{stateFolder(), ::getuid(), SystemLaunchctl::toolPath()};
+    const auto entries = [&] {
+        return QDir(stateFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    const auto forget = qScopeGuard([this] { (void)QDir(stateFolder()).removeRecursively(); });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if ((c.folderOwner != 0 || c.fileOwner != 0) && !asRoot)
+            continue; // only root can give the files away
+        ASSERT_TRUE(QDir(stateFolder()).removeRecursively());
+        makeStateFolder();
+        if (c.fileIsLink) {
+            ASSERT_TRUE(QFile::link(elsewhere, stateFile()));
+        } else {
+            ASSERT_TRUE(writeFile(stateFile(), state));
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(stateFile()).constData(), c.fileMode), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(stateFolder()).constData(), c.folderMode), 0);
+        for (const auto &[path, owner] : {std::pair{stateFile(), c.fileOwner}, std::pair{stateFolder(), c.folderOwner}}) {
+            if (owner != 0) {
+                ASSERT_EQ(::chown(QFile::encodeName(path).constData(), owner, owner), 0);
+            }
+        }
+
+        if (c.why.isEmpty()) {
+            const LaunchctlTool::Reply listed = LaunchctlTool::run({u"list"_qs}, context);
+            EXPECT_EQ(listed.status, 0) << listed.err.toStdString();
+            EXPECT_EQ(LaunchctlParse::list(QString::fromUtf8(listed.out)),
+                      (QHash<QString, LoadedJob>{{idle.label, LoadedJob{}}, {running.label, LoadedJob{stranger.pid, std::nullopt}}}));
+            continue;
+        }
+        const QStringList before = entries();
+        const QStringList calls[] = {
+            {u"list"_qs},
+            {u"print"_qs, domain()},
+            {u"print"_qs, service(idle.label)},
+            {u"print-disabled"_qs, domain()},
+            {u"disable"_qs, service(idle.label)},
+            {u"enable"_qs, service(u"local.test.other"_qs)},
+            {u"kickstart"_qs, service(idle.label)},
+            {u"bootout"_qs, service(running.label)},
+            {u"bootout"_qs, domain(), plist},
+            {u"bootstrap"_qs, domain(), plist},
+        };
+        for (const QStringList &call : calls) {
+            SCOPED_TRACE(call.join(u' ').toStdString());
+            const LaunchctlTool::Reply reply = LaunchctlTool::run(call, context);
+            EXPECT_EQ(reply.status, 5);
+            EXPECT_TRUE(reply.out.isEmpty());
+            EXPECT_TRUE(reply.err.contains("The launchd state folder " + QFile::encodeName(stateFolder()) + " is not used: "
+                                           + c.why.toUtf8() + ". "))
+                << reply.err.toStdString();
+        }
+        EXPECT_EQ(entries(), before);
+        EXPECT_EQ(readFile(stateFile()), state);
+        EXPECT_TRUE(stranger.stillRunning());
+        EXPECT_FALSE(QFile::exists(marker));
+    }
 }
 
 TEST_F(LaunchctlStandIn, nothingIsSavedThatTheReaderWouldRefuse)
@@ -466,7 +594,7 @@ TEST_F(LaunchctlStandIn, nothingIsSavedThatTheReaderWouldRefuse)
     const qint64 fill = limit - state.encode().size();
     state.services[big.label].environment[u"FILL"_qs] = QString(fill, u'x');
     {
-        ASSERT_TRUE(QDir().mkpath(stateFolder()));
+        makeStateFolder();
         LockedState locked(stateFolder(), LockedState::Access::Change, QDeadlineTimer(std::chrono::seconds(10)), limit);
         ASSERT_EQ(locked.error(), QString());
         locked.state() = state;
@@ -501,19 +629,96 @@ TEST_F(LaunchctlStandIn, nothingIsSavedThatTheReaderWouldRefuse)
     EXPECT_FALSE(QFile::exists(marker));
 }
 
+TEST_F(LaunchctlStandIn, aStateIsAsLargeAsASaveWritesIt)
+{
+    // At a small limit, as the program's own is held at its exact value by reading.
+    LaunchctlTool::Context context{stateFolder(), ::getuid(), SystemLaunchctl::toolPath()};
+    makeStateFolder();
+
+    // A compact file that reaches the limit: a change that makes it smaller is saved (a state
+    // that took more bytes to save than to read could never be changed again, bootout included).
+    LaunchdState state;
+    for (int i = 0; i < 40; ++i) {
+        LaunchdService job;
+        job.label = u"local.test.many-%1"_qs.arg(i);
+        job.program = u"/bin/true"_qs;
+        job.arguments = QStringList{u"/bin/true"_qs, u"--quietly"_qs};
+        job.environment.insert(u"NAME"_qs, u"value"_qs);
+        state.services.insert(job.label, job);
+    }
+    const QByteArray compact = QJsonDocument::fromJson(state.encode()).toJson(QJsonDocument::Compact);
+    ASSERT_TRUE(writeFile(stateFile(), compact));
+    context.stateLimit = compact.size();
+    EXPECT_EQ(LaunchctlTool::run({u"bootout"_qs, service(u"local.test.many-7"_qs)}, context), LaunchctlTool::Reply());
+    const LaunchctlTool::Reply listed = LaunchctlTool::run({u"list"_qs}, context);
+    EXPECT_EQ(listed.status, 0) << listed.err.toStdString();
+    EXPECT_EQ(LaunchctlParse::list(QString::fromUtf8(listed.out)).size(), 39);
+    EXPECT_LT(QFileInfo(stateFile()).size(), compact.size());
+    const auto forget = qScopeGuard([this] { QFile::remove(stateFile()); }); // none of them runs
+
+    // A file that leaves out what a save writes (empty members, the version) takes more bytes to
+    // save than to read: it reads when the save fits the limit exactly, and one byte less is too
+    // big, though the file itself is smaller still.
+    const QByteArray terse = R"({"services":{"local.test.terse":{"program":"/bin/true"}}})";
+    const qint64 savedSize = LaunchdState::decode(terse)->encode().size();
+    ASSERT_GT(savedSize, terse.size());
+    for (const qint64 limit : {savedSize, savedSize - 1}) {
+        SCOPED_TRACE(limit);
+        ASSERT_TRUE(QDir(stateFolder()).removeRecursively());
+        makeStateFolder();
+        ASSERT_TRUE(writeFile(stateFile(), terse));
+        context.stateLimit = limit;
+        const LaunchctlTool::Reply reply = LaunchctlTool::run({u"list"_qs}, context);
+        EXPECT_EQ(reply.status, 0);
+        const bool fits = limit == savedSize;
+        EXPECT_EQ(LaunchctlParse::list(QString::fromUtf8(reply.out)).contains(u"local.test.terse"_qs), fits);
+        EXPECT_EQ(reply.err.contains(" could not be read (saved, it would take " + QByteArray::number(savedSize)
+                                     + " bytes, more than " + QByteArray::number(limit) + "); it was moved to "),
+                  !fits)
+            << reply.err.toStdString();
+        EXPECT_EQ(QDir(stateFolder()).entryList({u"state.json.damaged-*"_qs}).size(), fits ? 0 : 1);
+        EXPECT_EQ(LaunchctlTool::run({u"bootout"_qs, service(u"local.test.terse"_qs)}, context).status, fits ? 0 : 113);
+    }
+}
+
+TEST_F(LaunchctlStandIn, aSaveRemovesWhatSavesKilledInTheirMidstLeft)
+{
+    // A launchctl killed while it saves leaves its hidden temporary file; no later save has one of
+    // its own there while it holds the lock, so the next save removes them. Reading writes nothing.
+    ASSERT_EQ(launchctl({u"disable"_qs, service(u"local.test.off"_qs)}).status, 0);
+    const QByteArray state = readFile(stateFile());
+    const QStringList leftovers{u".0F8FAD5B-D9CB-469F-A165-70867728950E.saving"_qs,
+                                u".1B4E28BA-2FA1-11D2-883F-0016D3CCA427.saving"_qs};
+    for (const QString &name : leftovers)
+        ASSERT_TRUE(writeFile(stateFolder() + u'/' + name, state.left(state.size() / 2)));
+    const auto entries = [&] {
+        return QDir(stateFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    const QStringList before = entries();
+    EXPECT_EQ(launchctl({u"list"_qs}).status, 0);
+    EXPECT_EQ(entries(), before);
+
+    EXPECT_EQ(launchctl({u"enable"_qs, service(u"local.test.on"_qs)}), (CommandResult{0, {}}));
+    EXPECT_EQ(entries(), (QStringList{u"state.json"_qs, u"state.lock"_qs}));
+    EXPECT_EQ(LaunchctlParse::disabled(launchctl({u"print-disabled"_qs, domain()}).output),
+              (QHash<QString, bool>{{u"local.test.off"_qs, true}, {u"local.test.on"_qs, false}}));
+}
+
 TEST_F(LaunchctlStandIn, aStartThatCannotBeRecordedIsStoppedAndTheCallFails)
 {
     // The job's supervisor records its start once the job runs; when it cannot, the job is
     // stopped again and the call says so.
     LaunchctlTool::Context context{stateFolder(), ::getuid(), SystemLaunchctl::toolPath()};
-    context.lockWait = std::chrono::milliseconds(300);
+    context.lockWait = std::chrono::seconds(2);
     const auto notRun = [&](const QString &label) {
         const PrintInfo info = LaunchctlParse::printInfo(launchctl({u"print"_qs, service(label)}).output);
         return info.state == u"not running"_qs && info.runs == 0;
     };
 
-    // Another call reads the state until the deadline: kickstart reads beside it, the record waits.
-    const QString held = writePlist(u"local.test.held"_qs, u"exec sleep 60"_qs);
+    // Another call reads the state until the deadline: kickstart reads beside it, the record
+    // waits. The job, which ignores SIGTERM, has run meanwhile, and is stopped all the same.
+    const QString pidFile = folder.filePath(u"held.pid"_qs);
+    const QString held = writePlist(u"local.test.held"_qs, u"trap '' TERM; echo $$ > '%1'; exec sleep 60"_qs.arg(pidFile));
     ASSERT_EQ(launchctl({u"bootstrap"_qs, domain(), held}).status, 0);
     {
         const FileLock reader(stateFolder() + u"/state.lock"_qs, FileLock::Kind::Shared, QDeadlineTimer(std::chrono::seconds(5)));
@@ -525,7 +730,11 @@ TEST_F(LaunchctlStandIn, aStartThatCannotBeRecordedIsStoppedAndTheCallFails)
             << reply.err.toStdString();
         EXPECT_TRUE(reply.err.endsWith(" so it was stopped again.\n")) << reply.err.toStdString();
     }
+    const std::optional<qint64> job = Text::parseDecimal(QString::fromUtf8(readFile(pidFile).trimmed()));
+    ASSERT_TRUE(job.has_value());
+    EXPECT_FALSE(processExists(*job));
     EXPECT_TRUE(notRun(u"local.test.held"_qs));
+    context.lockWait = std::chrono::milliseconds(300);
 
     // A RunAtLoad job loaded into a state that reaches its limit: the record would pass it.
     PlistDictionary atLoad;
@@ -579,7 +788,7 @@ TEST_F(LaunchctlStandIn, aRecordedPidCountsOnlyWithItsStartTimeAndBoot)
         job.runs = 2;
         state.services.insert(c.label, job);
     }
-    ASSERT_TRUE(QDir().mkpath(stateFolder()));
+    makeStateFolder();
     ASSERT_TRUE(writeFile(stateFile(), state.encode()));
 
     EXPECT_EQ(listed(same.label), (LoadedJob{stranger.pid, std::nullopt}));
@@ -623,7 +832,7 @@ TEST_F(LaunchctlStandIn, aRecordedPidRunsOnlyAsTheLeaderOfAGroupOfItsOwn)
         job.pidBoot = ProcessIdentity::bootId();
         state.services.insert(label, job);
     }
-    ASSERT_TRUE(QDir().mkpath(stateFolder()));
+    makeStateFolder();
     ASSERT_TRUE(writeFile(stateFile(), state.encode()));
 
     // Run as a program (the test is its caller) and within this very process.
@@ -729,6 +938,54 @@ TEST_F(LaunchctlStandIn, aJobEndedByASignalListsTheNegativeSignal)
     EXPECT_EQ(LaunchctlParse::printInfo(printed).lastExit, -9);
 }
 
+TEST_F(LaunchctlStandIn, printShowsEveryRecordedExitAsTheSignalOrCodeItIs)
+{
+    // Only minus a signal there is names a signal; any other value is shown whole, never cut to
+    // an int (-4294967297 is not Hangup) nor negated past the range.
+    struct Case {
+        qint64 recorded;
+        QString line;
+    };
+    constexpr qint64 intMin = std::numeric_limits<int>::min();
+    constexpr qint64 intMax = std::numeric_limits<int>::max();
+    const Case cases[] = {
+        {0, u"last exit code = 0"_qs},
+        {3, u"last exit code = 3"_qs},
+        {-1, u"last terminating signal = Hangup: 1"_qs},
+        {-9, u"last terminating signal = Killed: 9"_qs},
+        {-15, u"last terminating signal = Terminated: 15"_qs},
+        {-(NSIG - 1), u"last terminating signal = "_qs + QString::fromLocal8Bit(::strsignal(NSIG - 1)) + u": "_qs
+                          + QString::number(NSIG - 1)},
+        {-NSIG, u"last exit code = "_qs + QString::number(-NSIG)},
+        {-4294967297, u"last exit code = -4294967297"_qs},
+        {intMax + 1, u"last exit code = 2147483648"_qs},
+        {intMin, u"last exit code = -2147483648"_qs},
+        {intMin - 1, u"last exit code = -2147483649"_qs},
+        {std::numeric_limits<qint64>::max(), u"last exit code = 9223372036854775807"_qs},
+        {std::numeric_limits<qint64>::min(), u"last exit code = -9223372036854775808"_qs},
+    };
+    LaunchdState state;
+    for (const Case &c : cases) {
+        LaunchdService job;
+        job.label = u"local.test.exit"_qs + QString::number(c.recorded).replace(u'-', u'm');
+        job.program = u"/bin/true"_qs;
+        job.lastExit = c.recorded;
+        state.services.insert(job.label, job);
+    }
+    makeStateFolder();
+    ASSERT_TRUE(writeFile(stateFile(), state.encode()));
+    const auto forget = qScopeGuard([this] { QFile::remove(stateFile()); }); // none of them runs
+    const LaunchctlTool::Context context{stateFolder(), ::getuid(), SystemLaunchctl::toolPath()};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.recorded);
+        const LaunchctlTool::Reply printed
+            = LaunchctlTool::run({u"print"_qs, service(u"local.test.exit"_qs + QString::number(c.recorded).replace(u'-', u'm'))}, context);
+        ASSERT_EQ(printed.status, 0) << printed.err.toStdString();
+        EXPECT_TRUE(printed.out.contains('\t' + c.line.toUtf8() + '\n')) << printed.out.toStdString();
+        EXPECT_EQ(LaunchctlParse::printInfo(QString::fromUtf8(printed.out)).lastExit, c.recorded);
+    }
+}
+
 TEST_F(LaunchctlStandIn, aRunningJobShowsItsProcessUntilBootoutStopsIt)
 {
     const QString plist = writePlist(u"local.test.long"_qs, u"exec sleep 60"_qs);
@@ -749,6 +1006,96 @@ TEST_F(LaunchctlStandIn, aRunningJobShowsItsProcessUntilBootoutStopsIt)
     EXPECT_EQ(launchctl({u"bootout"_qs, service(u"local.test.long"_qs)}), (CommandResult{0, {}}));
     EXPECT_EQ(listed(u"local.test.long"_qs), std::nullopt);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !processExists(*running->pid); }, 10000));
+}
+
+TEST_F(LaunchctlStandIn, bootoutStopsAJobForSure)
+{
+    // SIGTERM to the job's group, its grace (the plist's ExitTimeOut when shorter than the
+    // default), then SIGKILL: bootout answers once the whole group has gone, so that nothing of
+    // the job runs on unseen beside a later start.
+    struct Case {
+        const char *name;
+        QString script; ///< writes its pid and its member's to the files named %1 and %2
+        std::optional<qint64> exitTimeOut;
+        std::chrono::milliseconds graceTaken; ///< at least this long before the job is gone
+    };
+    const auto none = std::chrono::milliseconds(0);
+    const Case cases[] = {
+        {"ends on SIGTERM", u"trap 'exit 0' TERM; echo $$ > '%1'; sleep 60 & echo $! > '%2'; wait"_qs, std::nullopt, none},
+        {"ignores SIGTERM", u"trap '' TERM; echo $$ > '%1'; echo $$ > '%2'; exec sleep 60"_qs, 1, std::chrono::seconds(1)},
+        {"a member ignores SIGTERM",
+         u"(trap '' TERM; exec sleep 60) & echo $! > '%2'; echo $$ > '%1'; trap 'exit 0' TERM; wait"_qs, 1,
+         std::chrono::seconds(1)},
+        {"ignores SIGTERM, ExitTimeOut longer than the default", u"trap '' TERM; echo $$ > '%1'; echo $$ > '%2'; exec sleep 60"_qs,
+         60, JobStopper::defaultGrace},
+    };
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString label = u"local.test.stopped-%1"_qs.arg(++index);
+        const QString leaderFile = folder.filePath(label + u".pid"_qs);
+        const QString memberFile = folder.filePath(label + u".member"_qs);
+        PlistDictionary keys;
+        if (c.exitTimeOut)
+            keys.insert(u"ExitTimeOut"_qs, PlistValue::integer(*c.exitTimeOut));
+        const QString plist = writePlist(label, c.script.arg(leaderFile, memberFile), keys);
+        ASSERT_EQ(launchctl({u"bootstrap"_qs, domain(), plist}).status, 0);
+        ASSERT_EQ(launchctl({u"kickstart"_qs, service(label)}).status, 0);
+        // Its traps are set once it names its member.
+        std::optional<qint64> leader;
+        std::optional<qint64> member;
+        ASSERT_EVENTUALLY_WITHIN((leader = Text::parseDecimal(QString::fromUtf8(readFile(leaderFile).trimmed())))
+                                     && (member = Text::parseDecimal(QString::fromUtf8(readFile(memberFile).trimmed()))),
+                                 10000);
+        EXPECT_EQ(listed(label)->pid, leader);
+
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(launchctl({u"bootout"_qs, service(label)}), (CommandResult{0, {}}));
+        const auto took = std::chrono::milliseconds(clock.elapsed());
+        EXPECT_GE(took, c.graceTaken);
+        EXPECT_LT(took, std::chrono::seconds(10));
+        EXPECT_FALSE(ProcessIdentity::groupRuns(*leader));
+        ASSERT_EVENTUALLY(!processExists(*leader) && !processExists(*member));
+        EXPECT_EQ(listed(label), std::nullopt);
+    }
+}
+
+TEST_F(LaunchctlStandIn, aJobThatCannotBeStoppedStaysLoadedAndBootoutFails)
+{
+    // A job no signal of the user's reaches (as one that took another user's identity): here
+    // the user nobody's state records a process of this test, root's, as a job.
+    if (::getuid() != 0)
+        GTEST_SKIP() << "only root can start a process of another user";
+    Stranger stranger;
+    ASSERT_GT(stranger.pid, 0);
+    LaunchdState state;
+    LaunchdService job;
+    job.label = u"local.test.stubborn"_qs;
+    job.program = u"/bin/true"_qs;
+    job.exitTimeOut = 1;
+    job.pid = stranger.pid;
+    job.pidStart = ProcessIdentity::startTime(stranger.pid);
+    job.pidBoot = ProcessIdentity::bootId();
+    state.services.insert(job.label, job);
+    makeStateFolder();
+    ASSERT_TRUE(writeFile(stateFile(), state.encode()));
+    giveStateToNobody();
+    const auto forget = qScopeGuard([this] { QFile::remove(stateFile()); });
+    const QString tool = toolForAnyone();
+    const QString target = u"gui/%1/local.test.stubborn"_qs.arg(nobody);
+
+    const LaunchctlTool::Reply reply = runAsNobody(tool, {u"bootout"_qs, target});
+    EXPECT_EQ(reply.status, 5);
+    EXPECT_EQ(reply.err, "Boot-out failed: 5: Input/output error\nlocal.test.stubborn could not be stopped: its process group "
+                             + QByteArray::number(stranger.pid) + " still runs, so it stays loaded.\n");
+    EXPECT_TRUE(stranger.stillRunning());
+    const LaunchctlTool::Reply listed = runAsNobody(tool, {u"list"_qs});
+    EXPECT_EQ(LaunchctlParse::list(QString::fromUtf8(listed.out)),
+              (QHash<QString, LoadedJob>{{job.label, LoadedJob{stranger.pid, std::nullopt}}}));
+    // It runs, so a kickstart starts no second copy.
+    EXPECT_EQ(runAsNobody(tool, {u"kickstart"_qs, target}).status, 0);
+    EXPECT_EQ(LaunchctlParse::printInfo(QString::fromUtf8(runAsNobody(tool, {u"print"_qs, target}).out)).runs, 0);
 }
 
 TEST_F(LaunchctlStandIn, bootstrapStartsARunAtLoadJobOnly)
@@ -852,7 +1199,7 @@ TEST_F(LaunchctlStandIn, badInputIsRefusedAndChangesNothing)
 
 TEST_F(LaunchctlStandIn, aDamagedStateFileReadsAsAnEmptyDomain)
 {
-    ASSERT_TRUE(QDir().mkpath(stateFolder()));
+    makeStateFolder();
     QFile state(stateFile());
     ASSERT_TRUE(state.open(QIODevice::WriteOnly));
     state.write("{\"services\": {\"x\": 5");

@@ -7,6 +7,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
+
+#include <vector>
 
 
 namespace {
@@ -64,6 +67,7 @@ std::optional<LaunchdService> serviceFrom(const QString &label, const QJsonValue
         damaged = damaged || !variable.value().isString();
         service.environment.insert(variable.key(), variable.value().toString());
     }
+    service.exitTimeOut = number(QStringLiteral("exitTimeOut"));
     service.pid = number(QStringLiteral("pid"));
     service.pidStart = number(QStringLiteral("pidStart"));
     service.pidBoot = text(QStringLiteral("pidBoot"));
@@ -72,6 +76,49 @@ std::optional<LaunchdService> serviceFrom(const QString &label, const QJsonValue
     if (damaged || service.executable().isEmpty())
         return std::nullopt;
     return service;
+}
+
+// Whether any object in `json`, text the platform's decoder accepted, holds a key twice. The
+// decoder keeps the last of them without a word, so a state with a key given twice would lose
+// the first one's entries at the next save. A string is a key when a ":" follows it, and then of
+// the innermost object open.
+bool hasDuplicateKey(const QByteArray &json)
+{
+    std::vector<QSet<QString>> open; // the keys seen in each object or array open, innermost last
+    const char *const end = json.constEnd();
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    for (const char *at = json.constBegin(); at < end; ++at) {
+        if (*at == '{' || *at == '[') {
+            open.emplace_back();
+        } else if (*at == '}' || *at == ']') {
+            if (!open.empty())
+                open.pop_back();
+        } else if (*at == '"') {
+            const char *const opening = at;
+            bool escaped = false;
+            for (++at; at < end && *at != '"'; ++at) {
+                if (*at == '\\') {
+                    escaped = true;
+                    ++at;
+                }
+            }
+            if (at >= end)
+                return false;
+            const char *next = at + 1;
+            while (next < end && isBlank(*next))
+                ++next;
+            if (next == end || *next != ':' || open.empty())
+                continue;
+            // Escapes are the decoder's to read: "a" and "\u0061" are one key.
+            const QByteArray quoted = QByteArray::fromRawData(opening, at + 1 - opening);
+            const QString key = escaped ? QJsonDocument::fromJson('[' + quoted + ']').array().first().toString()
+                                        : QString::fromUtf8(quoted.sliced(1, quoted.size() - 2));
+            if (open.back().contains(key))
+                return true;
+            open.back().insert(key);
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -87,6 +134,7 @@ LaunchdService LaunchdService::loaded(const LaunchJob &job, const QString &plist
     service.standardOutPath = job.standardOutPath;
     service.standardErrorPath = job.standardErrorPath;
     service.environment = job.environment;
+    service.exitTimeOut = job.exitTimeOut;
     return service;
 }
 
@@ -124,7 +172,7 @@ void LaunchdService::forgetProcess()
 std::optional<LaunchdState> LaunchdState::decode(const QByteArray &data)
 {
     const QJsonDocument document = QJsonDocument::fromJson(data);
-    if (!document.isObject())
+    if (!document.isObject() || hasDuplicateKey(data))
         return std::nullopt;
     const QJsonObject root = document.object();
     const QJsonValue services = root.value(QStringLiteral("services"));
@@ -163,6 +211,7 @@ QByteArray LaunchdState::encode() const
         for (auto variable = service.environment.begin(); variable != service.environment.end(); ++variable)
             environment.insert(variable.key(), variable.value());
         object.insert(QStringLiteral("environment"), environment);
+        insertOptional(object, QStringLiteral("exitTimeOut"), service.exitTimeOut);
         insertOptional(object, QStringLiteral("pid"), service.pid);
         insertOptional(object, QStringLiteral("pidStart"), service.pidStart);
         insertOptional(object, QStringLiteral("pidBoot"), service.pidBoot);
@@ -177,7 +226,8 @@ QByteArray LaunchdState::encode() const
     root.insert(QStringLiteral("version"), 1);
     root.insert(QStringLiteral("services"), services);
     root.insert(QStringLiteral("disabled"), disabled);
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+    // Compact: the bytes written are the state's size, which its limit is judged by.
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
 void LaunchdState::forgetProcessesNotOfBoot(const QString &bootId)

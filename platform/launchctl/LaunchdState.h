@@ -12,13 +12,14 @@
 /// File format (JSON): {"version": 1, "disabled": {"<label>": true},
 ///     "services": {"<label>": {"plist": "...", "program": "...", "arguments": ["..."],
 ///     "workingDirectory": "...", "standardOutPath": "...", "standardErrorPath": "...",
-///     "environment": {"NAME": "value"}, "pid": 123, "pidStart": 4567, "pidBoot": "<boot id>",
-///     "lastExit": 0, "runs": 1}}}; optional members are left out when absent. Files written before
+///     "environment": {"NAME": "value"}, "exitTimeOut": 20, "pid": 123, "pidStart": 4567,
+///     "pidBoot": "<boot id>", "lastExit": 0, "runs": 1}}}, written compact; optional members are
+///     left out when absent. Files written before
 ///     "pidStart" and "pidBoot" existed still read; their pids cannot be told from a later process.
 ///
-/// Every entry must read back as it was written: labels are those `isUsableLabel` accepts, and a
-/// member may be left out but not be of another type. A file with any other entry is damaged as
-/// a whole, so that no change drops what it could not read.
+/// Every entry must read back as it was written: labels are those `isUsableLabel` accepts, a
+/// member may be left out but not be of another type, and no object holds a key twice. A file with
+/// any other entry is damaged as a whole, so that no change drops what it could not read.
 
 #include "launchd/LaunchJob.h"
 
@@ -38,6 +39,7 @@ struct LaunchdService {
     std::optional<QString> standardOutPath;
     std::optional<QString> standardErrorPath;
     QMap<QString, QString> environment;     ///< "EnvironmentVariables"
+    std::optional<qint64> exitTimeOut;      ///< "ExitTimeOut": seconds from SIGTERM to SIGKILL
     std::optional<qint64> pid;              ///< the process last started, while it is believed to run
     std::optional<qint64> pidStart;         ///< that process's start time (ProcessIdentity)
     std::optional<QString> pidBoot;         ///< the boot that process belongs to
@@ -65,8 +67,8 @@ struct LaunchdState {
     QMap<QString, LaunchdService> services; ///< the user's domain, by label
     QMap<QString, bool> disabled;           ///< the user's overrides: true for disabled
 
-    /// The state in `data`; nothing when it is not a JSON object (damaged or cut short) or holds
-    /// any entry that cannot be read (see above). A missing "services" or "disabled" is empty.
+    /// The state in `data`; nothing when it is not a JSON object (damaged or cut short), holds
+    /// any entry that cannot be read or a key given twice (see above). A missing "services" or "disabled" is empty.
     static std::optional<LaunchdState> decode(const QByteArray &data);
     QByteArray encode() const;
 

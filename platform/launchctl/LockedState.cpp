@@ -4,7 +4,64 @@
 #include "tasks/Files.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QLocale>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString octal(mode_t mode)
+{
+    return QString::number(mode & 07777, 8).rightJustified(4, u'0');
+}
+
+// Why `item` (`what`: "it", "its state.json") may hold what someone other than this user wrote;
+// nothing when it cannot.
+std::optional<QString> othersMayWrite(const struct stat &item, const QString &what)
+{
+    if (item.st_uid != ::geteuid()) {
+        return what + QStringLiteral(" belongs to user ") + QString::number(item.st_uid) + QStringLiteral(", not to this user (")
+            + QString::number(::geteuid()) + u')';
+    }
+    if (item.st_mode & (S_IWGRP | S_IWOTH))
+        return QStringLiteral("others may write to ") + what + QStringLiteral(" (mode ") + octal(item.st_mode) + u')';
+    return std::nullopt;
+}
+
+QString refusalOf(const QString &folder, const QString &why)
+{
+    return QStringLiteral("The launchd state folder ") + folder + QStringLiteral(" is not used: ") + why
+        + QStringLiteral(". Only a folder and a state file of this user's own that no one else may write are used.");
+}
+
+} // namespace
+
+std::optional<QString> LockedState::refusal(const QString &folder)
+{
+    struct stat item {};
+    // The folder as reached: a link to it is the user's own choice of place, and what it leads
+    // to is judged as any folder is.
+    if (::stat(QFile::encodeName(folder).constData(), &item) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::nullopt;
+        return refusalOf(folder, QStringLiteral("it cannot be looked at (") + qt_error_string(errno) + u')');
+    }
+    if (!S_ISDIR(item.st_mode))
+        return refusalOf(folder, QStringLiteral("it is not a folder"));
+    if (const auto why = othersMayWrite(item, QStringLiteral("it")))
+        return refusalOf(folder, *why);
+    // Missing, or for the read to tell why it cannot be read.
+    if (::lstat(QFile::encodeName(folder + QStringLiteral("/state.json")).constData(), &item) != 0)
+        return std::nullopt;
+    if (S_ISLNK(item.st_mode))
+        return refusalOf(folder, QStringLiteral("its state.json is a link"));
+    if (const auto why = othersMayWrite(item, QStringLiteral("its state.json")))
+        return refusalOf(folder, *why);
+    return std::nullopt;
+}
 
 LockedState::LockedState(const QString &folder, Access access, QDeadlineTimer deadline, qint64 limit)
     : m_lockPath(folder + QStringLiteral("/state.lock"))
@@ -12,6 +69,11 @@ LockedState::LockedState(const QString &folder, Access access, QDeadlineTimer de
     , m_access(access)
     , m_limit(limit)
 {
+    // Nothing is opened, made, read or run from a state someone else may have written.
+    if (const auto refused = refusal(folder)) {
+        m_error = *refused;
+        return;
+    }
     m_lock.emplace(m_lockPath, access == Access::Read ? FileLock::Kind::Shared : FileLock::Kind::Exclusive, deadline);
     // A reader that cannot open the lock file reads all the same (see the header): only another
     // call that holds the lock until the deadline stops it.
@@ -31,14 +93,22 @@ void LockedState::read(QDeadlineTimer deadline)
         if (read.status == Status::Missing)
             return;
         std::optional<LaunchdState> decoded;
-        if (read.status == Status::Read)
+        qint64 saved = 0;
+        if (read.status == Status::Read) {
             decoded = LaunchdState::decode(read.data);
-        if (decoded) {
+            // A state is as large as a save writes it, which is not what was read (a file written
+            // by hand, or before saves were compact): one that would not save could never be
+            // changed again, not even made smaller.
+            saved = decoded ? decoded->encode().size() : 0;
+        }
+        if (decoded && saved <= m_limit) {
             m_state = *decoded;
             m_state.forgetProcessesNotOfBoot(ProcessIdentity::bootId());
             return;
         }
-        const QString reason = read.status == Status::Read ? QStringLiteral("it is damaged")
+        const QString reason = decoded ? QStringLiteral("saved, it would take ") + QLocale::c().toString(saved)
+                + QStringLiteral(" bytes, more than ") + QLocale::c().toString(m_limit)
+            : read.status == Status::Read ? QStringLiteral("it is damaged")
             : read.status == Status::TooBig
             ? QStringLiteral("it is larger than ") + QLocale::c().toString(m_limit) + QStringLiteral(" bytes")
             : read.reason;
@@ -105,5 +175,9 @@ std::optional<QString> LockedState::save() const
             + QStringLiteral(" bytes, more than the ") + QLocale::c().toString(m_limit)
             + QStringLiteral(" it can hold. Nothing was changed.");
     }
-    return Files::writeAtomically(m_statePath, data);
+    // No other save runs while this call holds the exclusive lock, so a file a save leaves beside
+    // the state is one whose launchctl was killed in the midst: nothing else would ever remove it.
+    Files::removeUnfinishedWrites(QFileInfo(m_statePath).path());
+    // A new state file is the user's alone whatever the umask: one that others may write is refused.
+    return Files::writeAtomically(m_statePath, data, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }

@@ -10,8 +10,17 @@
 /// none it may open) it reads all the same: every save replaces the file whole, so a reader sees
 /// one save or the next. Nothing creates the folder either: the caller makes it before a change.
 ///
+/// Only the user's own state is used: its folder (links to it followed) and its state file (never
+/// a link) must belong to the user (the effective user id) and be writable by no one else, no
+/// group or other write bit set. Otherwise `error()` names the folder and why, and nothing in it is
+/// opened, read, made or moved. A new state file is private to the user.
+///
+/// A state is as large as a save writes it: no file larger than the limit is read, and no state
+/// that would take more to save, so that every change that does not make the state larger (a
+/// bootout, a change of an override) can be saved.
+///
 /// A state file that cannot be read (damaged, cut short, holding an entry that cannot be read,
-/// too big, not a file) is never written over: it is moved aside as "state.json.damaged-<time>"
+/// too big, too big to save, not a file) is never written over: it is moved aside as "state.json.damaged-<time>"
 /// (a reader first takes the exclusive lock for that, and looks at the file again), the domain
 /// starts empty, and `notice()` says so. When it cannot be moved, a change is refused and a reader
 /// reads the empty domain, `notice()` saying why. Nothing is saved that the reader would refuse.
@@ -43,10 +52,15 @@ public:
     /// Waits for the lock in `folder` until `deadline` at most and reads the state; a missing state
     /// file (or folder) reads as the empty state. Processes recorded in an earlier boot, or without
     /// the means to tell them apart from a later process, are forgotten. No file larger than
-    /// `limit` bytes is read or written.
+    /// `limit` bytes is read or written, nor a state read that would take more to save.
     LockedState(const QString &folder, Access access, QDeadlineTimer deadline, qint64 limit = stateLimit);
     LockedState(const LockedState &) = delete;
     LockedState &operator=(const LockedState &) = delete;
+
+    /// Why the state in `folder` may not be used (see above): a folder or state file that someone
+    /// else owns or may write to, or a state file that is a link; nothing when it may be used, or
+    /// is missing.
+    static std::optional<QString> refusal(const QString &folder);
 
     Access access() const { return m_access; }
     /// Why the lock or the state could not be had; empty when the state is held.
@@ -57,8 +71,9 @@ public:
     const QString &notice() const { return m_notice; }
     LaunchdState &state() { return m_state; }
 
-    /// Writes the state atomically, unless it is larger than the limit or was only read.
-    /// Nothing on success, else the failure's description.
+    /// Writes the state atomically, unless it is larger than the limit or was only read, and
+    /// removes what earlier saves that were killed in their midst left beside it. Nothing on
+    /// success, else the failure's description.
     [[nodiscard]] std::optional<QString> save() const;
 
 private:

@@ -19,6 +19,10 @@ namespace ProcessIdentity {
 /// exists or its entry cannot be read.
 std::optional<qint64> startTime(qint64 pid);
 
+/// Whether any process of process group `group` still runs: one that has not ended, as a zombie
+/// waiting for its parent to reap it has. False for a group of 1 or less, which no job leads.
+bool groupRuns(qint64 group);
+
 /// This boot's identifier; empty when the system does not tell it.
 QString bootId();
 

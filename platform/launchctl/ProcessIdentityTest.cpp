@@ -1,5 +1,12 @@
 #include "platform/launchctl/ProcessIdentity.h"
 
+#include "platform/launchctl/Stranger.h"
+
+#include "Eventually.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -30,6 +37,33 @@ TEST(ProcessIdentity, onlyAGroupLeaderNoneOfTheCallersCanBeAJob)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ProcessIdentity::couldBeJob(c.pid, c.group, caller), c.job);
     }
+}
+
+TEST(ProcessIdentity, aGroupRunsUntilEveryMemberHasEnded)
+{
+    // Its leader ended but not yet reaped (a zombie), a member still running: it runs. Once the
+    // member ends too, the unreaped leader alone does not make it run.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString memberFile = folder.filePath(QStringLiteral("member"));
+    Stranger leader(Stranger::Group::OwnSession, "sleep 600 & echo $! > '" + QFile::encodeName(memberFile) + "'; wait");
+    ASSERT_GT(leader.pid, 0);
+    ASSERT_EVENTUALLY_WITHIN(QFile(memberFile).size() > 0, 10000);
+    EXPECT_TRUE(ProcessIdentity::groupRuns(leader.pid));
+
+    ASSERT_EQ(::kill(leader.pid, SIGKILL), 0);
+    const auto isZombie = [&] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(leader.pid));
+        return stat.open(QIODevice::ReadOnly) && stat.readAll().contains(") Z ");
+    };
+    ASSERT_EVENTUALLY(isZombie());
+    EXPECT_TRUE(ProcessIdentity::groupRuns(leader.pid));
+    ASSERT_EQ(::kill(-leader.pid, SIGKILL), 0);
+    ASSERT_EVENTUALLY(!ProcessIdentity::groupRuns(leader.pid));
+    EXPECT_EQ(leader.endingSignal(), SIGKILL);
+    EXPECT_FALSE(ProcessIdentity::groupRuns(leader.pid));
+    EXPECT_FALSE(ProcessIdentity::groupRuns(1));
+    EXPECT_FALSE(ProcessIdentity::groupRuns(0));
 }
 
 } // namespace
