@@ -233,7 +233,8 @@ TEST_F(JobListViewTest, tintedCellTextsReadAsDrawnOnTheirRows)
     for (const QString &label : {u"local.delta"_s, u"local.echo"_s, u"local.foxtrot"_s})
         jobs.job(label, Ownership::Mine, jobs.userAgents(), u"<key>RunAtLoad</key><true/>"_s, Launchd::exited(1));
     model.setSnapshot(jobs.snapshot());
-    view.setPalette(Tints::withReadableSelection(view.palette())); // as the application sets it
+    // As the application sets it.
+    view.setPalette(Tints::withReadableSelection(view.palette(), TextStyles::font(TextStyle::Caption, view.font())));
     show();
     QTableView *table = view.table();
     ASSERT_TRUE(table->alternatingRowColors());
@@ -497,6 +498,39 @@ TEST_F(JobListViewTest, theTimeColumnsHoldEveryTimeTheyWrite)
             }
             // Each column still fits the table, with no room taken from beyond its right edge.
             EXPECT_LE(table->horizontalHeader()->length(), table->viewport()->width());
+        }
+    }
+}
+
+// The five counts' numbers and captions read on their tinted boxes as the screen draws them, one
+// device pixel to a pixel: "job" in the caption's small letters on the grey of the count of all
+// jobs read 4.06:1.
+TEST_F(JobListViewTest, theCountsReadAsDrawnOnTheirBoxes)
+{
+    MainWindow window(model);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_EVENTUALLY(!model.loading());
+    ASSERT_EQ(window.devicePixelRatio(), 1.0);
+    // One job ("job"), and four ("jobs").
+    SnapshotBuilder one(fakes.home(), fakes.now);
+    one.task(u"Alpha"_s, Trigger::daily(9, 30), Launchd(), Run::ended(60, 0));
+    const Snapshot single = one.snapshot();
+    fourJobs();
+    const Snapshot four = model.snapshot();
+    model.setPane(Pane::Mine);
+    for (const Snapshot &snapshot : {single, four}) {
+        model.setSnapshot(snapshot);
+        for (const char *name : {"countJobs", "countRunning", "countNeedALook", "countOff", "countWithHistory"}) {
+            const auto *stat = window.findChild<Stat *>(QString::fromLatin1(name));
+            ASSERT_NE(stat, nullptr);
+            for (const char *part : {"value", "label"}) {
+                auto *label = stat->findChild<ElidedLabel *>(QString::fromLatin1(part));
+                SCOPED_TRACE(std::string(name) + " " + part + " \"" + label->text().toStdString() + "\"");
+                const DrawnContrast::Reading reading = DrawnContrast::ofWidget(label);
+                EXPECT_GT(reading.textPixels, 5) << reading;
+                EXPECT_GE(reading.ratio, Tints::requiredContrast(label->font())) << reading;
+            }
         }
     }
 }

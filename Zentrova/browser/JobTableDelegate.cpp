@@ -113,7 +113,7 @@ void JobTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         // since no tint reads on the highlight without turning nearly black or white.
         const QColor behind = paintBackground(painter, item, widget);
         const QColor ink = selected ? option.palette.color(QPalette::HighlightedText)
-                                    : Contrast::readable(foreground.value<QColor>(), behind, Tints::requiredContrast(item.font));
+                                    : Contrast::readable(foreground.value<QColor>(), behind, Tints::requiredContrast(item.font), item.font);
         QStyle *style = widget ? widget->style() : QApplication::style();
         const int margin = textMargin(widget);
         const QRect textArea = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget).adjusted(margin, 0, -margin, 0);
@@ -130,7 +130,9 @@ void JobTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 
     const QRect area = option.rect.adjusted(cellPadding, 0, -cellPadding, 0);
     const QColor primary = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
-    const QColor secondary = selected ? primary : Contrast::readable(Tints::secondary(option.palette), behind, Contrast::textContrast);
+    const QFont caption = TextStyles::font(TextStyle::Caption, option.font);
+    const QColor secondary =
+        selected ? primary : Contrast::readable(Tints::secondary(option.palette), behind, Contrast::textContrast, caption);
     const QString text = index.data(Qt::DisplayRole).toString();
     painter->save();
     painter->setClipRect(option.rect);
@@ -144,10 +146,8 @@ void JobTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     } else if (column == JobTableModel::NameColumn) {
         QList<QPair<QString, QFont>> lines{{QFontMetrics(option.font).elidedText(text, Qt::ElideRight, area.width()), option.font}};
         const QString label = index.data(JobTableModel::LabelRole).toString();
-        if (!label.isEmpty()) {
-            const QFont caption = TextStyles::font(TextStyle::Caption, option.font);
+        if (!label.isEmpty())
             lines.append({QFontMetrics(caption).elidedText(label, Qt::ElideRight, area.width()), caption});
-        }
         drawLines(painter, area, lines, primary, secondary, nameLineSpacing);
     } else {
         QList<QPair<QString, QFont>> lines;

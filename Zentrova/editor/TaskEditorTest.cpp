@@ -594,7 +594,7 @@ TEST_F(EditorFixture, agentHintFollowsTheAgentsState)
     EXPECT_EQ(Symbols::name(child<QLabel>(u"agentHintSymbol"_s)), u"bolt.horizontal.circle"_s);
     QLabel *hint = child<QLabel>(u"agentHintText"_s);
     // Orange, made dark enough to read on the sheet.
-    const QColor orange = Contrast::readable(Tints::orange(), Tints::backdrop(hint), Tints::requiredContrast(hint->font()));
+    const QColor orange = Contrast::readable(Tints::orange(), Tints::backdrop(hint), Tints::requiredContrast(hint->font()), hint->font());
     for (AgentState state : {AgentState::Off, AgentState::NeedsApproval, AgentState::NotFound}) {
         model->setAgentState(state);
         EXPECT_EQ(text(u"agentHintText"_s), u"launchd can't do this by itself: Pellimore Agent (Agent & Settings) "
