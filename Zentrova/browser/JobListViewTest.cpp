@@ -3,6 +3,7 @@
 #include "DrawnContrast.h"
 #include "Eventually.h"
 #include "TestFiles.h"
+#include "Zentrova/browser/JobTableDelegate.h"
 #include "Zentrova/browser/JobTableModel.h"
 #include "Zentrova/browser/RowMenu.h"
 #include "Zentrova/browser/Sidebar.h"
@@ -446,9 +447,11 @@ TEST_F(JobListViewTest, aDoubleClickOpensTheEditorOnlyForTheProgramsTasks)
     EXPECT_EQ(model.editor()->task.name, u"Backup"_s);
 }
 
-// The time columns hold every time they write, at the window's default and least sizes alike:
-// "12 minutes ago" and "May 28, 10:58 PM" are read whole, never cut short with an ellipsis.
-TEST_F(JobListViewTest, theTimeColumnsHoldEveryTimeTheyWrite)
+// The time columns draw every time they write whole, at the window's first-start and least
+// sizes alike, as the table's own cells lay them out (the font's fractional widths, the style's
+// margins): "48 seconds ago" and "May 28, 10:58 PM" are read whole, never cut short with an
+// ellipsis.
+TEST_F(JobListViewTest, theTimeColumnsDrawEveryTimeTheyWriteWhole)
 {
     SnapshotBuilder jobs(fakes.home(), fakes.now);
     const qint64 day = 24 * 60;
@@ -484,17 +487,24 @@ TEST_F(JobListViewTest, theTimeColumnsHoldEveryTimeTheyWrite)
             const auto *table = window.findChild<QTableView *>(u"jobTable"_s);
             ASSERT_EQ(table->model()->rowCount(), number);
             ASSERT_EVENTUALLY(table->verticalScrollBar()->isVisible());
-            // The style leaves this margin on either side of a cell's text.
-            const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
-            const QFontMetrics metrics(table->font());
             ASSERT_EQ(table->font().pointSizeF(), font.pointSizeF());
             for (const int column : {int(JobTableModel::LastRunColumn), int(JobTableModel::NextRunColumn)}) {
                 QStringList texts = JobTableModel::widestTexts(column, model.services().locale);
                 for (int row = 0; row < table->model()->rowCount(); ++row)
                     texts.append(table->model()->index(row, column).data().toString());
-                const int width = table->horizontalHeader()->sectionSize(column);
+                // A cell of the column as the table lays it out for its delegate.
+                const QModelIndex first = table->model()->index(0, column);
+                QStyleOptionViewItem cell;
+                cell.initFrom(table->viewport());
+                cell.widget = table;
+                cell.font = table->font();
+                cell.fontMetrics = QFontMetrics(table->font());
+                cell.rect = table->visualRect(first);
+                cell.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+                cell.features = QStyleOptionViewItem::HasDisplay;
+                ASSERT_EQ(cell.rect.width(), table->horizontalHeader()->sectionSize(column));
                 for (const QString &text : std::as_const(texts))
-                    EXPECT_LE(metrics.horizontalAdvance(text) + 2 * margin, width) << text.toStdString();
+                    EXPECT_EQ(JobTableDelegate::shownText(text, cell), text) << cell.rect.width() << " pixels";
             }
             // Each column still fits the table, with no room taken from beyond its right edge.
             EXPECT_LE(table->horizontalHeader()->length(), table->viewport()->width());
