@@ -1,7 +1,17 @@
 #include "menu_baseline/Contrast.h"
 
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QHash>
+#include <QImage>
+#include <QMutex>
+#include <QtMath>
+#include <QPainter>
+
 #include <algorithm>
 #include <cmath>
+
+using namespace Qt::StringLiterals;
 
 double Contrast::luminance(const QColor &color)
 {
@@ -49,17 +59,61 @@ static QColor faded(QColor color, double opacity)
     return color;
 }
 
-// How the text comes out: its antialiased stems are the colour partly over the background.
-static double drawnContrast(const QColor &ink, const QColor &background)
+double Contrast::inkCoverage(const QFont &font)
 {
-    return Contrast::ratio(Contrast::blended(faded(ink, Contrast::inkCoverage), background), background);
+    // Fonts are drawn only in a graphical application.
+    if (!qGuiApp)
+        return largestInkCoverage;
+    static QMutex lock;
+    static QHash<QString, double> measured;
+    const QString key = font.toString();
+    const QMutexLocker locked(&lock);
+    if (const auto found = measured.constFind(key); found != measured.cend())
+        return *found;
+    // Each word black on white, moved by an eighth of a pixel at a time: its darkest pixel is how
+    // much of a pixel its letters cover there. The least of these is what a short word of the
+    // font is sure to reach, wherever a layout puts it.
+    constexpr int places = 8;
+    const QFontMetricsF metrics(font);
+    double coverage = largestInkCoverage;
+    for (const QString &word : {u"is"_s, u"on"_s, u"job"_s}) {
+        // Room around the word for its antialiased edges and for the places it is moved to.
+        const int pad = 4;
+        QImage image(qCeil(metrics.horizontalAdvance(word)) + 2 * pad + 1, qCeil(metrics.height()) + 2 * pad,
+                     QImage::Format_RGB32);
+        for (int place = 0; place < places; ++place) {
+            image.fill(Qt::white);
+            {
+                QPainter painter(&image);
+                painter.setFont(font);
+                painter.setPen(Qt::black);
+                painter.drawText(QPointF(pad + double(place) / places, pad + qRound(metrics.ascent())), word);
+            }
+            int darkest = 255;
+            for (int y = 0; y < image.height(); ++y) {
+                const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+                for (int x = 0; x < image.width(); ++x)
+                    darkest = qMin(darkest, qGray(line[x]));
+            }
+            coverage = qMin(coverage, 1.0 - darkest / 255.0);
+        }
+    }
+    measured.insert(key, coverage);
+    return coverage;
 }
 
-QColor Contrast::readable(const QColor &tint, const QColor &background, double ratio)
+// How the text comes out: its antialiased stems are the colour partly over the background.
+static double drawnContrast(const QColor &ink, const QColor &background, double coverage)
+{
+    return Contrast::ratio(Contrast::blended(faded(ink, coverage), background), background);
+}
+
+QColor Contrast::readable(const QColor &tint, const QColor &background, double ratio, const QFont &font)
 {
     const double aim = ratio + margin;
+    const double coverage = inkCoverage(font);
     const QColor shown = blended(tint, background);
-    if (drawnContrast(shown, background) >= aim)
+    if (drawnContrast(shown, background, coverage) >= aim)
         return shown;
     // Search the lightness between the shown colour and black (or white) for the one nearest the
     // tint that still reads; hue and saturation stay.
@@ -72,7 +126,7 @@ QColor Contrast::readable(const QColor &tint, const QColor &background, double r
     };
     for (int step = 0; step < 24; ++step) {
         const float middle = (near + far) / 2;
-        if (drawnContrast(at(middle), background) >= aim)
+        if (drawnContrast(at(middle), background, coverage) >= aim)
             far = middle;
         else
             near = middle;

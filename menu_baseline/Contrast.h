@@ -6,8 +6,10 @@
 /// Example:
 ///     Contrast::ratio(Qt::black, Qt::white);                 // 21
 ///     const QColor face = Contrast::middle(pixelsOfTheFace);  // the median by luminance
+///     const QColor ink = Contrast::readable(Qt::gray, Qt::white, Contrast::textContrast, label->font());
 
 #include <QColor>
+#include <QFont>
 #include <QList>
 
 namespace Contrast {
@@ -30,15 +32,22 @@ QColor middle(QList<QColor> colours);
 /// `over` painted on `under`, as the eye sees it: opaque when `under` is.
 QColor blended(const QColor &over, const QColor &under);
 
-/// The fraction of a pixel the stem of a small letter covers, as glyphs are antialiased: what
-/// readable() takes of a text colour when it judges how the text comes out.
-inline constexpr double inkCoverage = 0.9;
+/// The most of a pixel a letter's stem is taken to cover, however large the text: antialiasing
+/// leaves part of a pixel uncovered at the stem's edges.
+inline constexpr double largestInkCoverage = 0.9;
 
-/// The colour text in `tint` is drawn in on `background`: the tint itself (painted on the
-/// background) where that reaches `ratio`, else the same hue and saturation made darker on a light
-/// background or lighter on a dark one until it does. It is judged as drawn: the colour's
-/// antialiased stems (inkCoverage of it on the background) reach `ratio` and `margin` over it.
-/// Opaque.
-QColor readable(const QColor &tint, const QColor &background, double ratio);
+/// How much of a pixel the letters of `font` are sure to cover somewhere in a short word, as this
+/// system draws them one device pixel to a pixel: the darkest pixel of two- and three-letter
+/// words, at the worst of eight places across the pixel grid, and at most largestInkCoverage.
+/// Small text has stems thinner than a pixel, so none of its pixels is covered whole; where a
+/// stem falls between two pixels, each gets part of it. Measured by drawing, once per font.
+double inkCoverage(const QFont &font);
+
+/// The colour text in `tint` and `font` is drawn in on `background`: the tint itself (painted on
+/// the background) where that reaches `ratio`, else the same hue and saturation made darker on a
+/// light background or lighter on a dark one until it does. It is judged as drawn: the colour's
+/// antialiased stems (inkCoverage(font) of it on the background) reach `ratio` and `margin` over
+/// it. Opaque.
+QColor readable(const QColor &tint, const QColor &background, double ratio, const QFont &font);
 
 } // namespace Contrast

@@ -1,5 +1,9 @@
 #include "menu_baseline/Contrast.h"
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
 #include <gmock/gmock.h>
 
 TEST(Contrast, ratioIsTheRatioOfRelativeLuminances)
@@ -45,5 +49,45 @@ TEST(Contrast, middleIsTheMedianByLuminance)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Contrast::middle(c.colours), c.middle);
+    }
+}
+
+// Small letters have stems thinner than a pixel: the coverage taken for a caption's letters is
+// well below a whole pixel, and what the darkest pixel of a short word is sure to reach wherever
+// the word falls across the pixel grid. Larger or bolder letters cover more, up to the most taken
+// for any text.
+TEST(Contrast, inkCoverageIsWhatAShortWordsDarkestPixelIsSureToReach)
+{
+    QFont small = QGuiApplication::font();
+    small.setPixelSize(9);
+    QFont bold = small;
+    bold.setWeight(QFont::Bold);
+    QFont large = small;
+    large.setPixelSize(24);
+    const double coverage = Contrast::inkCoverage(small);
+    EXPECT_LT(coverage, 0.85) << "thinner stems than a pixel";
+    EXPECT_GT(coverage, 0.5);
+    EXPECT_GT(Contrast::inkCoverage(bold), coverage);
+    EXPECT_EQ(Contrast::inkCoverage(large), Contrast::largestInkCoverage);
+    EXPECT_EQ(Contrast::inkCoverage(small), coverage) << "the same font, the same measure";
+
+    for (const QString &word : {QStringLiteral("job"), QStringLiteral("on"), QStringLiteral("turned off")}) {
+        for (int eighth = 0; eighth < 8; ++eighth) {
+            SCOPED_TRACE(word.toStdString() + " moved by " + std::to_string(eighth) + "/8");
+            QImage image(120, 30, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            {
+                QPainter painter(&image);
+                painter.setFont(small);
+                painter.setPen(Qt::black);
+                painter.drawText(QPointF(5 + eighth / 8.0, 20), word);
+            }
+            int darkest = 255;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x)
+                    darkest = qMin(darkest, qGray(image.pixel(x, y)));
+            }
+            EXPECT_GE(1.0 - darkest / 255.0, coverage);
+        }
     }
 }

@@ -89,7 +89,7 @@ public:
         QPalette secondary = m_sub->palette();
         QColor faded = secondary.color(QPalette::WindowText);
         faded.setAlphaF(0.55f);
-        secondary.setColor(QPalette::WindowText, Contrast::readable(faded, barFill(secondary), Contrast::textContrast));
+        secondary.setColor(QPalette::WindowText, Contrast::readable(faded, barFill(secondary), Contrast::textContrast, m_sub->font()));
         m_sub->setPalette(secondary);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);

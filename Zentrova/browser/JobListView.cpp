@@ -350,17 +350,14 @@ bool JobListView::eventFilter(QObject *watched, QEvent *event)
 
 JobListView::ColumnWidth JobListView::columnWidth(int column) const
 {
-    // A column whose texts come from a closed set is never narrower than its widest text, with
-    // the margins the style leaves on either side of a cell's text: "12 minutes ago" is read
-    // whole, not as "12 minutes …".
+    // A column whose texts come from a closed set is never narrower than a cell that draws its
+    // widest text whole: "12 minutes ago" is read whole, not as "12 minutes …".
     const auto &[least, ideal, most] = startWidths[column];
-    const QFontMetrics metrics(m_table->font());
-    int widest = 0;
+    int fit = 0;
     for (const QString &text : JobTableModel::widestTexts(column, m_model.services().locale))
-        widest = qMax(widest, metrics.horizontalAdvance(text));
-    if (widest == 0)
+        fit = qMax(fit, JobTableDelegate::cellWidth(text, m_table));
+    if (fit == 0)
         return {least, ideal, most};
-    const int fit = widest + 2 * JobTableDelegate::textMargin(m_table);
     return {qMax(least, fit), qMax(ideal, fit), most > 0 ? qMax(most, fit) : 0};
 }
 

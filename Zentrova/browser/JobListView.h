@@ -15,7 +15,8 @@
 /// Task to make your first one." for My Tasks).
 ///
 /// The columns start at their ideal widths and share what the table has; Last Run and Next Run
-/// are never narrower than the widest time they write in the table's font, and when the table
+/// are never narrower than a cell that draws the widest time they write whole (the table's font
+/// at its fractional widths, the style's margins), and when the table
 /// is short of even the least widths, Schedule and Last Result (whose tooltips hold their whole
 /// text) give up the difference, down to half their least widths.
 ///

@@ -3,6 +3,7 @@
 #include "DrawnContrast.h"
 #include "Eventually.h"
 #include "TestFiles.h"
+#include "Zentrova/browser/JobTableDelegate.h"
 #include "Zentrova/browser/JobTableModel.h"
 #include "Zentrova/browser/RowMenu.h"
 #include "Zentrova/browser/Sidebar.h"
@@ -233,7 +234,8 @@ TEST_F(JobListViewTest, tintedCellTextsReadAsDrawnOnTheirRows)
     for (const QString &label : {u"local.delta"_s, u"local.echo"_s, u"local.foxtrot"_s})
         jobs.job(label, Ownership::Mine, jobs.userAgents(), u"<key>RunAtLoad</key><true/>"_s, Launchd::exited(1));
     model.setSnapshot(jobs.snapshot());
-    view.setPalette(Tints::withReadableSelection(view.palette())); // as the application sets it
+    // As the application sets it.
+    view.setPalette(Tints::withReadableSelection(view.palette(), TextStyles::font(TextStyle::Caption, view.font())));
     show();
     QTableView *table = view.table();
     ASSERT_TRUE(table->alternatingRowColors());
@@ -445,9 +447,11 @@ TEST_F(JobListViewTest, aDoubleClickOpensTheEditorOnlyForTheProgramsTasks)
     EXPECT_EQ(model.editor()->task.name, u"Backup"_s);
 }
 
-// The time columns hold every time they write, at the window's default and least sizes alike:
-// "12 minutes ago" and "May 28, 10:58 PM" are read whole, never cut short with an ellipsis.
-TEST_F(JobListViewTest, theTimeColumnsHoldEveryTimeTheyWrite)
+// The time columns draw every time they write whole, at the window's first-start and least
+// sizes alike, as the table's own cells lay them out (the font's fractional widths, the style's
+// margins): "48 seconds ago" and "May 28, 10:58 PM" are read whole, never cut short with an
+// ellipsis.
+TEST_F(JobListViewTest, theTimeColumnsDrawEveryTimeTheyWriteWhole)
 {
     SnapshotBuilder jobs(fakes.home(), fakes.now);
     const qint64 day = 24 * 60;
@@ -483,20 +487,60 @@ TEST_F(JobListViewTest, theTimeColumnsHoldEveryTimeTheyWrite)
             const auto *table = window.findChild<QTableView *>(u"jobTable"_s);
             ASSERT_EQ(table->model()->rowCount(), number);
             ASSERT_EVENTUALLY(table->verticalScrollBar()->isVisible());
-            // The style leaves this margin on either side of a cell's text.
-            const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
-            const QFontMetrics metrics(table->font());
             ASSERT_EQ(table->font().pointSizeF(), font.pointSizeF());
             for (const int column : {int(JobTableModel::LastRunColumn), int(JobTableModel::NextRunColumn)}) {
                 QStringList texts = JobTableModel::widestTexts(column, model.services().locale);
                 for (int row = 0; row < table->model()->rowCount(); ++row)
                     texts.append(table->model()->index(row, column).data().toString());
-                const int width = table->horizontalHeader()->sectionSize(column);
+                // A cell of the column as the table lays it out for its delegate.
+                const QModelIndex first = table->model()->index(0, column);
+                QStyleOptionViewItem cell;
+                cell.initFrom(table->viewport());
+                cell.widget = table;
+                cell.font = table->font();
+                cell.fontMetrics = QFontMetrics(table->font());
+                cell.rect = table->visualRect(first);
+                cell.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+                cell.features = QStyleOptionViewItem::HasDisplay;
+                ASSERT_EQ(cell.rect.width(), table->horizontalHeader()->sectionSize(column));
                 for (const QString &text : std::as_const(texts))
-                    EXPECT_LE(metrics.horizontalAdvance(text) + 2 * margin, width) << text.toStdString();
+                    EXPECT_EQ(JobTableDelegate::shownText(text, cell), text) << cell.rect.width() << " pixels";
             }
             // Each column still fits the table, with no room taken from beyond its right edge.
             EXPECT_LE(table->horizontalHeader()->length(), table->viewport()->width());
+        }
+    }
+}
+
+// The five counts' numbers and captions read on their tinted boxes as the screen draws them, one
+// device pixel to a pixel: "job" in the caption's small letters on the grey of the count of all
+// jobs read 4.06:1.
+TEST_F(JobListViewTest, theCountsReadAsDrawnOnTheirBoxes)
+{
+    MainWindow window(model);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_EVENTUALLY(!model.loading());
+    ASSERT_EQ(window.devicePixelRatio(), 1.0);
+    // One job ("job"), and four ("jobs").
+    SnapshotBuilder one(fakes.home(), fakes.now);
+    one.task(u"Alpha"_s, Trigger::daily(9, 30), Launchd(), Run::ended(60, 0));
+    const Snapshot single = one.snapshot();
+    fourJobs();
+    const Snapshot four = model.snapshot();
+    model.setPane(Pane::Mine);
+    for (const Snapshot &snapshot : {single, four}) {
+        model.setSnapshot(snapshot);
+        for (const char *name : {"countJobs", "countRunning", "countNeedALook", "countOff", "countWithHistory"}) {
+            const auto *stat = window.findChild<Stat *>(QString::fromLatin1(name));
+            ASSERT_NE(stat, nullptr);
+            for (const char *part : {"value", "label"}) {
+                auto *label = stat->findChild<ElidedLabel *>(QString::fromLatin1(part));
+                SCOPED_TRACE(std::string(name) + " " + part + " \"" + label->text().toStdString() + "\"");
+                const DrawnContrast::Reading reading = DrawnContrast::ofWidget(label);
+                EXPECT_GT(reading.textPixels, 5) << reading;
+                EXPECT_GE(reading.ratio, Tints::requiredContrast(label->font())) << reading;
+            }
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QtMath>
 
 static const int cellPadding = 4;
 static const int rowAir = 10;
@@ -26,6 +27,40 @@ int JobTableDelegate::textMargin(const QWidget *view)
 {
     QStyle *style = view ? view->style() : QApplication::style();
     return style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+}
+
+// Where the style puts a one-line cell's text, less the margins it keeps on either side.
+static QRect textArea(const QStyleOptionViewItem &item)
+{
+    QStyle *style = item.widget ? item.widget->style() : QApplication::style();
+    const int margin = JobTableDelegate::textMargin(item.widget);
+    return style->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget).adjusted(margin, 0, -margin, 0);
+}
+
+QString JobTableDelegate::shownText(const QString &text, const QStyleOptionViewItem &option)
+{
+    // The style lays out the cell's text by the text itself.
+    QStyleOptionViewItem item = option;
+    item.text = text;
+    return QFontMetrics(item.font).elidedText(text, Qt::ElideRight, textArea(item).width());
+}
+
+int JobTableDelegate::cellWidth(const QString &text, const QWidget *view)
+{
+    QStyleOptionViewItem item;
+    item.initFrom(view);
+    item.widget = view;
+    item.font = view->font();
+    item.fontMetrics = view->fontMetrics();
+    item.features = QStyleOptionViewItem::HasDisplay;
+    item.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    // The text is laid out at fractions of a pixel: a cell a whole pixel short of it cuts it.
+    const int least = qCeil(QFontMetricsF(item.font).horizontalAdvance(text)) + 2 * textMargin(view);
+    item.rect = QRect(0, 0, least, rowHeight(item.font));
+    // A style that keeps more room around a cell's text than its margins gets it.
+    while (shownText(text, item) != text && item.rect.width() < 2 * least)
+        item.rect.setWidth(item.rect.width() + 1);
+    return item.rect.width();
 }
 
 void JobTableDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
@@ -88,12 +123,6 @@ static QColor paintBackground(QPainter *painter, QStyleOptionViewItem item, cons
     return colour;
 }
 
-// Whether `colour` is one of the palette's plain text colours rather than a tint.
-static bool isPlainText(const QColor &colour, const QPalette &palette)
-{
-    return colour == Tints::primary(palette) || colour == Tints::secondary(palette);
-}
-
 void JobTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const int column = index.column();
@@ -101,36 +130,30 @@ void JobTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const bool selected = option.state & QStyle::State_Selected;
     QStyleOptionViewItem item = option;
     initStyleOption(&item, index);
+    const QColor behind = paintBackground(painter, item, widget);
     if (column != JobTableModel::StatusColumn && column != JobTableModel::NameColumn
         && column != JobTableModel::ScheduleColumn) {
+        // One line, in the model's colour made readable on what it stands on; on the selection in
+        // the selection's text colour, as every other cell's text, since no tint reads on the
+        // highlight without turning nearly black or white.
         const QVariant foreground = index.data(Qt::ForegroundRole);
-        if (!foreground.canConvert<QColor>() || isPlainText(foreground.value<QColor>(), option.palette)) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        // A tinted text, in the tint made readable on what it stands on, where the style puts a
-        // cell's text; on the selection, in the selection's text colour as every other cell's text,
-        // since no tint reads on the highlight without turning nearly black or white.
-        const QColor behind = paintBackground(painter, item, widget);
+        const QColor tint = foreground.canConvert<QColor>() ? foreground.value<QColor>() : option.palette.color(QPalette::Text);
         const QColor ink = selected ? option.palette.color(QPalette::HighlightedText)
-                                    : Contrast::readable(foreground.value<QColor>(), behind, Tints::requiredContrast(item.font));
-        QStyle *style = widget ? widget->style() : QApplication::style();
-        const int margin = textMargin(widget);
-        const QRect textArea = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget).adjusted(margin, 0, -margin, 0);
+                                    : Contrast::readable(tint, behind, Tints::requiredContrast(item.font), item.font);
         painter->save();
         painter->setClipRect(option.rect);
         painter->setFont(item.font);
         painter->setPen(ink);
-        painter->drawText(textArea, int(item.displayAlignment) | Qt::TextSingleLine,
-                          QFontMetrics(item.font).elidedText(item.text, item.textElideMode, textArea.width()));
+        painter->drawText(textArea(item), int(item.displayAlignment) | Qt::TextSingleLine, shownText(item.text, item));
         painter->restore();
         return;
     }
-    const QColor behind = paintBackground(painter, item, widget);
 
     const QRect area = option.rect.adjusted(cellPadding, 0, -cellPadding, 0);
     const QColor primary = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
-    const QColor secondary = selected ? primary : Contrast::readable(Tints::secondary(option.palette), behind, Contrast::textContrast);
+    const QFont caption = TextStyles::font(TextStyle::Caption, option.font);
+    const QColor secondary =
+        selected ? primary : Contrast::readable(Tints::secondary(option.palette), behind, Contrast::textContrast, caption);
     const QString text = index.data(Qt::DisplayRole).toString();
     painter->save();
     painter->setClipRect(option.rect);
@@ -144,10 +167,8 @@ void JobTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     } else if (column == JobTableModel::NameColumn) {
         QList<QPair<QString, QFont>> lines{{QFontMetrics(option.font).elidedText(text, Qt::ElideRight, area.width()), option.font}};
         const QString label = index.data(JobTableModel::LabelRole).toString();
-        if (!label.isEmpty()) {
-            const QFont caption = TextStyles::font(TextStyle::Caption, option.font);
+        if (!label.isEmpty())
             lines.append({QFontMetrics(caption).elidedText(label, Qt::ElideRight, area.width()), caption});
-        }
         drawLines(painter, area, lines, primary, secondary, nameLineSpacing);
     } else {
         QList<QPair<QString, QFont>> lines;

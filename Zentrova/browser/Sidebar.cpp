@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +29,34 @@ const QList<Section> &sections()
     };
     return all;
 }
+
+// Draws a selected pane's symbol in the selection's text colour, as the pane's title is drawn: the
+// theme's dark symbol, or the style's tint of it, does not read on the selection.
+class SidebarDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QString symbol = index.data(Sidebar::SymbolRole).toString();
+        if (symbol.isEmpty() || !(option->state & QStyle::State_Selected))
+            return;
+        const QPalette::ColorGroup group = !(option->state & QStyle::State_Enabled) ? QPalette::Disabled
+            : (option->state & QStyle::State_Active)                                ? QPalette::Active
+                                                                                    : QPalette::Inactive;
+        const double scale = option->widget ? option->widget->devicePixelRatioF() : 1.0;
+        const QPixmap pixmap = Tints::symbolPixmap(symbol, option->decorationSize.height(),
+                                                   option->palette.color(group, QPalette::HighlightedText), scale);
+        // The selected mode's own picture, so the style draws it as it is.
+        QIcon icon;
+        icon.addPixmap(pixmap, QIcon::Normal);
+        icon.addPixmap(pixmap, QIcon::Selected);
+        option->icon = icon;
+    }
+};
 
 } // namespace
 
@@ -73,6 +102,7 @@ Sidebar::Sidebar(QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setMinimumWidth(sidebarMinimumWidth);
     setFocusPolicy(Qt::StrongFocus);
+    setItemDelegate(new SidebarDelegate(this));
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(0, QHeaderView::Stretch);
     header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);

@@ -1,6 +1,12 @@
 #include "Zentrova/browser/Sidebar.h"
 
+#include "DrawnContrast.h"
+#include "Zentrova/widgets/TextStyle.h"
+#include "Zentrova/widgets/Tints.h"
+
+#include <QApplication>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 
 #include <gmock/gmock.h>
@@ -105,5 +111,45 @@ TEST(Sidebar, arrowKeysMoveFromPaneToPaneAcrossTheSections)
         EXPECT_EQ(sidebar.currentPane(), c.to);
         EXPECT_EQ(sidebar.currentItem(), sidebar.item(c.to));
         EXPECT_EQ(chosen.count(), c.to == c.from ? 0 : 1);
+    }
+}
+
+// A selected pane's symbol is drawn in the selection's text colour, as its title is, and reads on
+// the selection as drawn: on the palette's own selection and on the darker one the application
+// makes at start. Every other text of the list reads on the list as drawn.
+TEST(Sidebar, theSelectedPanesSymbolAndEveryTextReadAsDrawn)
+{
+    const QPalette plain = QApplication::palette();
+    const QPalette readable = Tints::withReadableSelection(plain, TextStyles::font(TextStyle::Caption, QApplication::font()));
+    for (const auto &[name, palette] : {std::pair{"the palette's own selection", plain}, {"the readable selection", readable}}) {
+        SCOPED_TRACE(name);
+        Sidebar sidebar;
+        sidebar.setPalette(palette);
+        sidebar.resize(210, 400);
+        sidebar.setBadge(Pane::All, 128);
+        sidebar.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sidebar));
+        QStyle *style = sidebar.style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &sidebar) + 1;
+        const int icon = style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &sidebar);
+        for (const Pane pane : {Pane::Mine, Pane::Apple, Pane::Agent}) {
+            SCOPED_TRACE(Panes::rawValue(pane).toStdString());
+            sidebar.setCurrentPane(pane);
+            const QRect cell = sidebar.visualRect(sidebar.indexFromItem(sidebar.item(pane), 0));
+            // The symbol alone: the cell's start, up to where its title's margin begins.
+            const QRect symbol(cell.left(), cell.top(), 2 * margin + icon, cell.height());
+            const DrawnContrast::Reading reading = DrawnContrast::ofWidget(sidebar.viewport(), symbol);
+            EXPECT_GT(reading.textPixels, 10) << reading;
+            EXPECT_GE(reading.ratio, 3.0) << reading;
+        }
+        // The section headers and a badge, on the list.
+        sidebar.setCurrentPane(Pane::Mine);
+        for (const QModelIndex &index : {sidebar.indexFromItem(sidebar.topLevelItem(0)), sidebar.indexFromItem(sidebar.topLevelItem(1)),
+                                         sidebar.indexFromItem(sidebar.item(Pane::All), 1)}) {
+            SCOPED_TRACE(index.data().toString().toStdString());
+            const DrawnContrast::Reading reading = DrawnContrast::ofWidget(sidebar.viewport(), sidebar.visualRect(index));
+            EXPECT_GT(reading.textPixels, 10) << reading;
+            EXPECT_GE(reading.ratio, Tints::textContrast) << reading;
+        }
     }
 }

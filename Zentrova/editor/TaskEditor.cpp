@@ -870,6 +870,10 @@ void TaskEditor::hideEvent(QHideEvent *event)
 
 void TaskEditor::firstShown()
 {
+    // A sheet opens with its first field taking what is typed, its text selected whole; the
+    // window gives it the keys once it is active.
+    m_name->setFocus(Qt::ActiveWindowFocusReason);
+    m_name->selectAll();
     m_model.refreshAiStatus();
     if (m_request.describe && DescribeScheduleBox::isUsable(m_model)) {
         m_describer->setText(*m_request.describe);

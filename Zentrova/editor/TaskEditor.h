@@ -6,7 +6,8 @@
 /// problem of the task the fields make, or what the task will do. "Create Task" (or "Save" when
 /// the request replaces a job) is offered only for a task without problems and runs
 /// `AppModel::saveTask`; a successful save closes the sheet, a failed one leaves it open as it
-/// was (the model shows the error). "Cancel" and Escape close it without saving.
+/// was (the model shows the error). "Cancel" and Escape close it without saving. It opens with
+/// the keyboard focus in the name, its text selected, as a sheet's first field.
 ///
 /// The main window opens one editor while `AppModel::editor` holds a request and clears the
 /// request when the editor finishes: build it for the request, connect `finished` to clearing

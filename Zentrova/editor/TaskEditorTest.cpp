@@ -19,6 +19,7 @@
 #include "Screenshot.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -594,7 +595,7 @@ TEST_F(EditorFixture, agentHintFollowsTheAgentsState)
     EXPECT_EQ(Symbols::name(child<QLabel>(u"agentHintSymbol"_s)), u"bolt.horizontal.circle"_s);
     QLabel *hint = child<QLabel>(u"agentHintText"_s);
     // Orange, made dark enough to read on the sheet.
-    const QColor orange = Contrast::readable(Tints::orange(), Tints::backdrop(hint), Tints::requiredContrast(hint->font()));
+    const QColor orange = Contrast::readable(Tints::orange(), Tints::backdrop(hint), Tints::requiredContrast(hint->font()), hint->font());
     for (AgentState state : {AgentState::Off, AgentState::NeedsApproval, AgentState::NotFound}) {
         model->setAgentState(state);
         EXPECT_EQ(text(u"agentHintText"_s), u"launchd can't do this by itself: Pellimore Agent (Agent & Settings) "
@@ -1038,6 +1039,53 @@ TEST_F(EditorFixture, theMainWindowOpensTheEditorForEachRequestUntilItCloses)
     EXPECT_TRUE(sheet()->fields().name.isEmpty());
     sheet()->findChild<QAction *>(u"cancelEditor"_s)->trigger();
     EXPECT_FALSE(model->editor().has_value());
+}
+
+// The sheet opens as the main window opens it, with its first field, the name, taking what the
+// user types straight away: for a new task, and for one opened to be edited, whose name is
+// selected whole, as a sheet's first field is, so typing replaces it.
+TEST_F(EditorFixture, typingAsTheSheetOpensGoesIntoTheName)
+{
+    TaskDefinition task;
+    task.name = u"Sync"_s;
+    task.label = u"local.pellimore.sync"_s;
+    task.trigger = Trigger::daily(6, 45);
+    task.action = TaskAction::command(u"true"_s);
+    ASSERT_NO_THROW(model->service()->save(task, std::nullopt, /*load=*/true));
+    MainWindow window(*model);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_EVENTUALLY_WITHIN(!model->loading(), kEditorWaitMs);
+    const auto sheet = [&window] { return window.findChild<TaskEditor *>(); };
+
+    struct Case {
+        const char *name;
+        std::function<void()> open;
+        QString typed;
+    };
+    const Case cases[] = {
+        {"New Task", [&] { window.findChild<QAction *>(u"toolbarNewTask"_s)->trigger(); }, u"Back up"_s},
+        {"Edit",
+         [&] {
+             const QList<JobRow> rows = model->rows();
+             const auto row = std::find_if(rows.cbegin(), rows.cend(), [&](const JobRow &r) { return r.entry.label == task.label; });
+             ASSERT_NE(row, rows.cend());
+             model->editTask(*row);
+         },
+         u"Sync notes"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open();
+        ASSERT_EVENTUALLY_WITHIN(sheet() && sheet()->isVisible(), kEditorWaitMs);
+        auto *name = sheet()->findChild<QLineEdit *>(u"name"_s);
+        ASSERT_EVENTUALLY_WITHIN(QApplication::activeWindow() == sheet(), kEditorWaitMs);
+        ASSERT_EQ(QApplication::focusWidget(), name);
+        QTest::keyClicks(QApplication::focusWidget(), c.typed);
+        EXPECT_EQ(name->text(), c.typed);
+        sheet()->findChild<QAction *>(u"cancelEditor"_s)->trigger();
+        ASSERT_EVENTUALLY_WITHIN(sheet() == nullptr, kEditorWaitMs);
+    }
 }
 
 TEST_F(EditorFixture, screenshots)

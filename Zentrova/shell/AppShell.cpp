@@ -10,6 +10,7 @@
 #include "Zentrova/shell/SingleWindow.h"
 #include "Zentrova/widgets/Alerts.h"
 #include "Zentrova/widgets/Symbols.h"
+#include "Zentrova/widgets/TextStyle.h"
 #include "Zentrova/widgets/Tints.h"
 
 #include <QAction>
@@ -48,7 +49,9 @@ void AppShell::prepareApplication()
     QGuiApplication::setApplicationDisplayName(BundleInfo::displayName());
     QGuiApplication::setDesktopFileName(BundleInfo::bundleIdentifier());
     Symbols::useIconTheme();
-    QApplication::setPalette(Tints::withReadableSelection(QApplication::palette()));
+    // The smallest text a selection carries is the label under a selected row's name.
+    QApplication::setPalette(
+        Tints::withReadableSelection(QApplication::palette(), TextStyles::font(TextStyle::Caption, QApplication::font())));
     QGuiApplication::setWindowIcon(Symbols::applicationIcon());
 }
 

@@ -51,7 +51,7 @@ static QColor capsuleFill(const QColor &tint, const std::optional<QColor> &backg
 QColor Chip::foreground(const QFont &font, const QColor &tint, const QColor &behind,
                         const std::optional<QColor> &background)
 {
-    return Contrast::readable(tint, Contrast::blended(capsuleFill(tint, background), behind), Tints::requiredContrast(font));
+    return Contrast::readable(tint, Contrast::blended(capsuleFill(tint, background), behind), Tints::requiredContrast(font), font);
 }
 
 void Chip::paint(QPainter *painter, const QRect &rect, const QFont &font, const QString &text,

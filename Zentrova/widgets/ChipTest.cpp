@@ -111,7 +111,9 @@ TEST(Chip, paintsItsTextInTheReadableColour)
         for (int x = 0; x < image.width(); ++x)
             strongest = qMax(strongest, Contrast::ratio(image.pixelColor(x, y), capsule));
     }
-    EXPECT_LE(strongest, Contrast::ratio(Chip::foreground(font, Tints::orange(), behind), capsule) + 0.01);
+    // The colour as a screen holds it, in whole channel values.
+    const QColor ink = QColor::fromRgb(Chip::foreground(font, Tints::orange(), behind).rgb());
+    EXPECT_LE(strongest, Contrast::ratio(ink, capsule) + 0.01);
     EXPECT_GT(strongest, Contrast::ratio(Tints::orange(), capsule) + 1.5) << "darker than the bare tint";
 }
 

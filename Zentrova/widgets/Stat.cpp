@@ -59,7 +59,7 @@ void Stat::applyColours()
     const QColor behind = Tints::backdrop(this);
     const auto colour = [&](ElidedLabel *label, const QColor &tint) {
         QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, Contrast::readable(tint, behind, Tints::requiredContrast(label->font())));
+        palette.setColor(QPalette::WindowText, Contrast::readable(tint, behind, Tints::requiredContrast(label->font()), label->font()));
         label->setPalette(palette);
     };
     colour(m_value, m_tint);

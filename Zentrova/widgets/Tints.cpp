@@ -48,11 +48,12 @@ double Tints::requiredContrast(const QFont &font)
 }
 
 
-QPalette Tints::withReadableSelection(QPalette palette)
+QPalette Tints::withReadableSelection(QPalette palette, const QFont &font)
 {
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         const QColor text = palette.color(group, QPalette::HighlightedText);
-        palette.setColor(group, QPalette::Highlight, Contrast::readable(palette.color(group, QPalette::Highlight), text, textContrast));
+        palette.setColor(group, QPalette::Highlight,
+                         Contrast::readable(palette.color(group, QPalette::Highlight), text, textContrast, font));
     }
     return palette;
 }
@@ -81,7 +82,7 @@ static const char *const textTintProperty = "textTint";
 static void applyTextTint(QWidget *widget)
 {
     const QColor tint = widget->property(textTintProperty).value<QColor>();
-    const QColor colour = Contrast::readable(tint, Tints::backdrop(widget), Tints::requiredContrast(widget->font()));
+    const QColor colour = Contrast::readable(tint, Tints::backdrop(widget), Tints::requiredContrast(widget->font()), widget->font());
     QPalette palette = widget->palette();
     if (palette.color(QPalette::WindowText) == colour && palette.color(QPalette::Text) == colour)
         return;

@@ -50,9 +50,10 @@ double requiredContrast(const QFont &font);
 void paintText(QWidget *widget, const QColor &tint);
 
 /// `palette` with its highlight (a selected row, a selected item, the accent) made darker, or
-/// lighter under a dark highlighted text, until the highlighted text reads on it: a desktop's
-/// selection is often a light blue that white text does not read on.
-QPalette withReadableSelection(QPalette palette);
+/// lighter under a dark highlighted text, until the highlighted text reads on it in `font`, the
+/// smallest text drawn on a selection: a desktop's selection is often a light blue that white text
+/// does not read on.
+QPalette withReadableSelection(QPalette palette, const QFont &font);
 
 /// The dynamic property of a widget that paints a translucent fill behind its children (a card,
 /// a stat, a rounded box): what backdrop() blends.

@@ -55,50 +55,72 @@ TEST(Tints, translucentColoursAreBlendedOnWhatIsBehind)
     EXPECT_NEAR(Tints::backdrop(label).redF(), 0.25, 0.01);
 }
 
-// A line of caption-sized text in `ink` on `background`, drawn as the views draw it.
-static QImage captionDrawn(const QColor &ink, const QColor &background)
+// `text` in `ink` and `font` on `background`, drawn as the views draw it, `offset` of a pixel to
+// the right of a whole pixel (a layout places a word's letters anywhere across the pixel grid).
+static QImage drawn(const QString &text, const QFont &font, const QColor &ink, const QColor &background, double offset)
 {
-    QImage image(220, 24, QImage::Format_ARGB32);
+    const QFontMetrics metrics(font);
+    QImage image(metrics.horizontalAdvance(text) + 8, metrics.height() + 4, QImage::Format_ARGB32);
     image.fill(background);
     QPainter painter(&image);
-    painter.setFont(TextStyles::font(TextStyle::Caption, QApplication::font()));
+    painter.setFont(font);
     painter.setPen(ink);
-    painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("Failed (exit 1) · local.sync"));
+    painter.drawText(QPointF(4 + offset, 2 + metrics.ascent()), text);
     return image;
 }
 
-// Every tint the views write text in, on light and dark backgrounds: the text colour reaches the
-// contrast asked for as small text really comes out (antialiased), keeps the tint's hue, is the
-// tint itself where that reads with room to spare, and is no darker (or lighter) than a small
-// margin over what is needed.
+// Every tint the views write text in, on light and dark backgrounds and on the grey of a count's
+// box: the text colour reaches the contrast asked for as text really comes out (antialiased; in
+// a caption's small letters no pixel is covered whole), in short words and long, wherever they
+// fall across the pixel grid; it keeps the tint's hue, is the tint itself where that reads with
+// room to spare, and is no darker (or lighter) than its letters need.
 TEST(Tints, readableKeepsTheHueAndReachesTheContrastAsDrawn)
 {
     const QList<QColor> tints{Tints::red(),  Tints::orange(), Tints::green(),  Tints::blue(), Tints::gray(),
                               Tints::teal(), Tints::purple(), Tints::indigo(), Tints::faded(Qt::black, 0.55)};
-    const QList<QColor> backgrounds{Qt::white, QColor(0xef, 0xef, 0xef), QColor(0xf7, 0xf7, 0xf7),
-                                    QColor(0x1e, 0x1e, 0x1e), Contrast::blended(Tints::faded(Tints::orange(), 0.12), Qt::white),
+    const QColor window(0xef, 0xef, 0xef);
+    const QList<QColor> backgrounds{Qt::white,
+                                    window,
+                                    QColor(0xf7, 0xf7, 0xf7),
+                                    QColor(0x1e, 0x1e, 0x1e),
+                                    Contrast::blended(Tints::faded(Tints::orange(), 0.12), Qt::white),
+                                    Contrast::blended(Tints::faded(Tints::gray(), 0.08), window),
                                     QColor(0x30, 0x8c, 0xc6)};
-    for (const QColor &tint : tints) {
-        for (const QColor &background : backgrounds) {
-            for (const double ratio : {Tints::textContrast, Tints::largeTextContrast}) {
-                SCOPED_TRACE(tint.name(QColor::HexArgb).toStdString() + " on " + background.name().toStdString() + " at "
-                             + std::to_string(ratio));
-                const QColor text = Contrast::readable(tint, background, ratio);
-                EXPECT_EQ(text.alpha(), 255);
-                const DrawnContrast::Reading drawn = DrawnContrast::measure(captionDrawn(text, background), QRect(0, 0, 220, 24));
-                EXPECT_GT(drawn.textPixels, 50) << drawn;
-                EXPECT_EQ(drawn.face.rgb(), background.rgb()) << drawn;
-                EXPECT_GE(drawn.ratio, ratio) << drawn;
-                const QColor shown = Contrast::blended(tint, background);
-                if (shown.hslSaturation() > 40) {
-                    EXPECT_NEAR(text.hslHueF(), shown.hslHueF(), 0.02) << "the hue is kept";
-                }
-                if (Contrast::ratio(shown, background) >= ratio + 1.0) {
-                    EXPECT_EQ(text, shown) << "a tint that reads stays as it is";
-                } else {
-                    // Stems at 90 % need about a fifth more contrast than the colour itself has.
-                    EXPECT_LT(Contrast::ratio(text, background), (ratio + Contrast::margin) * 1.3)
-                        << "no darker (or lighter) than needed";
+    const QFont body = QApplication::font();
+    const QFont caption = TextStyles::font(TextStyle::Caption, body);
+    const QStringList texts{u"job"_s, u"on"_s, u"Failed (exit 1) · local.sync"_s};
+    for (const QFont &font : {caption, body}) {
+        const double coverage = Contrast::inkCoverage(font);
+        for (const QColor &tint : tints) {
+            for (const QColor &background : backgrounds) {
+                for (const double ratio : {Tints::textContrast, Tints::largeTextContrast}) {
+                    SCOPED_TRACE(tint.name(QColor::HexArgb).toStdString() + " on " + background.name().toStdString() + " at "
+                                 + std::to_string(ratio) + " in " + font.toString().toStdString());
+                    const QColor text = Contrast::readable(tint, background, ratio, font);
+                    EXPECT_EQ(text.alpha(), 255);
+                    for (const QString &words : texts) {
+                        for (const double offset : {0.0, 0.25, 0.5, 0.75}) {
+                            const QImage image = drawn(words, font, text, background, offset);
+                            const DrawnContrast::Reading reading = DrawnContrast::measure(image, image.rect());
+                            EXPECT_GT(reading.textPixels, 5) << reading;
+                            EXPECT_EQ(reading.face.rgb(), background.rgb()) << reading;
+                            EXPECT_GE(reading.ratio, ratio) << words.toStdString() << " at " << offset << ": " << reading;
+                        }
+                    }
+                    // Where no shade of the tint reads, black (or white) is what does.
+                    const QColor shown = Contrast::blended(tint, background);
+                    const bool extreme = text.lightness() == 0 || text.lightness() == 255;
+                    if (shown.hslSaturation() > 40 && !extreme) {
+                        EXPECT_NEAR(text.hslHueF(), shown.hslHueF(), 0.02) << "the hue is kept";
+                    }
+                    const auto stems = [&](const QColor &colour) {
+                        return Contrast::ratio(Contrast::blended(Tints::faded(colour, coverage), background), background);
+                    };
+                    if (stems(shown) >= ratio + Contrast::margin) {
+                        EXPECT_EQ(text, shown) << "a tint that reads stays as it is";
+                    } else if (!extreme) {
+                        EXPECT_LT(stems(text), ratio + 2 * Contrast::margin) << "no darker (or lighter) than needed";
+                    }
                 }
             }
         }
@@ -106,22 +128,31 @@ TEST(Tints, readableKeepsTheHueAndReachesTheContrastAsDrawn)
 }
 
 // Text right at the contrast asked for, as a colour, comes out below it as small antialiased
-// text: the readable colour for it is darker, and one just reaching the contrast and margin with
-// its stems fully inked would be too light.
+// text: the readable colour for it is darker, the smaller the text the darker, and one just
+// reaching the contrast and margin with its stems' coverage in the font would be too light.
 TEST(Tints, readableAimsAboveTheBareContrast)
 {
     const QColor white(Qt::white);
     // The lightest grey that reads on white at 4.5:1 as a colour...
     const QColor bare(0x76, 0x76, 0x76);
     ASSERT_GE(Contrast::ratio(bare, white), Tints::textContrast);
-    const QColor text = Contrast::readable(bare, white, Contrast::textContrast);
-    EXPECT_LT(text.lightness(), bare.lightness());
-    EXPECT_GE(Contrast::ratio(Contrast::blended(Tints::faded(text, Contrast::inkCoverage), white), white),
-              Tints::textContrast + Contrast::margin);
-    // ...and one just lighter than the readable one does not reach it with its stems' coverage.
-    const QColor lighter = QColor::fromHslF(text.hslHueF(), text.hslSaturationF(), text.lightnessF() + 0.01f).toRgb();
-    EXPECT_LT(Contrast::ratio(Contrast::blended(Tints::faded(lighter, Contrast::inkCoverage), white), white),
-              Tints::textContrast + Contrast::margin);
+    const QFont body = QApplication::font();
+    const QFont caption = TextStyles::font(TextStyle::Caption, body);
+    const QColor forBody = Contrast::readable(bare, white, Contrast::textContrast, body);
+    const QColor forCaption = Contrast::readable(bare, white, Contrast::textContrast, caption);
+    EXPECT_LT(forBody.lightness(), bare.lightness());
+    EXPECT_LT(forCaption.lightness(), forBody.lightness());
+    for (const QFont &font : {body, caption}) {
+        SCOPED_TRACE(font.toString().toStdString());
+        const double coverage = Contrast::inkCoverage(font);
+        const QColor text = Contrast::readable(bare, white, Contrast::textContrast, font);
+        EXPECT_GE(Contrast::ratio(Contrast::blended(Tints::faded(text, coverage), white), white),
+                  Tints::textContrast + Contrast::margin);
+        // ...and one just lighter than the readable one does not reach it with its stems' coverage.
+        const QColor lighter = QColor::fromHslF(text.hslHueF(), text.hslSaturationF(), text.lightnessF() + 0.01f).toRgb();
+        EXPECT_LT(Contrast::ratio(Contrast::blended(Tints::faded(lighter, coverage), white), white),
+                  Tints::textContrast + Contrast::margin);
+    }
 }
 
 // Text painted in a tint reads on the box it stands in, in both of its text roles.
@@ -165,7 +196,7 @@ TEST(Tints, theSelectionIsMadeReadableForItsText)
             palette.setColor(group, QPalette::Highlight, c.highlight);
             palette.setColor(group, QPalette::HighlightedText, c.text);
         }
-        const QPalette readable = Tints::withReadableSelection(palette);
+        const QPalette readable = Tints::withReadableSelection(palette, QApplication::font());
         for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
             const QColor highlight = readable.color(group, QPalette::Highlight);
             EXPECT_GE(Contrast::ratio(highlight, c.text), Tints::textContrast);
