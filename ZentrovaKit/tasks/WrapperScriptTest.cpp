@@ -441,7 +441,9 @@ TEST_F(WrapperRun, aCommandThatIgnoresTheStopIsKilledAfterTheWait)
         SCOPED_TRACE(cases[i].label);
         Run &run = runs[i];
         const qint64 group = run.wrapper.processId();
-        ASSERT_TRUE(run.wrapper.waitForFinished(30000));
+        // The other wrapper may have ended while the events of an earlier wait were handled, and
+        // waitForFinished fails for a process that has already finished.
+        ASSERT_TRUE(run.wrapper.state() == QProcess::NotRunning || run.wrapper.waitForFinished(30000));
         if (cases[i].leadsItsGroup) {
             EXPECT_EQ(run.wrapper.exitStatus(), QProcess::CrashExit);
             EXPECT_EQ(run.wrapper.exitCode(), SIGKILL);
