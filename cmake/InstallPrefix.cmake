@@ -68,24 +68,25 @@ function(_pellimore_visible text controls result)
     set(${result} "${text}" PARENT_SCOPE)
 endfunction()
 
+# Stops with an error when `text` holds a character of the `codes`: `opening`, `text` (its
+# control characters shown as codes) and the character named, then `closing`.
+function(_pellimore_refuse text codes controls opening closing)
+    _pellimore_first_of("${text}" "${codes}" found)
+    if(found GREATER_EQUAL 0)
+        _pellimore_character_name(${found} name)
+        _pellimore_visible("${text}" "${controls}" shown)
+        message(FATAL_ERROR "${opening} \"${shown}\" holds ${name}${closing}")
+    endif()
+endfunction()
+
 function(pellimore_check_install_prefix prefix destdir)
     set(controls 127)
     foreach(code RANGE 1 31)
         list(APPEND controls ${code})
     endforeach()
     set(rule "A prefix may not hold a control character (such as a line break or a tab), a backslash or a \"%\".")
-    _pellimore_first_of("${prefix}" "${controls};92;37" found)
-    if(found GREATER_EQUAL 0)
-        _pellimore_character_name(${found} name)
-        _pellimore_visible("${prefix}" "${controls}" shown)
-        message(FATAL_ERROR "The installation prefix \"${shown}\" holds ${name}. ${rule} "
-                            "Choose another prefix; nothing was installed.")
-    endif()
-    _pellimore_first_of("${destdir}" 92 found)
-    if(found GREATER_EQUAL 0)
-        _pellimore_character_name(${found} name)
-        _pellimore_visible("${destdir}" "${controls}" shown)
-        message(FATAL_ERROR "The staging folder (DESTDIR) \"${shown}\" holds ${name}, which CMake takes for a "
-                            "folder separator. Choose another folder; nothing was installed.")
-    endif()
+    _pellimore_refuse("${prefix}" "${controls};92;37" "${controls}" "The installation prefix"
+                      ". ${rule} Choose another prefix; nothing was installed.")
+    _pellimore_refuse("${destdir}" 92 "${controls}" "The staging folder (DESTDIR)"
+                      ", which CMake takes for a folder separator. Choose another folder; nothing was installed.")
 endfunction()

@@ -16,9 +16,9 @@
 ///
 /// The columns start at their ideal widths and share what the table has; Last Run and Next Run
 /// are never narrower than a cell that draws the widest time they write whole (the table's font
-/// at its fractional widths, the style's margins), and when the table
-/// is short of even the least widths, Schedule and Last Result (whose tooltips hold their whole
-/// text) give up the difference, down to half their least widths.
+/// at its fractional widths, the style's margins), and when the table is short of even the least
+/// widths, Schedule and Last Result (whose tooltips hold their whole text) give up the
+/// difference, down to half their least widths.
 ///
 /// Widgets, by object name: "listTitle", "listSubtitle" (ElidedLabel), "loadingIndicator", the
 /// Stats "countJobs", "countRunning", "countNeedALook", "countOff", "countWithHistory", the table

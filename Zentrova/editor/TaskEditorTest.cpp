@@ -11,6 +11,7 @@
 #include "Zentrova/shell/MainWindow.h"
 #include "Zentrova/testing/FakeServices.h"
 #include "Zentrova/testing/JobFixtures.h"
+#include "Zentrova/testing/ModelBench.h"
 #include "Zentrova/widgets/Symbols.h"
 #include "Zentrova/widgets/Tints.h"
 #include "menu_baseline/Contrast.h"
@@ -1046,11 +1047,7 @@ TEST_F(EditorFixture, theMainWindowOpensTheEditorForEachRequestUntilItCloses)
 // selected whole, as a sheet's first field is, so typing replaces it.
 TEST_F(EditorFixture, typingAsTheSheetOpensGoesIntoTheName)
 {
-    TaskDefinition task;
-    task.name = u"Sync"_s;
-    task.label = u"local.pellimore.sync"_s;
-    task.trigger = Trigger::daily(6, 45);
-    task.action = TaskAction::command(u"true"_s);
+    const TaskDefinition task = ModelBench::task(u"local.pellimore.sync"_s, u"Sync"_s);
     ASSERT_NO_THROW(model->service()->save(task, std::nullopt, /*load=*/true));
     MainWindow window(*model);
     window.show();

@@ -44,9 +44,9 @@ struct Started {
 /// `stateFolder` (one more run, its pid with start time and boot), or once it could not be made
 /// (one more run, the last exit notStartedStatus). Taking the state lock for that waits until
 /// `deadline` at most (the calling launchctl's own); a job that cannot be recorded is stopped
-/// again (JobStopper, by the same deadline). Once the job ends, the supervisor records the exit status, but only while the service
-/// is still loaded with this very process, so a job booted out or started again meanwhile is left
-/// alone. No state file larger than `stateLimit` bytes is read or written. The caller must not
+/// again (JobStopper, by the same deadline). Once the job ends, the supervisor records the exit
+/// status, but only while the service is still loaded with this very process, so a job booted out
+/// or started again meanwhile is left alone. No state file larger than `stateLimit` bytes is read or written. The caller must not
 /// hold the state lock (the supervisor needs it), and should hold the start lock, so that no
 /// other caller starts or boots out the same job meanwhile.
 Started start(const LaunchdService &service, const QString &stateFolder, qint64 stateLimit,

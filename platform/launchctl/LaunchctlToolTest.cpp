@@ -86,6 +86,11 @@ protected:
     static constexpr uid_t nobody = 65534;
 
     QString stateFolder() const { return folder.filePath(u"state"_qs); }
+    // Everything in the state's folder, hidden files too, by name.
+    QStringList stateFolderEntries() const
+    {
+        return QDir(stateFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    }
     // The state's folder as a change makes it: the user's alone.
     void makeStateFolder() const
     {
@@ -372,7 +377,6 @@ TEST_F(LaunchctlStandIn, readingNeedsNoRightToWrite)
     ASSERT_TRUE(setWritable(false));
 
     const auto asReader = [&](const QString &program, const QStringList &arguments) { return runAsNobody(program, arguments); };
-    const auto entries = [&] { return QDir(stateFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
     ASSERT_NE(asReader(u"/bin/sh"_qs, {u"-c"_qs, u"echo > \"$PELLIMORE_LAUNCHCTL_STATE/probe\""_qs}).status, 0);
 
     const QHash<QString, LoadedJob> loaded{{u"local.test.kept"_qs, LoadedJob{}}};
@@ -383,7 +387,7 @@ TEST_F(LaunchctlStandIn, readingNeedsNoRightToWrite)
             ASSERT_TRUE(QFile::remove(stateFolder() + u"/state.lock"_qs) && QFile::remove(stateFolder() + u"/start.lock"_qs));
             ASSERT_TRUE(setWritable(false));
         }
-        const QStringList before = entries();
+        const QStringList before = stateFolderEntries();
         const QByteArray state = readFile(stateFile());
         const LaunchctlTool::Reply listed = asReader(tool, {u"list"_qs});
         EXPECT_EQ(listed.status, 0) << listed.err.toStdString();
@@ -405,7 +409,7 @@ TEST_F(LaunchctlStandIn, readingNeedsNoRightToWrite)
             EXPECT_EQ(refused.status, 5) << change.join(u' ').toStdString();
             EXPECT_TRUE(refused.err.contains("Permission denied")) << refused.err.toStdString();
         }
-        EXPECT_EQ(entries(), before);
+        EXPECT_EQ(stateFolderEntries(), before);
         EXPECT_EQ(readFile(stateFile()), state);
     }
 
@@ -519,9 +523,6 @@ TEST_F(LaunchctlStandIn, onlyTheUsersOwnStateIsUsed)
          u"its state.json belongs to user 65534, not to this user (%1)"_qs.arg(user)},
     };
     const LaunchctlTool::Context context{stateFolder(), ::getuid(), SystemLaunchctl::toolPath()};
-    const auto entries = [&] {
-        return QDir(stateFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    };
     const auto forget = qScopeGuard([this] { (void)QDir(stateFolder()).removeRecursively(); });
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -549,7 +550,7 @@ TEST_F(LaunchctlStandIn, onlyTheUsersOwnStateIsUsed)
                       (QHash<QString, LoadedJob>{{idle.label, LoadedJob{}}, {running.label, LoadedJob{stranger.pid, std::nullopt}}}));
             continue;
         }
-        const QStringList before = entries();
+        const QStringList before = stateFolderEntries();
         const QStringList calls[] = {
             {u"list"_qs},
             {u"print"_qs, domain()},
@@ -571,7 +572,7 @@ TEST_F(LaunchctlStandIn, onlyTheUsersOwnStateIsUsed)
                                            + c.why.toUtf8() + ". "))
                 << reply.err.toStdString();
         }
-        EXPECT_EQ(entries(), before);
+        EXPECT_EQ(stateFolderEntries(), before);
         EXPECT_EQ(readFile(stateFile()), state);
         EXPECT_TRUE(stranger.stillRunning());
         EXPECT_FALSE(QFile::exists(marker));
@@ -691,15 +692,12 @@ TEST_F(LaunchctlStandIn, aSaveRemovesWhatSavesKilledInTheirMidstLeft)
                                 u".1B4E28BA-2FA1-11D2-883F-0016D3CCA427.saving"_qs};
     for (const QString &name : leftovers)
         ASSERT_TRUE(writeFile(stateFolder() + u'/' + name, state.left(state.size() / 2)));
-    const auto entries = [&] {
-        return QDir(stateFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    };
-    const QStringList before = entries();
+    const QStringList before = stateFolderEntries();
     EXPECT_EQ(launchctl({u"list"_qs}).status, 0);
-    EXPECT_EQ(entries(), before);
+    EXPECT_EQ(stateFolderEntries(), before);
 
     EXPECT_EQ(launchctl({u"enable"_qs, service(u"local.test.on"_qs)}), (CommandResult{0, {}}));
-    EXPECT_EQ(entries(), (QStringList{u"state.json"_qs, u"state.lock"_qs}));
+    EXPECT_EQ(stateFolderEntries(), (QStringList{u"state.json"_qs, u"state.lock"_qs}));
     EXPECT_EQ(LaunchctlParse::disabled(launchctl({u"print-disabled"_qs, domain()}).output),
               (QHash<QString, bool>{{u"local.test.off"_qs, true}, {u"local.test.on"_qs, false}}));
 }

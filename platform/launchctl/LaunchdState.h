@@ -14,8 +14,8 @@
 ///     "workingDirectory": "...", "standardOutPath": "...", "standardErrorPath": "...",
 ///     "environment": {"NAME": "value"}, "exitTimeOut": 20, "pid": 123, "pidStart": 4567,
 ///     "pidBoot": "<boot id>", "lastExit": 0, "runs": 1}}}, written compact; optional members are
-///     left out when absent. Files written before
-///     "pidStart" and "pidBoot" existed still read; their pids cannot be told from a later process.
+///     left out when absent. Files written before "pidStart" and "pidBoot" existed still read;
+///     their pids cannot be told from a later process.
 ///
 /// Every entry must read back as it was written: labels are those `isUsableLabel` accepts, a
 /// member may be left out but not be of another type, and no object holds a key twice. A file with
@@ -68,7 +68,8 @@ struct LaunchdState {
     QMap<QString, bool> disabled;           ///< the user's overrides: true for disabled
 
     /// The state in `data`; nothing when it is not a JSON object (damaged or cut short), holds
-    /// any entry that cannot be read or a key given twice (see above). A missing "services" or "disabled" is empty.
+    /// any entry that cannot be read or a key given twice (see above). A missing "services" or
+    /// "disabled" is empty.
     static std::optional<LaunchdState> decode(const QByteArray &data);
     QByteArray encode() const;
 

@@ -20,10 +20,11 @@
 /// bootout, a change of an override) can be saved.
 ///
 /// A state file that cannot be read (damaged, cut short, holding an entry that cannot be read,
-/// too big, too big to save, not a file) is never written over: it is moved aside as "state.json.damaged-<time>"
-/// (a reader first takes the exclusive lock for that, and looks at the file again), the domain
-/// starts empty, and `notice()` says so. When it cannot be moved, a change is refused and a reader
-/// reads the empty domain, `notice()` saying why. Nothing is saved that the reader would refuse.
+/// too big, too big to save, not a file) is never written over: it is moved aside as
+/// "state.json.damaged-<time>" (a reader first takes the exclusive lock for that, and looks at the
+/// file again), the domain starts empty, and `notice()` says so. When it cannot be moved, a change
+/// is refused and a reader reads the empty domain, `notice()` saying why. Nothing is saved that
+/// the reader would refuse.
 ///
 /// Example:
 ///     LockedState locked(folder, LockedState::Access::Change, deadline); // waits at most until then
