@@ -1,10 +1,12 @@
 #include "AutostartLoginItem.h"
 
+#include "launchd/LaunchJob.h"
 #include "tasks/Files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
 
@@ -23,23 +25,116 @@ QString AutostartLoginItem::plistPath() const
     return QFileInfo(m_setup.agentProgram).dir().filePath(m_setup.plistName);
 }
 
+static bool isExecutableFile(const QString &path)
+{
+    const QFileInfo file(path);
+    return file.isFile() && file.isExecutable();
+}
+
 // What keeps the agent from being registered at all, in the user's words; nothing when both the
 // program and its plist are in place.
 static std::optional<QString> missingPart(const QString &program, const QString &plist)
 {
-    const QFileInfo programFile(program);
-    if (!programFile.isFile() || !programFile.isExecutable())
+    if (!isExecutableFile(program))
         return u"The agent program is missing: "_s + program;
     if (!QFileInfo(plist).isFile())
         return u"The agent's launchd plist is missing: "_s + plist;
     return std::nullopt;
 }
 
+// The login runs a shell that bootstraps the agent and, when that fails (as it does for an agent
+// that a shutdown left listed as loaded), kickstarts it. The paths and the label reach the shell
+// as its own arguments, never inside the script, so no quoting of theirs matters to it.
+static const QString autostartScript = uR"("$0" bootstrap "$1" "$2" || "$0" kickstart "$1/$3")"_s;
+
+// A program an Exec line names runs when it is an executable file; a bare name is looked up in
+// the search path, as the desktop does.
+static bool canRun(const QString &program)
+{
+    if (program.contains(u'/'))
+        return isExecutableFile(program);
+    return !program.isEmpty() && !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+// Whether what the entry runs at login is all there. An entry of ours needs its launchctl, its
+// plist and the agent program that plist names; another entry needs the program it runs. The
+// entry may be another copy's (an installation, a build folder since removed), so it is judged
+// by what it names, not by this copy's files.
+static bool entryWorks(const QStringList &exec)
+{
+    if (exec.isEmpty())
+        return false;
+    if (exec.size() != 7 || exec[0] != u"/bin/sh"_s || exec[1] != u"-c"_s || exec[2] != autostartScript)
+        return canRun(exec.first());
+    const QString &launchctl = exec[3];
+    const QString &plist = exec[5];
+    const auto job = LaunchJob::load(plist);
+    if (!canRun(launchctl) || !std::holds_alternative<LaunchJob>(job))
+        return false;
+    const std::optional<QString> agent = std::get<LaunchJob>(job).executable();
+    return agent && canRun(*agent);
+}
+
 int AutostartLoginItem::status() const
 {
-    if (missingPart(m_setup.agentProgram, plistPath()))
-        return 3;
-    return QFileInfo::exists(entryPath()) ? 1 : 0;
+    const Files::BoundedRead entry = Files::readRegularNativeFile(QFile::encodeName(entryPath()), entrySizeLimit);
+    if (entry.status != Files::BoundedRead::Status::Missing)
+        return entry.status == Files::BoundedRead::Status::Read && entryWorks(execArguments(entry.data)) ? 1 : 3;
+    return missingPart(m_setup.agentProgram, plistPath()) ? 3 : 0;
+}
+
+QStringList AutostartLoginItem::execArguments(const QByteArray &entry)
+{
+    // The Exec key of the [Desktop Entry] group; keys with a locale are other keys.
+    QString value;
+    bool inMainGroup = false;
+    for (const QString &line : QString::fromUtf8(entry).split(u'\n')) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(u'[')) {
+            inMainGroup = trimmed == u"[Desktop Entry]"_s;
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (inMainGroup && equals > 0 && line.left(equals).trimmed() == u"Exec"_s) {
+            value = line.mid(equals + 1).trimmed();
+            break;
+        }
+    }
+    // The string escapes of the value first, then the double quotes with their backslash escapes,
+    // then "%%" as a percent sign.
+    QString unescaped;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] == u'\\' && i + 1 < value.size()) {
+            const QChar next = value[++i];
+            unescaped += next == u's' ? u' ' : next == u'n' ? u'\n' : next == u't' ? u'\t' : next == u'r' ? u'\r' : next;
+        } else {
+            unescaped += value[i];
+        }
+    }
+    QStringList arguments;
+    QString current;
+    bool quoted = false;
+    bool started = false;
+    for (qsizetype i = 0; i < unescaped.size(); ++i) {
+        const QChar c = unescaped[i];
+        if (quoted && c == u'\\' && i + 1 < unescaped.size()) {
+            current += unescaped[++i];
+        } else if (c == u'"') {
+            quoted = !quoted;
+            started = true;
+        } else if (c == u' ' && !quoted) {
+            if (started)
+                arguments.append(current.replace(u"%%"_s, u"%"_s));
+            current.clear();
+            started = false;
+        } else {
+            current += c;
+            started = true;
+        }
+    }
+    if (started)
+        arguments.append(current.replace(u"%%"_s, u"%"_s));
+    return arguments;
 }
 
 // Desktop entry Exec arguments: quoted, with the characters the Desktop Entry format reserves escaped.
@@ -62,11 +157,6 @@ QString AutostartLoginItem::domain() const
 {
     return u"gui/"_s + QString::number(m_setup.uid);
 }
-
-// The login runs a shell that bootstraps the agent and, when that fails (as it does for an agent
-// that a shutdown left listed as loaded), kickstarts it. The paths and the label reach the shell
-// as its own arguments, never inside the script, so no quoting of theirs matters to it.
-static const QString autostartScript = uR"("$0" bootstrap "$1" "$2" || "$0" kickstart "$1/$3")"_s;
 
 QByteArray AutostartLoginItem::desktopEntry(const Setup &setup, const QString &plistPath)
 {

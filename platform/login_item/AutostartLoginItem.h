@@ -9,9 +9,10 @@
 /// finds it by name in the application bundle. Nothing here writes a plist.
 ///
 /// Status values are the login-item service's: 0 not registered, 1 enabled (the autostart entry
-/// exists), 3 not found (the agent program is not an executable file, or its plist is not beside
-/// it). Linux has no approval step, so 2 (requires approval) never occurs. The settings of login
-/// items are the autostart folder.
+/// starts an agent whose files are all there), 3 not found (the entry names a launchctl, plist or
+/// agent program that is gone, or there is no entry and this copy's agent program or its plist is
+/// missing). Linux has no approval step, so 2 (requires approval) never occurs. The settings of
+/// login items are the autostart folder.
 ///
 /// Example:
 ///     AutostartLoginItem item({label, agentProgram, plistName, autostartFolder, launchctlProgram, uid}, launchctl);
@@ -20,6 +21,7 @@
 #include "launchd/Launchctl.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -41,8 +43,9 @@ public:
     AutostartLoginItem(const AutostartLoginItem &) = delete;
     AutostartLoginItem &operator=(const AutostartLoginItem &) = delete;
 
-    /// 3 when the agent program or its plist is missing, else 1 when the autostart entry exists,
-    /// else 0.
+    /// The entry as it is written: 1 when it exists and what it runs is all there (whichever copy
+    /// of the program wrote it), 3 when it exists but something it runs is gone or it cannot be
+    /// read. Without an entry, 3 when this copy's agent program or its plist is missing, else 0.
     int status() const;
 
     /// Writes the autostart entry, then bootstraps the agent's plist into "gui/<uid>"; when that
@@ -65,6 +68,14 @@ public:
     /// script that bootstraps and, failing that, kickstarts, and hands it launchctl, the domain,
     /// the plist and the label as arguments, each quoted.
     static QByteArray desktopEntry(const Setup &setup, const QString &plistPath);
+
+    /// The arguments of a desktop entry's Exec line as a desktop reads them: the string escapes of
+    /// the value first, then the double quotes with their backslash escapes, then "%%" as a
+    /// percent sign. Empty when the entry has no Exec key.
+    static QStringList execArguments(const QByteArray &entry);
+
+    /// No autostart entry of ours comes near this; a larger file is not read.
+    static constexpr qint64 entrySizeLimit = 64 * 1024;
 
 private:
     QString domain() const;  ///< "gui/<uid>"

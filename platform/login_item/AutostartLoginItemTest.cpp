@@ -9,54 +9,17 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gmock/gmock.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The arguments of the entry's Exec line as a desktop reads them: the string escapes of the value
-// first, then the double quotes with their backslash escapes, then "%%" as a percent sign.
 QStringList execArguments(const QString &entry)
 {
-    QString value;
-    for (const QString &line : entry.split(u'\n')) {
-        if (line.startsWith(u"Exec="_s))
-            value = line.mid(5);
-    }
-    QString unescaped;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        if (value[i] == u'\\' && i + 1 < value.size()) {
-            const QChar next = value[++i];
-            unescaped += next == u's' ? u' ' : next == u'n' ? u'\n' : next == u't' ? u'\t' : next == u'r' ? u'\r' : next;
-        } else {
-            unescaped += value[i];
-        }
-    }
-    QStringList arguments;
-    QString current;
-    bool quoted = false;
-    bool started = false;
-    for (qsizetype i = 0; i < unescaped.size(); ++i) {
-        const QChar c = unescaped[i];
-        if (quoted && c == u'\\' && i + 1 < unescaped.size()) {
-            current += unescaped[++i];
-        } else if (c == u'"') {
-            quoted = !quoted;
-            started = true;
-        } else if (c == u' ' && !quoted) {
-            if (started)
-                arguments.append(current.replace(u"%%"_s, u"%"_s));
-            current.clear();
-            started = false;
-        } else {
-            current += c;
-            started = true;
-        }
-    }
-    if (started)
-        arguments.append(current.replace(u"%%"_s, u"%"_s));
-    return arguments;
+    return AutostartLoginItem::execArguments(entry.toUtf8());
 }
 
 QByteArray contents(const QString &path)
@@ -75,29 +38,36 @@ struct LoginItemFixture : testing::Test {
         ASSERT_TRUE(home.isValid());
         setup = {u"com.orbex42.Zentrova.agent"_s, home.filePath(u"bin/PellimoreAgent"_s),
                  u"com.orbex42.Zentrova.agent.plist"_s, home.filePath(u".config/autostart"_s),
-                 u"/opt/launchctl"_s, 501};
+                 home.filePath(u"bin/launchctl"_s), 501};
+    }
+    static void installExecutable(const QString &path)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        TestFiles::write(path, "#!/bin/sh\n");
+        ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
     void installProgram()
     {
-        QDir().mkpath(home.filePath(u"bin"_s));
-        QFile program(setup.agentProgram);
-        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
-        program.write("#!/bin/sh\n");
-        program.close();
-        program.setPermissions(program.permissions() | QFile::ExeOwner);
+        installExecutable(setup.agentProgram);
+        installExecutable(setup.launchctlProgram);
     }
-    // The program and, beside it, its plist, as the agent's build installs them.
-    void installAgent()
+    // The agent's launchd plist, naming its program as the agent's build writes it.
+    static QByteArray agentPlist(const QString &program)
     {
-        installProgram();
-        QFile plist(home.filePath(u"bin/com.orbex42.Zentrova.agent.plist"_s));
-        ASSERT_TRUE(plist.open(QIODevice::WriteOnly));
-        plist.write(agentPlist);
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<plist version=\"1.0\"><dict><key>Label</key><string>com.orbex42.Zentrova.agent</string>"
+               "<key>ProgramArguments</key><array><string>" + program.toUtf8() + "</string></array>"
+               "<key>RunAtLoad</key><true/></dict></plist>\n";
     }
-
-    static constexpr const char *agentPlist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<plist version=\"1.0\"><dict><key>Label</key><string>com.orbex42.Zentrova.agent</string>"
-        "<key>RunAtLoad</key><true/></dict></plist>\n";
+    // The program and, beside it, its plist, as the agent's build installs them, with the launchctl
+    // the autostart entry runs.
+    void installAgent(const AutostartLoginItem::Setup &copy)
+    {
+        installExecutable(copy.agentProgram);
+        installExecutable(copy.launchctlProgram);
+        TestFiles::write(QFileInfo(copy.agentProgram).dir().filePath(copy.plistName), agentPlist(copy.agentProgram));
+    }
+    void installAgent() { installAgent(setup); }
 };
 
 } // namespace
@@ -135,7 +105,7 @@ TEST_F(LoginItemFixture, registerBootstrapsThePlistBesideTheProgramAndLeavesItAs
     EXPECT_EQ(item.plistPath(), home.filePath(u"bin/com.orbex42.Zentrova.agent.plist"_s));
     QFile plist(item.plistPath());
     ASSERT_TRUE(plist.open(QIODevice::ReadOnly));
-    EXPECT_EQ(plist.readAll(), QByteArray(agentPlist));
+    EXPECT_EQ(plist.readAll(), agentPlist(setup.agentProgram));
     EXPECT_EQ(QDir(home.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot), (QStringList{u".config"_s, u"bin"_s}));
 
     QFile entry(item.entryPath());
@@ -146,7 +116,7 @@ TEST_F(LoginItemFixture, registerBootstrapsThePlistBesideTheProgramAndLeavesItAs
     const QStringList exec = execArguments(text);
     ASSERT_EQ(exec.size(), 7);
     EXPECT_EQ(exec.mid(0, 2), (QStringList{u"/bin/sh"_s, u"-c"_s}));
-    EXPECT_EQ(exec.mid(3), (QStringList{u"/opt/launchctl"_s, u"gui/501"_s, item.plistPath(), u"com.orbex42.Zentrova.agent"_s}));
+    EXPECT_EQ(exec.mid(3), (QStringList{setup.launchctlProgram, u"gui/501"_s, item.plistPath(), u"com.orbex42.Zentrova.agent"_s}));
 }
 
 TEST_F(LoginItemFixture, aRefusedBootstrapFallsBackToKickstart)
@@ -251,4 +221,87 @@ TEST_F(LoginItemFixture, aLinkInPlaceOfTheEntryIsReplacedNotFollowed)
     EXPECT_FALSE(QFileInfo(item.entryPath()).isSymLink());
     EXPECT_EQ(execArguments(QString::fromUtf8(contents(item.entryPath()))).size(), 7);
     EXPECT_EQ(contents(elsewhere), QByteArray("kept"));
+}
+
+// The entry is judged by what it runs at login, which may be another copy's files: an
+// installation, or a build folder removed since.
+TEST_F(LoginItemFixture, theStatusReadsTheEntryAsItIsWritten)
+{
+    installAgent();
+    AutostartLoginItem::Setup other = setup;
+    other.agentProgram = home.filePath(u"other/PellimoreAgent"_s);
+    other.launchctlProgram = home.filePath(u"other/launchctl"_s);
+    const QString otherPlist = home.filePath(u"other/com.orbex42.Zentrova.agent.plist"_s);
+    const QByteArray otherEntry = AutostartLoginItem::desktopEntry(other, otherPlist);
+    const struct {
+        const char *name;
+        QByteArray entry;
+        std::function<void()> prepare;
+        int status;
+    } cases[] = {
+        {"another copy, all there", otherEntry, [&] { installAgent(other); }, 1},
+        {"another copy, its folder gone", otherEntry, [] {}, 3},
+        {"its launchctl gone", otherEntry, [&] { installAgent(other); QFile::remove(other.launchctlProgram); }, 3},
+        {"its plist gone", otherEntry, [&] { installAgent(other); QFile::remove(otherPlist); }, 3},
+        {"the program its plist names gone", otherEntry, [&] { installAgent(other); QFile::remove(other.agentProgram); }, 3},
+        {"its launchctl not executable", otherEntry,
+         [&] { installAgent(other); QFile::setPermissions(other.launchctlProgram, QFile::ReadOwner); }, 3},
+        {"its plist damaged", otherEntry, [&] { installAgent(other); TestFiles::write(otherPlist, "<plist"); }, 3},
+        {"another command that is there", "[Desktop Entry]\nType=Application\nExec=true --now\n", [] {}, 1},
+        {"another command that is gone", "[Desktop Entry]\nExec=\"/nowhere/agent\" --now\n", [] {}, 3},
+        {"no Exec", "[Desktop Entry]\nType=Application\n", [] {}, 3},
+        {"an Exec in another group only", "[Desktop Action x]\nExec=true\n", [] {}, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(home.filePath(u"other"_s)).removeRecursively();
+        c.prepare();
+        AutostartLoginItem item(setup, launchctl);
+        QDir().mkpath(setup.autostartFolder);
+        TestFiles::write(item.entryPath(), c.entry);
+        EXPECT_EQ(item.status(), c.status);
+        EXPECT_EQ(contents(item.entryPath()), c.entry);  // reading changes nothing
+    }
+}
+
+TEST_F(LoginItemFixture, turningOnOverAnEntryOfARemovedCopyWritesTheEntryForThisCopy)
+{
+    installAgent();
+    AutostartLoginItem::Setup removed = setup;
+    removed.agentProgram = home.filePath(u"removed-build/libexec/PellimoreAgent"_s);
+    removed.launchctlProgram = home.filePath(u"removed-build/libexec/launchctl"_s);
+    AutostartLoginItem item(setup, launchctl);
+    QDir().mkpath(setup.autostartFolder);
+    TestFiles::write(item.entryPath(), AutostartLoginItem::desktopEntry(
+        removed, home.filePath(u"removed-build/libexec/com.orbex42.Zentrova.agent.plist"_s)));
+    ASSERT_EQ(item.status(), 3);
+
+    ASSERT_EQ(item.registerAgent(), std::nullopt);
+    EXPECT_EQ(item.status(), 1);
+    const QStringList exec = AutostartLoginItem::execArguments(contents(item.entryPath()));
+    ASSERT_EQ(exec.size(), 7);
+    EXPECT_EQ(exec[3], setup.launchctlProgram);
+    EXPECT_EQ(exec[5], item.plistPath());
+}
+
+TEST_F(LoginItemFixture, anEntryThatIsNotAFileIsNotFound)
+{
+    installAgent();
+    AutostartLoginItem item(setup, launchctl);
+    ASSERT_TRUE(QDir().mkpath(item.entryPath()));
+    EXPECT_EQ(item.status(), 3);
+}
+
+TEST_F(LoginItemFixture, anEntryLargerThanTheLimitIsNotRead)
+{
+    installAgent();
+    AutostartLoginItem item(setup, launchctl);
+    QDir().mkpath(setup.autostartFolder);
+    const QByteArray entry = AutostartLoginItem::desktopEntry(setup, item.plistPath());
+    const QByteArray comment = "# " + QByteArray(AutostartLoginItem::entrySizeLimit - entry.size() - 3, 'x') + "\n";
+    ASSERT_EQ(entry.size() + comment.size(), AutostartLoginItem::entrySizeLimit);
+    TestFiles::write(item.entryPath(), entry + comment);
+    EXPECT_EQ(item.status(), 1);
+    TestFiles::write(item.entryPath(), entry + "#" + comment);
+    EXPECT_EQ(item.status(), 3);
 }
