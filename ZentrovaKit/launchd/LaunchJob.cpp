@@ -78,6 +78,7 @@ bool isModelledKey(const QString &key)
         QStringLiteral("QueueDirectories"), QStringLiteral("StartOnMount"), QStringLiteral("Disabled"),
         QStringLiteral("WorkingDirectory"), QStringLiteral("StandardOutPath"), QStringLiteral("StandardErrorPath"),
         QStringLiteral("EnvironmentVariables"), QStringLiteral("ExitTimeOut"),
+        QStringLiteral("AbandonProcessGroup"),
     };
     return modelled.contains(key);
 }
@@ -142,6 +143,9 @@ std::variant<LaunchJob, LaunchJob::ParseError> LaunchJob::parse(const QByteArray
 
     job.startInterval = number(root.value(QStringLiteral("StartInterval")));
     job.exitTimeOut = number(root.value(QStringLiteral("ExitTimeOut")));
+    // launchd takes this key as a boolean only; anything else leaves its default.
+    if (const PlistValue *value = root.value(QStringLiteral("AbandonProcessGroup")))
+        job.abandonProcessGroup = value->asBoolean().value_or(false);
 
     if (const PlistValue *value = root.value(QStringLiteral("StartCalendarInterval"))) {
         if (const PlistDictionary *one = value->asDictionary()) {

@@ -54,6 +54,7 @@ struct LaunchJob
     KeepAlive keepAlive;                    ///< "KeepAlive"
     std::optional<qint64> startInterval;    ///< "StartInterval", seconds
     std::optional<qint64> exitTimeOut;      ///< "ExitTimeOut", seconds from SIGTERM to SIGKILL
+    bool abandonProcessGroup = false;       ///< "AbandonProcessGroup", only a boolean true
     QList<CalendarEntry> calendar;          ///< "StartCalendarInterval"
     QStringList watchPaths;                 ///< "WatchPaths"
     QStringList queueDirectories;           ///< "QueueDirectories"

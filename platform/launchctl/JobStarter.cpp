@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -26,6 +27,9 @@ constexpr int reportFd = 3;
 // Nobody waits for the record of a job's end, so the supervisor waits for the lock longer than
 // any caller would.
 constexpr std::chrono::milliseconds exitRecordWait = std::chrono::minutes(2);
+
+// How often the supervisor looks whether a job's group that could not be stopped has gone.
+constexpr std::chrono::milliseconds leftoverLook = std::chrono::seconds(1);
 
 std::vector<QByteArray> environmentFor(const LaunchdService &service, const QString &stateFolder,
                                        const QString &launchctlPath)
@@ -172,11 +176,30 @@ std::optional<Unrecorded> recordStart(const QString &label, const Spawned &spawn
     return std::nullopt;
 }
 
-qint64 exitStatusOf(int wait)
+// The exit status launchd records: the exit code, or the negative of the ending signal.
+qint64 exitStatusOf(const siginfo_t &ended)
 {
-    if (WIFSIGNALED(wait))
-        return -qint64(WTERMSIG(wait));
-    return WEXITSTATUS(wait);
+    if (ended.si_code == CLD_KILLED || ended.si_code == CLD_DUMPED)
+        return -qint64(ended.si_status);
+    return ended.si_status;
+}
+
+// Stops what is left of the group of the job `pid`, whose leader has ended and is not yet reaped:
+// as launchd does, unless the plist abandons the group. The unreaped leader keeps the group's id
+// from being taken by another process meanwhile, and keeps the job counting as running, so that
+// no kickstart starts a second copy beside what is left of the first.
+void stopLeftovers(const LaunchdService &service, pid_t pid)
+{
+    if (service.abandonProcessGroup)
+        return;
+    // Nobody waits for this stop: its deadline is its own, the grace a bootout gives.
+    const QDeadlineTimer deadline(JobStopper::grace(service.exitTimeOut) + JobStopper::killWait);
+    if (JobStopper::stop({JobStopper::Job{pid, service.exitTimeOut}}, deadline).value(0))
+        return;
+    // A member no signal of ours reaches (another user's) runs on: until it has gone the job
+    // counts as running, as a bootout keeps such a job loaded.
+    while (ProcessIdentity::groupRuns(pid))
+        std::this_thread::sleep_for(leftoverLook);
 }
 
 [[noreturn]] void supervise(const LaunchdService &service, const QString &stateFolder, qint64 stateLimit,
@@ -219,20 +242,25 @@ qint64 exitStatusOf(int wait)
     writeAll(reportFd, "pid " + QByteArray::number(pid));
     ::close(reportFd);
 
-    int wait = 0;
-    pid_t waited = 0;
+    // The job is reaped only once its end is recorded (see stopLeftovers).
+    siginfo_t ended{};
+    int waited = 0;
     do {
-        waited = ::waitpid(pid, &wait, 0);
+        waited = ::waitid(P_PID, id_t(pid), &ended, WEXITED | WNOWAIT);
     } while (waited < 0 && errno == EINTR);
-    if (waited == pid) {
-        LockedState locked(stateFolder, LockedState::Access::Change, QDeadlineTimer(exitRecordWait), stateLimit);
-        auto found = locked.state().services.find(service.label);
-        if (locked.error().isEmpty() && found != locked.state().services.end() && found->pid == qint64(pid)
-            && found->pidStart == start) {
-            found->forgetProcess();
-            found->lastExit = exitStatusOf(wait);
-            (void)locked.save();
+    if (waited == 0) {
+        stopLeftovers(service, pid);
+        {
+            LockedState locked(stateFolder, LockedState::Access::Change, QDeadlineTimer(exitRecordWait), stateLimit);
+            auto found = locked.state().services.find(service.label);
+            if (locked.error().isEmpty() && found != locked.state().services.end() && found->pid == qint64(pid)
+                && found->pidStart == start) {
+                found->forgetProcess();
+                found->lastExit = exitStatusOf(ended);
+                (void)locked.save();
+            }
         }
+        ::waitpid(pid, nullptr, 0);
     }
     ::_exit(0);
 }

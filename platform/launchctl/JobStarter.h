@@ -4,7 +4,10 @@
 /// the job's StandardOutPath and StandardErrorPath (the null device when unset), in its
 /// WorkingDirectory, with default signal handling. There is no launchd to watch the job, so a
 /// small supervisor process of ours, detached from the caller (it holds none of the caller's
-/// pipes), records the start, waits for the job and records its exit status in the state.
+/// pipes), records the start, waits for the job and records its exit status in the state. As
+/// launchd does, it first stops what the job left running in its process group (JobStopper, the
+/// grace a bootout gives), unless the plist sets AbandonProcessGroup to true; until the end is
+/// recorded, the job counts as running.
 ///
 /// The output files are opened without waiting and without following a link at the path itself:
 /// a FIFO that nobody reads, a link, or a path that cannot be opened sends that output nowhere
@@ -44,11 +47,12 @@ struct Started {
 /// `stateFolder` (one more run, its pid with start time and boot), or once it could not be made
 /// (one more run, the last exit notStartedStatus). Taking the state lock for that waits until
 /// `deadline` at most (the calling launchctl's own); a job that cannot be recorded is stopped
-/// again (JobStopper, by the same deadline). Once the job ends, the supervisor records the exit
-/// status, but only while the service is still loaded with this very process, so a job booted out
-/// or started again meanwhile is left alone. No state file larger than `stateLimit` bytes is read or written. The caller must not
-/// hold the state lock (the supervisor needs it), and should hold the start lock, so that no
-/// other caller starts or boots out the same job meanwhile.
+/// again (JobStopper, by the same deadline). Once the job ends and what it left in its group is
+/// stopped, the supervisor records the exit status, but only while the service is still loaded
+/// with this very process, so a job booted out or started again meanwhile is left alone. No state
+/// file larger than `stateLimit` bytes is read or written. The caller must not hold the state
+/// lock (the supervisor needs it), and should hold the start lock, so that no other caller starts
+/// or boots out the same job meanwhile.
 Started start(const LaunchdService &service, const QString &stateFolder, qint64 stateLimit,
               const QString &launchctlPath, QDeadlineTimer deadline);
 

@@ -26,6 +26,9 @@
 /// fails the same way: status 60, or 5 with the reason. A job booted out is stopped for sure
 /// (SIGTERM to its group, its grace, SIGKILL) within the call's time, and forgotten only once its
 /// group is gone; a job that cannot be stopped stays loaded and bootout fails with status 5.
+/// When a job's process ends, what it left running in its group is stopped the same way before
+/// its end is recorded, unless its plist sets AbandonProcessGroup to true; until then the job
+/// counts as running.
 /// Reading (list, print, print-disabled) writes nothing and needs no right to write, so it works
 /// on a read-only state, where changes fail with status 5 and the reason.
 ///

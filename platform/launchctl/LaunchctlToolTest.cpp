@@ -56,6 +56,28 @@ bool processExists(qint64 pid)
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
+// The process id a job wrote to `path`; nothing until it has.
+std::optional<qint64> pidIn(const QString &path)
+{
+    return Text::parseDecimal(QString::fromUtf8(readFile(path).trimmed()));
+}
+
+// A job's script that starts a member of its group and exits 3, leaving it behind: it writes its
+// own pid to `leaderFile`; the member runs `memberSetup`, then writes its pid to `memberFile` and
+// sleeps. The job exits only once the member is set up.
+QString leavingAMember(const QString &leaderFile, const QString &memberFile, const QString &memberSetup)
+{
+    return u"echo $$ > '%1'; sh -c \"%3echo \\$\\$ > '%2'; exec sleep 60\" & while [ ! -s '%2' ]; do sleep 0.05; done; exit 3"_qs
+        .arg(leaderFile, memberFile, memberSetup);
+}
+
+// Whether process `pid` has ended: gone, or a zombie waiting to be reaped.
+bool hasEnded(qint64 pid)
+{
+    QFile stat(u"/proc/%1/stat"_qs.arg(pid));
+    return !stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z ");
+}
+
 // A new file is written with the mode a state file may have whatever the umask; a file that
 // exists keeps its own.
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -308,6 +330,8 @@ TEST_F(LaunchctlStandIn, aStateFileThatCannotBeReadIsMovedAsideNeverWrittenOver)
         {"a job without a program", R"({"services": {"local.test.a": {"arguments": []}}})", true},
         {"an argument that is no text", R"({"services": {"local.test.a": {"arguments": ["/bin/echo", 1]}}})", true},
         {"a pid that is no number", R"({"services": {"local.test.a": {"program": "/bin/true", "pid": "12"}}})", true},
+        {"an abandonProcessGroup that is no truth value",
+         R"({"services": {"local.test.a": {"program": "/bin/true", "abandonProcessGroup": 1}}})", true},
         {"an override that is no truth value", R"({"disabled": {"local.test.a": 1}})", true},
         // A key given twice would lose the first one's entries: the decoder keeps the last.
         {"a member given twice", R"({"services": {"local.test.a": {"program": "/bin/true"}}, "services" : {}})", true},
@@ -1094,6 +1118,113 @@ TEST_F(LaunchctlStandIn, aJobThatCannotBeStoppedStaysLoadedAndBootoutFails)
     // It runs, so a kickstart starts no second copy.
     EXPECT_EQ(runAsNobody(tool, {u"kickstart"_qs, target}).status, 0);
     EXPECT_EQ(LaunchctlParse::printInfo(QString::fromUtf8(runAsNobody(tool, {u"print"_qs, target}).out)).runs, 0);
+}
+
+TEST_F(LaunchctlStandIn, whatAJobLeavesInItsGroupIsStoppedBeforeItsEndIsRecorded)
+{
+    // As launchd does when a job's process ends: SIGTERM to what is left of its group, the grace
+    // a bootout gives, then SIGKILL. Until its end is recorded the job counts as running, so a
+    // kickstart meanwhile starts no second copy; a kickstart after it starts one.
+    struct Case {
+        const char *name;
+        QString memberSetup;
+        std::optional<qint64> exitTimeOut;
+        bool kickstartMeanwhile;
+    };
+    const Case cases[] = {
+        {"ends on SIGTERM", QString(), std::nullopt, false},
+        {"ignores SIGTERM", u"trap '' TERM; "_qs, 1, false},
+        {"ignores SIGTERM, kickstarted meanwhile", u"trap '' TERM; "_qs, std::nullopt, true},
+    };
+    // Members of a run that was not stopped are the test's to end: by group, while still the same.
+    struct Member {
+        qint64 group = 0;
+        qint64 pid = 0;
+        std::optional<qint64> start;
+    };
+    QList<Member> members;
+    const auto endMembers = qScopeGuard([&] {
+        for (const Member &member : std::as_const(members)) {
+            if (ProcessIdentity::startTime(member.pid) == member.start && ::getpgid(pid_t(member.pid)) == pid_t(member.group))
+                ::kill(-pid_t(member.group), SIGKILL);
+        }
+    });
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString label = u"local.test.leaves-%1"_qs.arg(++index);
+        const QString leaderFile = folder.filePath(label + u".pid"_qs);
+        const QString memberFile = folder.filePath(label + u".member"_qs);
+        PlistDictionary keys;
+        if (c.exitTimeOut)
+            keys.insert(u"ExitTimeOut"_qs, PlistValue::integer(*c.exitTimeOut));
+        const QString plist = writePlist(label, leavingAMember(leaderFile, memberFile, c.memberSetup), keys);
+        ASSERT_EQ(launchctl({u"bootstrap"_qs, domain(), plist}).status, 0);
+        const std::chrono::milliseconds grace = JobStopper::grace(c.exitTimeOut);
+        for (qint64 run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(run);
+            ASSERT_TRUE(!QFile::exists(leaderFile) || QFile::remove(leaderFile));
+            ASSERT_TRUE(!QFile::exists(memberFile) || QFile::remove(memberFile));
+            ASSERT_EQ(launchctl({u"kickstart"_qs, service(label)}), (CommandResult{0, {}}));
+            std::optional<qint64> leader;
+            std::optional<qint64> member;
+            ASSERT_EVENTUALLY_WITHIN((leader = pidIn(leaderFile)) && (member = pidIn(memberFile)), 10000);
+            // The job ends right after its member is set up.
+            QElapsedTimer sinceSetUp;
+            sinceSetUp.start();
+            members.append(Member{*leader, *member, ProcessIdentity::startTime(*member)});
+            ASSERT_EQ(::getpgid(pid_t(*member)), pid_t(*leader));
+
+            if (c.kickstartMeanwhile) {
+                ASSERT_EVENTUALLY(hasEnded(*leader));
+                EXPECT_EQ(launchctl({u"kickstart"_qs, service(label)}), (CommandResult{0, {}}));
+                const PrintInfo info = LaunchctlParse::printInfo(launchctl({u"print"_qs, service(label)}).output);
+                EXPECT_EQ(info.state, u"running"_qs);
+                EXPECT_EQ(info.pid, leader);
+                EXPECT_EQ(info.runs, run);
+                ASSERT_LT(std::chrono::milliseconds(sinceSetUp.elapsed()), grace) << "too late to count";
+            }
+
+            std::optional<LoadedJob> job;
+            ASSERT_EVENTUALLY_WITHIN((job = listed(label)) && !job->pid && job->lastExit, 20000);
+            const auto took = std::chrono::milliseconds(sinceSetUp.elapsed());
+            EXPECT_FALSE(ProcessIdentity::groupRuns(*leader));
+            EXPECT_EQ(job->lastExit, 3);
+            EXPECT_EQ(LaunchctlParse::printInfo(launchctl({u"print"_qs, service(label)}).output).runs, run);
+            if (c.memberSetup.isEmpty())
+                EXPECT_LT(took, grace);
+            else
+                EXPECT_GE(took, grace - std::chrono::milliseconds(300));
+        }
+    }
+}
+
+TEST_F(LaunchctlStandIn, aJobThatAbandonsItsGroupLeavesItRunning)
+{
+    // With AbandonProcessGroup true, what the job leaves in its group is not stopped.
+    const QString label = u"local.test.abandons"_qs;
+    const QString leaderFile = folder.filePath(label + u".pid"_qs);
+    const QString memberFile = folder.filePath(label + u".member"_qs);
+    PlistDictionary keys;
+    keys.insert(u"AbandonProcessGroup"_qs, PlistValue::boolean(true));
+    const QString plist = writePlist(label, leavingAMember(leaderFile, memberFile, {}), keys);
+    ASSERT_EQ(launchctl({u"bootstrap"_qs, domain(), plist}).status, 0);
+    // Kept with the job, for its supervisor.
+    EXPECT_TRUE(LaunchdState::decode(readFile(stateFile())).value_or(LaunchdState()).services.value(label).abandonProcessGroup);
+
+    ASSERT_EQ(launchctl({u"kickstart"_qs, service(label)}).status, 0);
+    std::optional<qint64> leader;
+    std::optional<qint64> member;
+    ASSERT_EVENTUALLY_WITHIN((leader = pidIn(leaderFile)) && (member = pidIn(memberFile)), 10000);
+    const std::optional<qint64> memberStart = ProcessIdentity::startTime(*member);
+    // The member is the test's to end.
+    const auto endMember = qScopeGuard([&] {
+        if (ProcessIdentity::startTime(*member) == memberStart && ::getpgid(pid_t(*member)) == pid_t(*leader))
+            ::kill(-pid_t(*leader), SIGKILL);
+    });
+    EXPECT_EQ(lastExitOnceEnded(label), 3);
+    EXPECT_TRUE(ProcessIdentity::groupRuns(*leader));
+    EXPECT_EQ(ProcessIdentity::startTime(*member), memberStart);
 }
 
 TEST_F(LaunchctlStandIn, bootstrapStartsARunAtLoadJobOnly)

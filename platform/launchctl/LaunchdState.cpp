@@ -68,6 +68,7 @@ std::optional<LaunchdService> serviceFrom(const QString &label, const QJsonValue
         service.environment.insert(variable.key(), variable.value().toString());
     }
     service.exitTimeOut = number(QStringLiteral("exitTimeOut"));
+    service.abandonProcessGroup = member(QStringLiteral("abandonProcessGroup"), &QJsonValue::isBool).toBool();
     service.pid = number(QStringLiteral("pid"));
     service.pidStart = number(QStringLiteral("pidStart"));
     service.pidBoot = text(QStringLiteral("pidBoot"));
@@ -135,6 +136,7 @@ LaunchdService LaunchdService::loaded(const LaunchJob &job, const QString &plist
     service.standardErrorPath = job.standardErrorPath;
     service.environment = job.environment;
     service.exitTimeOut = job.exitTimeOut;
+    service.abandonProcessGroup = job.abandonProcessGroup;
     return service;
 }
 
@@ -212,6 +214,8 @@ QByteArray LaunchdState::encode() const
             environment.insert(variable.key(), variable.value());
         object.insert(QStringLiteral("environment"), environment);
         insertOptional(object, QStringLiteral("exitTimeOut"), service.exitTimeOut);
+        if (service.abandonProcessGroup)
+            object.insert(QStringLiteral("abandonProcessGroup"), true);
         insertOptional(object, QStringLiteral("pid"), service.pid);
         insertOptional(object, QStringLiteral("pidStart"), service.pidStart);
         insertOptional(object, QStringLiteral("pidBoot"), service.pidBoot);

@@ -12,10 +12,11 @@
 /// File format (JSON): {"version": 1, "disabled": {"<label>": true},
 ///     "services": {"<label>": {"plist": "...", "program": "...", "arguments": ["..."],
 ///     "workingDirectory": "...", "standardOutPath": "...", "standardErrorPath": "...",
-///     "environment": {"NAME": "value"}, "exitTimeOut": 20, "pid": 123, "pidStart": 4567,
-///     "pidBoot": "<boot id>", "lastExit": 0, "runs": 1}}}, written compact; optional members are
-///     left out when absent. Files written before "pidStart" and "pidBoot" existed still read;
-///     their pids cannot be told from a later process.
+///     "environment": {"NAME": "value"}, "exitTimeOut": 20, "abandonProcessGroup": true, "pid": 123,
+///     "pidStart": 4567, "pidBoot": "<boot id>", "lastExit": 0, "runs": 1}}}, written compact;
+///     optional members are left out when absent, "abandonProcessGroup" when false. Files written
+///     before "pidStart" and "pidBoot" existed still read; their pids cannot be told from a later
+///     process. Files written before "abandonProcessGroup" existed read as false, launchd's default.
 ///
 /// Every entry must read back as it was written: labels are those `isUsableLabel` accepts, a
 /// member may be left out but not be of another type, and no object holds a key twice. A file with
@@ -40,6 +41,7 @@ struct LaunchdService {
     std::optional<QString> standardErrorPath;
     QMap<QString, QString> environment;     ///< "EnvironmentVariables"
     std::optional<qint64> exitTimeOut;      ///< "ExitTimeOut": seconds from SIGTERM to SIGKILL
+    bool abandonProcessGroup = false;       ///< "AbandonProcessGroup": what the job leaves behind runs on
     std::optional<qint64> pid;              ///< the process last started, while it is believed to run
     std::optional<qint64> pidStart;         ///< that process's start time (ProcessIdentity)
     std::optional<QString> pidBoot;         ///< the boot that process belongs to
