@@ -1,19 +1,24 @@
 #pragma once
 /// Qt's own file dialog (never the desktop's) dressed as the platform's panels: the panel's message
 /// stands in a line above the folder, and folders named as packages (a task bundle is a folder)
-/// are chosen as one item, as a file is, rather than entered. A package is also chosen when it is
-/// opened from the list (a double click); other folders are entered as usual.
+/// are one item, as a file is, rather than folders to enter. Opening, a package is chosen; saving,
+/// choosing one asks whether to replace it, with the question a file already there gets too. A
+/// package opened from the list (a double click) is chosen likewise; other folders are entered as
+/// usual.
 ///
 /// Example:
 ///     PanelDialog dialog(parent, u"Import Tasks"_s, u"Choose .pellimore task exports."_s);
 ///     dialog.setFileMode(QFileDialog::ExistingFiles);
 ///     dialog.setPackageExtensions({u"pellimore"_s});
+///     dialog.setDirectory(dialog.outsidePackages(folder));
 ///     if (dialog.exec() == QDialog::Accepted) use(dialog.selectedFiles());
 
 #include <QFileDialog>
+#include <QPointer>
 #include <QStringList>
 
 class QLabel;
+class QMessageBox;
 
 class PanelDialog final : public QFileDialog
 {
@@ -25,6 +30,9 @@ public:
     /// Folders whose names end in one of these extensions (without dots, any case) are packages.
     void setPackageExtensions(const QStringList &extensions);
     bool isPackage(const QString &path) const;
+    /// `folder`, or the folder holding the outermost package on its path: a panel shows the
+    /// folders a package is in, never its inside.
+    QString outsidePackages(const QString &folder) const;
 
     QLabel *messageLabel() const;
 
@@ -32,8 +40,16 @@ public:
 
 private:
     bool choosesFiles() const;
+    bool savesFile() const;
+    bool namesPackage(const QString &name) const;
     void choosePackage(const QString &path);
+    /// Asks whether to replace what is at `path`; the panel closes with it chosen on Replace, and
+    /// stays as it is on Cancel.
+    void askToReplace(const QString &path);
+    /// Closes the panel with `path` chosen, which is where the file is saved.
+    void chooseToSave(const QString &path);
 
     QLabel *m_message = nullptr;
     QStringList m_packageExtensions;
+    QPointer<QMessageBox> m_replaceQuestion;
 };

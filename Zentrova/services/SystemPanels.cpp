@@ -27,9 +27,9 @@ SystemPanels::SystemPanels(const QString &home)
 {
 }
 
-void SystemPanels::startIn(QFileDialog &dialog, const QString &requestedFolder) const
+void SystemPanels::startIn(PanelDialog &dialog, const QString &requestedFolder) const
 {
-    dialog.setDirectory(requestedFolder.isEmpty() ? m_lastFolder : requestedFolder);
+    dialog.setDirectory(dialog.outsidePackages(requestedFolder.isEmpty() ? m_lastFolder : requestedFolder));
 }
 
 bool SystemPanels::confirmed(QFileDialog &dialog)
@@ -43,6 +43,7 @@ bool SystemPanels::confirmed(QFileDialog &dialog)
 std::optional<QString> SystemPanels::save(const SavePanelRequest &request)
 {
     PanelDialog dialog(QApplication::activeWindow(), request.title, request.message);
+    dialog.setPackageExtensions(request.packageExtensions);
     startIn(dialog, {});
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setLabelText(QFileDialog::Accept, u"Save"_s);
@@ -60,13 +61,13 @@ std::optional<QString> SystemPanels::save(const SavePanelRequest &request)
 QStringList SystemPanels::open(const OpenPanelRequest &request)
 {
     PanelDialog dialog(QApplication::activeWindow(), request.title, request.message);
+    dialog.setPackageExtensions(request.packageExtensions);
     startIn(dialog, request.directory);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (request.canChooseFiles)
         dialog.setFileMode(request.allowsMultiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     else
         dialog.setFileMode(QFileDialog::Directory);
-    dialog.setPackageExtensions(request.packageExtensions);
     showOnly(dialog, request.allowedExtensions);
     if (!confirmed(dialog))
         return {};
