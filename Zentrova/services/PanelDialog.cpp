@@ -2,7 +2,9 @@
 
 #include "Zentrova/widgets/Alerts.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileSystemModel>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -48,6 +50,20 @@ PanelDialog::PanelDialog(QWidget *parent, const QString &title, const QString &m
         if ((choosesFiles() || savesFile()) && isPackage(folder))
             QTimer::singleShot(0, this, [this, folder] { choosePackage(folder); });
     });
+
+    // Qt's dialog calls its button Open while the name is a folder's. A package is saved over as a
+    // file is, so its button keeps its label; this runs after each of Qt's own updates.
+    if (auto *name = findChild<QLineEdit *>(u"fileNameEdit"_s))
+        connect(name, &QLineEdit::textChanged, this, &PanelDialog::keepAcceptLabel, Qt::QueuedConnection);
+    if (auto *files = findChild<QFileSystemModel *>(u"qt_filesystem_model"_s))
+        connect(files, &QFileSystemModel::directoryLoaded, this, &PanelDialog::keepAcceptLabel, Qt::QueuedConnection);
+}
+
+void PanelDialog::setAcceptLabel(const QString &label)
+{
+    // Qt's dialog reads its label back from the button, which it may have renamed meanwhile.
+    m_acceptLabel = label;
+    setLabelText(QFileDialog::Accept, label);
 }
 
 void PanelDialog::setPackageExtensions(const QStringList &extensions)
@@ -100,10 +116,7 @@ void PanelDialog::choosePackage(const QString &path)
     const QFileInfo package(QDir::cleanPath(path));
     setDirectory(package.absolutePath());
     if (savesFile()) {
-        // The name box shows what the question is about, whichever widget has the focus.
-        if (auto *name = findChild<QLineEdit *>(u"fileNameEdit"_s))
-            name->setText(package.fileName());
-        askToReplace(package.absoluteFilePath());
+        saveAt(package.absoluteFilePath());
         return;
     }
     selectFile(path);
@@ -136,6 +149,49 @@ void PanelDialog::askToReplace(const QString &path)
     question->open();
 }
 
+bool PanelDialog::lacksSuffix(const QString &path) const
+{
+    return !defaultSuffix().isEmpty() && QFileInfo(path).suffix() != defaultSuffix();
+}
+
+void PanelDialog::saveAt(const QString &chosen)
+{
+    QString path = QFileInfo(QDir::cleanPath(chosen)).absoluteFilePath();
+    // What is saved always ends in the panel's type (its caller would add it otherwise), so a
+    // question names what is written, never a file of another type that would be left as it is.
+    if (lacksSuffix(path))
+        path += u'.' + defaultSuffix();
+    const QFileInfo target(path);
+    if (target.isDir() && !isPackage(path)) {
+        setDirectory(path);
+        if (auto *name = findChild<QLineEdit *>(u"fileNameEdit"_s))
+            name->clear();
+        return;
+    }
+    if (!target.exists() && !target.isSymLink()) {
+        chooseToSave(path);
+        return;
+    }
+    if (testOption(QFileDialog::DontConfirmOverwrite)) {
+        chooseToSave(path);
+        return;
+    }
+    // The name box shows what the question is about, whichever widget has the focus.
+    if (auto *name = findChild<QLineEdit *>(u"fileNameEdit"_s))
+        name->setText(target.fileName());
+    askToReplace(path);
+}
+
+void PanelDialog::keepAcceptLabel()
+{
+    if (!savesFile() || !isPackage(selectedFiles().value(0)))
+        return;
+    if (auto *buttons = findChild<QDialogButtonBox *>(u"buttonBox"_s)) {
+        if (QPushButton *button = buttons->button(QDialogButtonBox::Save); button && !m_acceptLabel.isEmpty())
+            button->setText(m_acceptLabel);
+    }
+}
+
 void PanelDialog::chooseToSave(const QString &path)
 {
     emit filesSelected({path});
@@ -152,14 +208,13 @@ void PanelDialog::accept()
         // replaced as a file is once the user says so.
         const QString chosen = selectedFiles().value(0);
         const QFileInfo info(QDir::cleanPath(chosen));
-        if (chosen.isEmpty() || !info.exists() || (info.isDir() && !isPackage(chosen))) {
+        // A new name of the panel's type, and a plain folder, are Qt's to take.
+        if (chosen.isEmpty() || (info.isDir() && !isPackage(chosen))
+            || (!info.exists() && !info.isSymLink() && !lacksSuffix(chosen))) {
             QFileDialog::accept();
             return;
         }
-        if (testOption(QFileDialog::DontConfirmOverwrite))
-            chooseToSave(info.absoluteFilePath());
-        else
-            askToReplace(info.absoluteFilePath());
+        saveAt(chosen);
         return;
     }
     if (!choosesFiles() || m_packageExtensions.isEmpty()) {

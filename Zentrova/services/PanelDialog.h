@@ -27,6 +27,8 @@ public:
     /// The message line is hidden when `message` is empty.
     PanelDialog(QWidget *parent, const QString &title, const QString &message);
 
+    /// The accept button's label, kept for a package where Qt's dialog would say Open.
+    void setAcceptLabel(const QString &label);
     /// Folders whose names end in one of these extensions (without dots, any case) are packages.
     void setPackageExtensions(const QStringList &extensions);
     bool isPackage(const QString &path) const;
@@ -48,8 +50,16 @@ private:
     void askToReplace(const QString &path);
     /// Closes the panel with `path` chosen, which is where the file is saved.
     void chooseToSave(const QString &path);
+    /// Whether a name needs the panel's default suffix: it ends in no suffix or in another.
+    bool lacksSuffix(const QString &path) const;
+    /// Takes `chosen` (with the default suffix added when it lacks it) as the place to save:
+    /// a plain folder is entered, a new name is chosen, anything else asks to be replaced.
+    void saveAt(const QString &chosen);
+    /// Puts back the accept button's label where Qt's dialog has called it Open for a package.
+    void keepAcceptLabel();
 
     QLabel *m_message = nullptr;
     QStringList m_packageExtensions;
+    QString m_acceptLabel;
     QPointer<QMessageBox> m_replaceQuestion;
 };

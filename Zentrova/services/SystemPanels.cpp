@@ -46,16 +46,19 @@ std::optional<QString> SystemPanels::save(const SavePanelRequest &request)
     dialog.setPackageExtensions(request.packageExtensions);
     startIn(dialog, {});
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setLabelText(QFileDialog::Accept, u"Save"_s);
+    dialog.setAcceptLabel(u"Save"_s);
     dialog.selectFile(request.proposedName);
     showOnly(dialog, request.allowedExtensions);
     // The suffix is added before the dialog confirms a replacement, so the confirmation names the
     // file that will be written.
     dialog.setDefaultSuffix(request.defaultSuffix);
     dialog.setOption(QFileDialog::ReadOnly, !request.canCreateFolders);
+    // What the panel chose, which may be the name in it with the type added.
+    QString chosen;
+    QObject::connect(&dialog, &QFileDialog::fileSelected, &dialog, [&chosen](const QString &path) { chosen = path; });
     if (!confirmed(dialog))
         return std::nullopt;
-    return dialog.selectedFiles().first();
+    return chosen.isEmpty() ? dialog.selectedFiles().first() : chosen;
 }
 
 QStringList SystemPanels::open(const OpenPanelRequest &request)

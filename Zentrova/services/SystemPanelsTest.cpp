@@ -352,8 +352,12 @@ TEST_F(PanelFixture, theSavePanelAsksBeforeReplacingABundleOrAFile)
         const char *name;
         QString proposedName;
         std::function<void(PanelDialog &)> choose;
-        QString asked;    // what the question is about; empty when the panel enters a folder
+        QString asked;    // what the question is about; empty when none is asked
+        QString saved;    // what the panel gives; empty when it enters a folder
     };
+    // A file of the export's type, where a bundle could be.
+    const QString oldFile = downloads + u"/Old.pellimore"_s;
+    TestFiles::write(oldFile, "old");
     const auto returnInNameBox = [](PanelDialog &dialog) {
         nameBox(dialog)->setFocus();
         press(nameBox(dialog), Qt::Key_Return);
@@ -381,15 +385,21 @@ TEST_F(PanelFixture, theSavePanelAsksBeforeReplacingABundleOrAFile)
     };
     const auto doubleClick = [](const QString &path) { return [path](PanelDialog &dialog) { clickItem(dialog, path, true); }; };
     const Case cases[] = {
-        {"Return on the proposed name", u"A.pellimore"_s, returnInNameBox, bundleA},
-        {"a typed name that gets the extension", u"Other.pellimore"_s, typeAndReturn(u"A"_s), bundleA},
-        {"a former extension, in capitals", u"Other.pellimore"_s, typeAndReturn(u"B.ZENTROVA"_s), bundleB},
-        {"selected in the list, then Save", u"Other.pellimore"_s, clickThenSave(bundleA), bundleA},
-        {"Return in the list", u"Other.pellimore"_s, returnInList(bundleA), bundleA},
-        {"a double click in the list", u"Other.pellimore"_s, doubleClick(bundleA), bundleA},
-        {"a file", u"Other.pellimore"_s, typeAndReturn(u"notes.txt"_s), notes},
-        {"a plain folder, selected then Save", u"Other.pellimore"_s, clickThenSave(plain), QString()},
-        {"a plain folder, double-clicked", u"Other.pellimore"_s, doubleClick(plain), QString()},
+        {"Return on the proposed name", u"A.pellimore"_s, returnInNameBox, bundleA, bundleA},
+        {"a typed name that gets the extension", u"Other.pellimore"_s, typeAndReturn(u"A"_s), bundleA, bundleA},
+        {"selected in the list, then Save", u"Other.pellimore"_s, clickThenSave(bundleA), bundleA, bundleA},
+        {"Return in the list", u"Other.pellimore"_s, returnInList(bundleA), bundleA, bundleA},
+        {"a double click in the list", u"Other.pellimore"_s, doubleClick(bundleA), bundleA, bundleA},
+        {"a file of the type", u"Other.pellimore"_s, typeAndReturn(u"Old.pellimore"_s), oldFile, oldFile},
+        // What is saved gets the type, so nothing of another type is offered for replacing.
+        {"a former extension, in capitals", u"Other.pellimore"_s, typeAndReturn(u"B.ZENTROVA"_s), QString(),
+         bundleB + u".pellimore"_s},
+        {"a former extension, double-clicked", u"Other.pellimore"_s, doubleClick(bundleB), QString(),
+         bundleB + u".pellimore"_s},
+        {"a file of another type", u"Other.pellimore"_s, typeAndReturn(u"notes.txt"_s), QString(),
+         notes + u".pellimore"_s},
+        {"a plain folder, selected then Save", u"Other.pellimore"_s, clickThenSave(plain), QString(), QString()},
+        {"a plain folder, double-clicked", u"Other.pellimore"_s, doubleClick(plain), QString(), QString()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -398,8 +408,13 @@ TEST_F(PanelFixture, theSavePanelAsksBeforeReplacingABundleOrAFile)
             [&](PanelDialog &dialog) {
                 ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
                 c.choose(dialog);
-                if (c.asked.isEmpty()) {
+                if (c.saved.isEmpty()) {
                     ASSERT_EVENTUALLY_EQ_WITHIN(dialog.directory().absolutePath(), plain, 20000);
+                    EXPECT_EQ(shownQuestion(dialog), nullptr);
+                    return;
+                }
+                if (c.asked.isEmpty()) {
+                    ASSERT_EVENTUALLY_WITHIN(!dialog.isVisible(), 20000);
                     EXPECT_EQ(shownQuestion(dialog), nullptr);
                     return;
                 }
@@ -422,10 +437,34 @@ TEST_F(PanelFixture, theSavePanelAsksBeforeReplacingABundleOrAFile)
                 EXPECT_FALSE(dialog.isVisible());
             },
             [&] { return inDownloads.save(exportRequest(c.proposedName)); });
-        EXPECT_EQ(saved, c.asked.isEmpty() ? std::nullopt : std::optional<QString>(c.asked));
+        EXPECT_EQ(saved, c.saved.isEmpty() ? std::nullopt : std::optional<QString>(c.saved));
         EXPECT_TRUE(QFileInfo(bundleA + u"/Task.plist"_s).isFile());
         EXPECT_FALSE(QFileInfo::exists(bundleA + u"/A.pellimore"_s));
     }
+}
+
+// Qt's dialog calls its button Open while the name is a folder's; a bundle is saved over, so its
+// button says Save, whether the bundle is selected in the list or its name typed.
+TEST_F(PanelFixture, theSaveButtonKeepsItsLabelForABundle)
+{
+    onDialog(
+        [&](PanelDialog &dialog) {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            QPushButton *save = dialog.findChild<QDialogButtonBox *>(u"buttonBox"_s)->button(QDialogButtonBox::Save);
+            ASSERT_NE(save, nullptr);
+            clickItem(dialog, plain, false);
+            ASSERT_EVENTUALLY_EQ_WITHIN(save->text(), u"&Open"_s, 20000);  // a plain folder is still entered
+            clickItem(dialog, bundleA, false);
+            ASSERT_EVENTUALLY_EQ_WITHIN(save->text(), u"Save"_s, 20000);
+            clickItem(dialog, plain, false);
+            ASSERT_EVENTUALLY_EQ_WITHIN(save->text(), u"&Open"_s, 20000);
+            nameBox(dialog)->setFocus();
+            nameBox(dialog)->clear();
+            QTest::keyClicks(nameBox(dialog), u"A"_s);
+            ASSERT_EVENTUALLY_EQ_WITHIN(save->text(), u"Save"_s, 20000);
+            dialog.reject();
+        },
+        [&] { return SystemPanels(downloads).save(exportRequest(u"Other.pellimore"_s)); });
 }
 
 // A panel never starts inside a package of its request, whether its folder is the one requested
