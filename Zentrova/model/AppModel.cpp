@@ -583,6 +583,8 @@ QFuture<void> AppModel::exportTask(const JobRow &row)
     request.allowedExtensions = {extension};
     request.defaultSuffix = extension;
     request.canCreateFolders = true;
+    // A bundle is a folder; the panel replaces it whole, as a file, rather than saving into it.
+    request.packageExtensions = TaskBundle::acceptedExtensions();
     const std::optional<QString> chosen = m_services.panels->save(request);
     if (!chosen || chosen->isEmpty())
         return QtFuture::makeReadyFuture();

@@ -217,6 +217,7 @@ TEST(AppModelTasks, exportAsksForADestinationWithTheSavePanel)
     EXPECT_EQ(request.allowedExtensions, QStringList{u"pellimore"_s});
     EXPECT_EQ(request.defaultSuffix, u"pellimore"_s);
     EXPECT_TRUE(request.canCreateFolders);
+    EXPECT_EQ(request.packageExtensions, (QStringList{u"pellimore"_s, u"zentrova"_s}));
 
     // Cancelling does nothing at all.
     EXPECT_EQ(b.bench.model.notice(), std::nullopt);

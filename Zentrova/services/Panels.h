@@ -23,6 +23,10 @@ struct SavePanelRequest {
     /// whether to replace a file already there; empty adds nothing.
     QString defaultSuffix;
     bool canCreateFolders = true;
+    /// Folders whose names end in one of these extensions (without dots) are packages: one item,
+    /// as a file is, never entered nor started in; choosing one asks whether to replace it, as for
+    /// a file. Other folders are entered as usual.
+    QStringList packageExtensions;
     bool operator==(const SavePanelRequest &) const = default;
 };
 
@@ -36,7 +40,8 @@ struct OpenPanelRequest {
     QString directory;             ///< the folder it starts in; empty for the folder last used
     QStringList allowedExtensions; ///< files offered, without dots; empty offers any
     /// Folders whose names end in one of these extensions (without dots) are packages: shown and
-    /// chosen as one item, as a file is, never entered. Other folders are entered as usual.
+    /// chosen as one item, as a file is, never entered nor started in. Other folders are entered
+    /// as usual.
     QStringList packageExtensions;
     bool operator==(const OpenPanelRequest &) const = default;
 };

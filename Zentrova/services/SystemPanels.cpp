@@ -27,9 +27,9 @@ SystemPanels::SystemPanels(const QString &home)
 {
 }
 
-void SystemPanels::startIn(QFileDialog &dialog, const QString &requestedFolder) const
+void SystemPanels::startIn(PanelDialog &dialog, const QString &requestedFolder) const
 {
-    dialog.setDirectory(requestedFolder.isEmpty() ? m_lastFolder : requestedFolder);
+    dialog.setDirectory(dialog.outsidePackages(requestedFolder.isEmpty() ? m_lastFolder : requestedFolder));
 }
 
 bool SystemPanels::confirmed(QFileDialog &dialog)
@@ -43,30 +43,34 @@ bool SystemPanels::confirmed(QFileDialog &dialog)
 std::optional<QString> SystemPanels::save(const SavePanelRequest &request)
 {
     PanelDialog dialog(QApplication::activeWindow(), request.title, request.message);
+    dialog.setPackageExtensions(request.packageExtensions);
     startIn(dialog, {});
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setLabelText(QFileDialog::Accept, u"Save"_s);
+    dialog.setAcceptLabel(u"Save"_s);
     dialog.selectFile(request.proposedName);
     showOnly(dialog, request.allowedExtensions);
     // The suffix is added before the dialog confirms a replacement, so the confirmation names the
     // file that will be written.
     dialog.setDefaultSuffix(request.defaultSuffix);
     dialog.setOption(QFileDialog::ReadOnly, !request.canCreateFolders);
+    // What the panel chose, which may be the name in it with the type added.
+    QString chosen;
+    QObject::connect(&dialog, &QFileDialog::fileSelected, &dialog, [&chosen](const QString &path) { chosen = path; });
     if (!confirmed(dialog))
         return std::nullopt;
-    return dialog.selectedFiles().first();
+    return chosen.isEmpty() ? dialog.selectedFiles().first() : chosen;
 }
 
 QStringList SystemPanels::open(const OpenPanelRequest &request)
 {
     PanelDialog dialog(QApplication::activeWindow(), request.title, request.message);
+    dialog.setPackageExtensions(request.packageExtensions);
     startIn(dialog, request.directory);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (request.canChooseFiles)
         dialog.setFileMode(request.allowsMultiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     else
         dialog.setFileMode(QFileDialog::Directory);
-    dialog.setPackageExtensions(request.packageExtensions);
     showOnly(dialog, request.allowedExtensions);
     if (!confirmed(dialog))
         return {};

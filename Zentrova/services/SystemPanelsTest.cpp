@@ -1,13 +1,20 @@
 #include "Zentrova/services/SystemPanels.h"
 
+#include "tasks/TaskBundle.h"
+#include "testsupport/Eventually.h"
 #include "testsupport/Screenshot.h"
 #include "testsupport/TestFiles.h"
+#include "Zentrova/model/AppModel.h"
 #include "Zentrova/services/PanelDialog.h"
+#include "Zentrova/testing/JobFixtures.h"
+#include "Zentrova/testing/ModelBench.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileSystemModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
@@ -100,6 +107,74 @@ void pressOpen(PanelDialog &dialog)
     ASSERT_NE(open, nullptr);
     ASSERT_TRUE(open->isEnabled());
     QTest::mouseClick(open, Qt::LeftButton);
+}
+
+QLineEdit *nameBox(PanelDialog &dialog)
+{
+    return dialog.findChild<QLineEdit *>(u"fileNameEdit"_s);
+}
+
+QString typeBox(PanelDialog &dialog)
+{
+    return dialog.findChild<QComboBox *>(u"fileTypeCombo"_s)->currentText();
+}
+
+// Presses `key` on `widget`. A message box that holds the press in a loop of its own (Qt's own
+// question) is dismissed after a long while, so a test that expects the panel's question fails
+// rather than waits for ever.
+void press(QWidget *widget, Qt::Key key)
+{
+    QTimer::singleShot(30000, widget, [] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box && box->objectName() != u"replaceQuestion"_s)
+            box->reject();
+    });
+    QTest::keyClick(widget, key);
+}
+
+// Clicks the item at `path` in the dialog's list, twice when `twice`, once it is listed.
+void clickItem(PanelDialog &dialog, const QString &path, bool twice)
+{
+    QListView *list = listOf(dialog);
+    auto *files = qobject_cast<QFileSystemModel *>(list->model());
+    const QModelIndex index = files->index(path);
+    ASSERT_EVENTUALLY_WITHIN(list->visualRect(index).isValid(), 20000);
+    const QPoint centre = list->visualRect(index).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
+    if (twice)
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
+}
+
+// The panel's question whether to replace something, while it is shown; null when there is none.
+QMessageBox *shownQuestion(PanelDialog &dialog)
+{
+    for (QMessageBox *question : dialog.findChildren<QMessageBox *>(u"replaceQuestion"_s)) {
+        if (question->isVisible())
+            return question;
+    }
+    return nullptr;
+}
+
+// Waits for the panel's question and answers it with the button named `button`.
+void answer(PanelDialog &dialog, const QString &button)
+{
+    ASSERT_EVENTUALLY_WITHIN(shownQuestion(dialog) != nullptr, 20000);
+    auto *choice = shownQuestion(dialog)->findChild<QPushButton *>(button);
+    ASSERT_NE(choice, nullptr);
+    QTest::mouseClick(choice, Qt::LeftButton);
+    ASSERT_EVENTUALLY_WITHIN(shownQuestion(dialog) == nullptr, 20000);
+}
+
+SavePanelRequest exportRequest(const QString &proposedName)
+{
+    SavePanelRequest request;
+    request.title = u"Export “A”"_s;
+    request.message = u"A .pellimore bundle holds the task's plist and a description. Import it in Pellimore on any Mac."_s;
+    request.proposedName = proposedName;
+    request.allowedExtensions = {u"pellimore"_s};
+    request.defaultSuffix = u"pellimore"_s;
+    request.packageExtensions = {u"pellimore"_s, u"zentrova"_s};
+    return request;
 }
 
 } // namespace
@@ -266,6 +341,236 @@ TEST_F(PanelFixture, panelsStartAtHomeThenWhereTheUserLastConfirmed)
     EXPECT_EQ(saveStart, downloads);
     EXPECT_EQ(saved, plain + u"/Backup.pellimore"_s);
     EXPECT_EQ(startsIn(cancelIn(other)), plain);
+}
+
+// The export's panel takes a bundle, which is a folder, as one item, however it is chosen: it asks
+// whether to replace it, as it asks of a file, in the same words. Cancel leaves the panel as it
+// was; Replace chooses the bundle itself. A plain folder is still entered.
+TEST_F(PanelFixture, theSavePanelAsksBeforeReplacingABundleOrAFile)
+{
+    struct Case {
+        const char *name;
+        QString proposedName;
+        std::function<void(PanelDialog &)> choose;
+        QString asked;    // what the question is about; empty when none is asked
+        QString saved;    // what the panel gives; empty when it enters a folder
+    };
+    // A file of the export's type, where a bundle could be.
+    const QString oldFile = downloads + u"/Old.pellimore"_s;
+    TestFiles::write(oldFile, "old");
+    const auto returnInNameBox = [](PanelDialog &dialog) {
+        nameBox(dialog)->setFocus();
+        press(nameBox(dialog), Qt::Key_Return);
+    };
+    const auto typeAndReturn = [returnInNameBox](const QString &typed) {
+        return [typed, returnInNameBox](PanelDialog &dialog) {
+            nameBox(dialog)->setFocus();
+            nameBox(dialog)->clear();
+            QTest::keyClicks(nameBox(dialog), typed);
+            returnInNameBox(dialog);
+        };
+    };
+    const auto clickThenSave = [](const QString &path) {
+        return [path](PanelDialog &dialog) {
+            clickItem(dialog, path, false);
+            QTest::mouseClick(dialog.findChild<QDialogButtonBox *>(u"buttonBox"_s)->button(QDialogButtonBox::Save),
+                              Qt::LeftButton);
+        };
+    };
+    const auto returnInList = [](const QString &path) {
+        return [path](PanelDialog &dialog) {
+            clickItem(dialog, path, false);
+            press(listOf(dialog), Qt::Key_Return);
+        };
+    };
+    const auto doubleClick = [](const QString &path) { return [path](PanelDialog &dialog) { clickItem(dialog, path, true); }; };
+    const Case cases[] = {
+        {"Return on the proposed name", u"A.pellimore"_s, returnInNameBox, bundleA, bundleA},
+        {"a typed name that gets the extension", u"Other.pellimore"_s, typeAndReturn(u"A"_s), bundleA, bundleA},
+        {"selected in the list, then Save", u"Other.pellimore"_s, clickThenSave(bundleA), bundleA, bundleA},
+        {"Return in the list", u"Other.pellimore"_s, returnInList(bundleA), bundleA, bundleA},
+        {"a double click in the list", u"Other.pellimore"_s, doubleClick(bundleA), bundleA, bundleA},
+        {"a file of the type", u"Other.pellimore"_s, typeAndReturn(u"Old.pellimore"_s), oldFile, oldFile},
+        // What is saved gets the type, so nothing of another type is offered for replacing.
+        {"a former extension, in capitals", u"Other.pellimore"_s, typeAndReturn(u"B.ZENTROVA"_s), QString(),
+         bundleB + u".pellimore"_s},
+        {"a former extension, double-clicked", u"Other.pellimore"_s, doubleClick(bundleB), QString(),
+         bundleB + u".pellimore"_s},
+        {"a file of another type", u"Other.pellimore"_s, typeAndReturn(u"notes.txt"_s), QString(),
+         notes + u".pellimore"_s},
+        {"a plain folder, selected then Save", u"Other.pellimore"_s, clickThenSave(plain), QString(), QString()},
+        {"a plain folder, double-clicked", u"Other.pellimore"_s, doubleClick(plain), QString(), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SystemPanels inDownloads(downloads);
+        const std::optional<QString> saved = onDialog(
+            [&](PanelDialog &dialog) {
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+                c.choose(dialog);
+                if (c.saved.isEmpty()) {
+                    ASSERT_EVENTUALLY_EQ_WITHIN(dialog.directory().absolutePath(), plain, 20000);
+                    EXPECT_EQ(shownQuestion(dialog), nullptr);
+                    return;
+                }
+                if (c.asked.isEmpty()) {
+                    ASSERT_EVENTUALLY_WITHIN(!dialog.isVisible(), 20000);
+                    EXPECT_EQ(shownQuestion(dialog), nullptr);
+                    return;
+                }
+                ASSERT_EVENTUALLY_WITHIN(shownQuestion(dialog) != nullptr, 20000);
+                const QString name = QFileInfo(c.asked).fileName();
+                EXPECT_EQ(shownQuestion(dialog)->text(), name + u" already exists."_s);
+                EXPECT_EQ(shownQuestion(dialog)->informativeText(), u"Do you want to replace it?"_s);
+                if (&c == &cases[0]) {
+                    EXPECT_FALSE(Screenshot::take(shownQuestion(dialog), u"export-replace-question"_s).isNull());
+                }
+
+                // Cancel goes back to the panel as it was.
+                answer(dialog, u"cancelReplace"_s);
+                EXPECT_TRUE(dialog.isVisible());
+                EXPECT_EQ(dialog.directory().absolutePath(), downloads);
+                EXPECT_EQ(typeBox(dialog), u"*.pellimore"_s);
+
+                c.choose(dialog);
+                answer(dialog, u"confirmReplace"_s);
+                EXPECT_FALSE(dialog.isVisible());
+            },
+            [&] { return inDownloads.save(exportRequest(c.proposedName)); });
+        EXPECT_EQ(saved, c.saved.isEmpty() ? std::nullopt : std::optional<QString>(c.saved));
+        EXPECT_TRUE(QFileInfo(bundleA + u"/Task.plist"_s).isFile());
+        EXPECT_FALSE(QFileInfo::exists(bundleA + u"/A.pellimore"_s));
+    }
+}
+
+// Qt's dialog calls its button Open while the name is a folder's; a bundle is saved over, so its
+// button says Save, whether the bundle is selected in the list or its name typed.
+TEST_F(PanelFixture, theSaveButtonKeepsItsLabelForABundle)
+{
+    onDialog(
+        [&](PanelDialog &dialog) {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            QPushButton *save = dialog.findChild<QDialogButtonBox *>(u"buttonBox"_s)->button(QDialogButtonBox::Save);
+            ASSERT_NE(save, nullptr);
+            clickItem(dialog, plain, false);
+            ASSERT_EVENTUALLY_EQ_WITHIN(save->text(), u"&Open"_s, 20000);  // a plain folder is still entered
+            clickItem(dialog, bundleA, false);
+            ASSERT_EVENTUALLY_EQ_WITHIN(save->text(), u"Save"_s, 20000);
+            clickItem(dialog, plain, false);
+            ASSERT_EVENTUALLY_EQ_WITHIN(save->text(), u"&Open"_s, 20000);
+            nameBox(dialog)->setFocus();
+            nameBox(dialog)->clear();
+            QTest::keyClicks(nameBox(dialog), u"A"_s);
+            ASSERT_EVENTUALLY_EQ_WITHIN(save->text(), u"Save"_s, 20000);
+            dialog.reject();
+        },
+        [&] { return SystemPanels(downloads).save(exportRequest(u"Other.pellimore"_s)); });
+}
+
+// A panel never starts inside a package of its request, whether its folder is the one requested
+// or the one last confirmed: it starts in the folder that holds the outermost package on the way.
+// Without packages, a bundle is a folder to start in like any other.
+TEST_F(PanelFixture, panelsNeverStartInsideABundle)
+{
+    const QString deep = bundleA + u"/Inner/C.pellimore/Deeper"_s;
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const QStringList packages = {u"pellimore"_s, u"zentrova"_s};
+    struct Case {
+        const char *name;
+        QString requested;
+        QStringList packages;
+        QString start;
+    };
+    const Case cases[] = {
+        {"a bundle", bundleA, packages, downloads},
+        {"a bundle in capitals", bundleB, packages, downloads},
+        {"deep in bundles within a bundle", deep, packages, downloads},
+        {"the folder holding bundles", downloads, packages, downloads},
+        {"a bundle, without packages", bundleA, {}, bundleA},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenPanelRequest request = importRequest();
+        request.directory = c.requested;
+        request.packageExtensions = c.packages;
+        QString start;
+        onDialog([&](PanelDialog &dialog) { start = dialog.directory().absolutePath(); }, [&] { return panels.open(request); });
+        EXPECT_EQ(start, c.start);
+    }
+
+    // A panel without packages confirmed deep inside a bundle; the export's panel starts beside it.
+    const QString inside = deep + u"/inside.txt"_s;
+    TestFiles::write(inside, "inside");
+    OpenPanelRequest plainOpen = importRequest();
+    plainOpen.directory = deep;
+    plainOpen.packageExtensions.clear();
+    ASSERT_EQ(onDialog(
+                  [&](PanelDialog &dialog) {
+                      select(dialog, {inside});
+                      pressOpen(dialog);
+                  },
+                  [&] { return panels.open(plainOpen); }),
+              QStringList{inside});
+    QString saveStart;
+    QString saveType;
+    onDialog(
+        [&](PanelDialog &dialog) {
+            saveStart = dialog.directory().absolutePath();
+            saveType = typeBox(dialog);
+        },
+        [&] { return panels.save(exportRequest(u"A.pellimore"_s)); });
+    EXPECT_EQ(saveStart, downloads);
+    EXPECT_EQ(saveType, u"*.pellimore"_s);
+}
+
+// Exporting a task, changing it and exporting it again under the name the panel proposes: the
+// panel asks, and Replace leaves one bundle there, of the changed task, with nothing inside it
+// but its two parts and nothing left beside it. The next export's panel starts beside it.
+TEST(ExportPanel, exportingATaskTwiceReplacesItsBundleWhole)
+{
+    ModelBench bench;
+    ASSERT_TRUE(bench.writeTask(ModelBench::hello()));
+    const QString home = bench.fakes.home();
+    AppServices services = bench.fakes.services();
+    services.panels = std::make_shared<SystemPanels>(home);
+    AppModel model(services);
+    model.setSources({JobFixtures::userAgents(home)});
+    ASSERT_TRUE(finished(model.refresh()));
+    const QString bundle = home + u"/Say hello.pellimore"_s;
+
+    const auto exportTask = [&](const std::function<void(PanelDialog &)> &play) {
+        const std::optional<JobRow> row = rowOf(model, ModelBench::helloLabel());
+        ASSERT_TRUE(row.has_value());
+        const QFuture<void> done = onDialog(play, [&] { return model.exportTask(*row); });
+        ASSERT_TRUE(finished(done));
+    };
+    const auto saveProposed = [](PanelDialog &dialog) {
+        EXPECT_EQ(nameBox(dialog)->text(), u"Say hello.pellimore"_s);
+        nameBox(dialog)->setFocus();
+        press(nameBox(dialog), Qt::Key_Return);
+    };
+
+    exportTask(saveProposed);
+    ASSERT_EQ(TaskBundle::read(bundle).task, ModelBench::hello());
+
+    TaskDefinition changed = ModelBench::hello();
+    changed.trigger = Trigger::daily(8, 30);
+    ASSERT_TRUE(bench.writeTask(changed));
+    ASSERT_TRUE(finished(model.refresh()));
+    exportTask([&](PanelDialog &dialog) {
+        saveProposed(dialog);
+        answer(dialog, u"confirmReplace"_s);
+    });
+
+    EXPECT_EQ(model.notice(), (Notice{u"Exported “Say hello” to ~/Say hello.pellimore."_s, false}));
+    EXPECT_EQ(TaskBundle::read(bundle).task, changed);
+    const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    EXPECT_EQ(QDir(bundle).entryList(everything, QDir::Name), (QStringList{u"Info.json"_s, u"Task.plist"_s}));
+    EXPECT_EQ(QDir(home).entryList({u"*Say hello*"_s}, everything), QStringList{u"Say hello.pellimore"_s});
+
+    QString start;
+    exportTask([&](PanelDialog &dialog) { start = dialog.directory().absolutePath(); });
+    EXPECT_EQ(start, home);
 }
 
 // The alert's informative text is shown as written, whatever characters it holds. Its label
