@@ -228,17 +228,11 @@ void ImportView::importClicked()
     }
     if (m_confirmation)
         return;
-    QMessageBox *box = Alerts::create(QMessageBox::Warning, ImportReview::replaceTitle(replacing),
-                                      ImportReview::replaceMessage(replacing), this);
+    const Alerts::ReplaceQuestion question = Alerts::replaceQuestion(ImportReview::replaceTitle(replacing),
+                                                                     ImportReview::replaceMessage(replacing), this);
+    QMessageBox *box = question.box;
+    QPushButton *replace = question.replace;
     box->setObjectName(u"replaceConfirmation"_s);
-    box->setWindowModality(Qt::WindowModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton *cancel = box->addButton(u"Cancel"_s, QMessageBox::RejectRole);
-    cancel->setObjectName(u"cancelReplace"_s);
-    QPushButton *replace = box->addButton(u"Replace"_s, QMessageBox::DestructiveRole);
-    replace->setObjectName(u"confirmReplace"_s);
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
     connect(box, &QMessageBox::buttonClicked, this, [this, replace](QAbstractButton *button) {
         if (button == replace)
             startImport();

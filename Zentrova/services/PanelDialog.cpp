@@ -129,17 +129,11 @@ void PanelDialog::askToReplace(const QString &path)
         return;
     // Qt's dialog asks this of a file in a message box of its own; one question serves files and
     // packages alike, in the application's alert with Qt's words.
-    QMessageBox *question = Alerts::create(QMessageBox::Warning, QFileInfo(path).fileName() + u" already exists."_s,
-                                           u"Do you want to replace it?"_s, this);
+    const Alerts::ReplaceQuestion asked = Alerts::replaceQuestion(QFileInfo(path).fileName() + u" already exists."_s,
+                                                                  u"Do you want to replace it?"_s, this);
+    QMessageBox *question = asked.box;
+    QPushButton *replace = asked.replace;
     question->setObjectName(u"replaceQuestion"_s);
-    question->setAttribute(Qt::WA_DeleteOnClose);
-    question->setWindowModality(Qt::WindowModal);
-    QPushButton *cancel = question->addButton(u"Cancel"_s, QMessageBox::RejectRole);
-    cancel->setObjectName(u"cancelReplace"_s);
-    QPushButton *replace = question->addButton(u"Replace"_s, QMessageBox::DestructiveRole);
-    replace->setObjectName(u"confirmReplace"_s);
-    question->setDefaultButton(cancel);
-    question->setEscapeButton(cancel);
     connect(question, &QMessageBox::finished, this, [this, question, replace, path] {
         m_replaceQuestion = nullptr;  // the panel takes a choice again at once, on Cancel
         if (question->clickedButton() == replace && isVisible())

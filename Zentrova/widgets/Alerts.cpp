@@ -1,6 +1,9 @@
 #include "Zentrova/widgets/Alerts.h"
 
 #include <QLabel>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
 
 QMessageBox *Alerts::create(QMessageBox::Icon icon, const QString &text, const QString &informativeText, QWidget *parent)
 {
@@ -18,4 +21,19 @@ QMessageBox *Alerts::create(QMessageBox::Icon icon, const QString &text, const Q
             label->setMinimumWidth(textWidth);
     }
     return box;
+}
+
+Alerts::ReplaceQuestion Alerts::replaceQuestion(const QString &text, const QString &informativeText, QWidget *parent)
+{
+    QMessageBox *box = create(QMessageBox::Warning, text, informativeText, parent);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton *cancel = box->addButton(u"Cancel"_s, QMessageBox::RejectRole);
+    cancel->setObjectName(u"cancelReplace"_s);
+    QPushButton *replace = box->addButton(u"Replace"_s, QMessageBox::DestructiveRole);
+    replace->setObjectName(u"confirmReplace"_s);
+    // Nothing is replaced by a key pressed out of habit.
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    return {box, replace};
 }

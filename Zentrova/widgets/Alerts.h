@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QString>
 
+class QPushButton;
 class QWidget;
 
 namespace Alerts {
@@ -27,5 +28,15 @@ inline constexpr int textWidth = 440;
 /// text under it (read as QMessageBox reads it: as markup only when it looks like markup), in a
 /// column textWidth wide. Without an informative text, the box keeps Qt's own width for `text`.
 QMessageBox *create(QMessageBox::Icon icon, const QString &text, const QString &informativeText, QWidget *parent);
+
+/// A question whether to replace something, and its Replace button.
+struct ReplaceQuestion {
+    QMessageBox *box = nullptr;
+    QPushButton *replace = nullptr;
+};
+
+/// A warning alert (see create) with Cancel ("cancelReplace"), which Return and Escape press, and
+/// Replace ("confirmReplace"); modal to its window and deleted once closed. Not yet open.
+ReplaceQuestion replaceQuestion(const QString &text, const QString &informativeText, QWidget *parent);
 
 } // namespace Alerts
