@@ -1165,11 +1165,15 @@ TEST_F(LaunchctlStandIn, whatAJobLeavesInItsGroupIsStoppedBeforeItsEndIsRecorded
             SCOPED_TRACE(run);
             ASSERT_TRUE(!QFile::exists(leaderFile) || QFile::remove(leaderFile));
             ASSERT_TRUE(!QFile::exists(memberFile) || QFile::remove(memberFile));
+            // The grace can only have begun after the start: a bound from below that no delay of
+            // this test's own can shorten.
+            QElapsedTimer sinceStart;
+            sinceStart.start();
             ASSERT_EQ(launchctl({u"kickstart"_qs, service(label)}), (CommandResult{0, {}}));
             std::optional<qint64> leader;
             std::optional<qint64> member;
             ASSERT_EVENTUALLY_WITHIN((leader = pidIn(leaderFile)) && (member = pidIn(memberFile)), 10000);
-            // The job ends right after its member is set up.
+            // The job ends right after its member is set up: a bound from above.
             QElapsedTimer sinceSetUp;
             sinceSetUp.start();
             members.append(Member{*leader, *member, ProcessIdentity::startTime(*member)});
@@ -1187,14 +1191,15 @@ TEST_F(LaunchctlStandIn, whatAJobLeavesInItsGroupIsStoppedBeforeItsEndIsRecorded
 
             std::optional<LoadedJob> job;
             ASSERT_EVENTUALLY_WITHIN((job = listed(label)) && !job->pid && job->lastExit, 20000);
-            const auto took = std::chrono::milliseconds(sinceSetUp.elapsed());
+            const auto atMost = std::chrono::milliseconds(sinceSetUp.elapsed());
+            const auto atLeast = std::chrono::milliseconds(sinceStart.elapsed());
             EXPECT_FALSE(ProcessIdentity::groupRuns(*leader));
             EXPECT_EQ(job->lastExit, 3);
             EXPECT_EQ(LaunchctlParse::printInfo(launchctl({u"print"_qs, service(label)}).output).runs, run);
             if (c.memberSetup.isEmpty())
-                EXPECT_LT(took, grace);
+                EXPECT_LT(atMost, grace);
             else
-                EXPECT_GE(took, grace - std::chrono::milliseconds(300));
+                EXPECT_GE(atLeast, grace);
         }
     }
 }
