@@ -162,11 +162,7 @@ void PanelDialog::saveAt(const QString &chosen)
             name->clear();
         return;
     }
-    if (!target.exists() && !target.isSymLink()) {
-        chooseToSave(path);
-        return;
-    }
-    if (testOption(QFileDialog::DontConfirmOverwrite)) {
+    if ((!target.exists() && !target.isSymLink()) || testOption(QFileDialog::DontConfirmOverwrite)) {
         chooseToSave(path);
         return;
     }

@@ -53,12 +53,13 @@ std::optional<QString> SystemPanels::save(const SavePanelRequest &request)
     // file that will be written.
     dialog.setDefaultSuffix(request.defaultSuffix);
     dialog.setOption(QFileDialog::ReadOnly, !request.canCreateFolders);
-    // What the panel chose, which may be the name in it with the type added.
+    // What the panel chose, which may be the name in it with the type added: every way of
+    // confirming names it.
     QString chosen;
     QObject::connect(&dialog, &QFileDialog::fileSelected, &dialog, [&chosen](const QString &path) { chosen = path; });
     if (!confirmed(dialog))
         return std::nullopt;
-    return chosen.isEmpty() ? dialog.selectedFiles().first() : chosen;
+    return chosen;
 }
 
 QStringList SystemPanels::open(const OpenPanelRequest &request)

@@ -752,7 +752,7 @@ TEST_F(LaunchctlStandIn, aStartThatCannotBeRecordedIsStoppedAndTheCallFails)
             << reply.err.toStdString();
         EXPECT_TRUE(reply.err.endsWith(" so it was stopped again.\n")) << reply.err.toStdString();
     }
-    const std::optional<qint64> job = Text::parseDecimal(QString::fromUtf8(readFile(pidFile).trimmed()));
+    const std::optional<qint64> job = pidIn(pidFile);
     ASSERT_TRUE(job.has_value());
     EXPECT_FALSE(processExists(*job));
     EXPECT_TRUE(notRun(u"local.test.held"_qs));
@@ -1066,9 +1066,7 @@ TEST_F(LaunchctlStandIn, bootoutStopsAJobForSure)
         // Its traps are set once it names its member.
         std::optional<qint64> leader;
         std::optional<qint64> member;
-        ASSERT_EVENTUALLY_WITHIN((leader = Text::parseDecimal(QString::fromUtf8(readFile(leaderFile).trimmed())))
-                                     && (member = Text::parseDecimal(QString::fromUtf8(readFile(memberFile).trimmed()))),
-                                 10000);
+        ASSERT_EVENTUALLY_WITHIN((leader = pidIn(leaderFile)) && (member = pidIn(memberFile)), 10000);
         EXPECT_EQ(listed(label)->pid, leader);
 
         QElapsedTimer clock;

@@ -1,5 +1,6 @@
 #include "AutostartLoginItem.h"
 
+#include "checks/FileQueries.h"
 #include "launchd/LaunchJob.h"
 #include "tasks/Files.h"
 
@@ -25,17 +26,11 @@ QString AutostartLoginItem::plistPath() const
     return QFileInfo(m_setup.agentProgram).dir().filePath(m_setup.plistName);
 }
 
-static bool isExecutableFile(const QString &path)
-{
-    const QFileInfo file(path);
-    return file.isFile() && file.isExecutable();
-}
-
 // What keeps the agent from being registered at all, in the user's words; nothing when both the
 // program and its plist are in place.
 static std::optional<QString> missingPart(const QString &program, const QString &plist)
 {
-    if (!isExecutableFile(program))
+    if (!SystemFileQueries().isExecutableFile(program))
         return u"The agent program is missing: "_s + program;
     if (!QFileInfo(plist).isFile())
         return u"The agent's launchd plist is missing: "_s + plist;
@@ -52,7 +47,7 @@ static const QString autostartScript = uR"("$0" bootstrap "$1" "$2" || "$0" kick
 static bool canRun(const QString &program)
 {
     if (program.contains(u'/'))
-        return isExecutableFile(program);
+        return SystemFileQueries().isExecutableFile(program);
     return !program.isEmpty() && !QStandardPaths::findExecutable(program).isEmpty();
 }
 
