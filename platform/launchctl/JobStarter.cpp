@@ -184,14 +184,12 @@ qint64 exitStatusOf(const siginfo_t &ended)
     return ended.si_status;
 }
 
-// Stops what is left of the group of the job `pid`, whose leader has ended and is not yet reaped:
-// as launchd does, unless the plist abandons the group. The unreaped leader keeps the group's id
-// from being taken by another process meanwhile, and keeps the job counting as running, so that
-// no kickstart starts a second copy beside what is left of the first.
+// Stops what is left of the group of the job `pid`, whose leader has ended and been reaped, as
+// launchd does. What is left keeps the group's id from being taken by another process meanwhile,
+// and keeps the job counting as running (LaunchdService::isRunning), so that no kickstart starts
+// a second copy beside it. With the leader reaped, a group with nothing left is known at once.
 void stopLeftovers(const LaunchdService &service, pid_t pid)
 {
-    if (service.abandonProcessGroup)
-        return;
     // Nobody waits for this stop: its deadline is its own, the grace a bootout gives.
     const QDeadlineTimer deadline(JobStopper::grace(service.exitTimeOut) + JobStopper::killWait);
     if (JobStopper::stop({JobStopper::Job{pid, service.exitTimeOut}}, deadline).value(0))
@@ -242,14 +240,18 @@ void stopLeftovers(const LaunchdService &service, pid_t pid)
     writeAll(reportFd, "pid " + QByteArray::number(pid));
     ::close(reportFd);
 
-    // The job is reaped only once its end is recorded (see stopLeftovers).
     siginfo_t ended{};
     int waited = 0;
     do {
         waited = ::waitid(P_PID, id_t(pid), &ended, WEXITED | WNOWAIT);
     } while (waited < 0 && errno == EINTR);
     if (waited == 0) {
-        stopLeftovers(service, pid);
+        // A job that abandons its group stays unreaped until its end is recorded, so that it
+        // counts as running until then by its own process alone, never by what it left.
+        if (!service.abandonProcessGroup) {
+            ::waitpid(pid, nullptr, 0);
+            stopLeftovers(service, pid);
+        }
         {
             LockedState locked(stateFolder, LockedState::Access::Change, QDeadlineTimer(exitRecordWait), stateLimit);
             auto found = locked.state().services.find(service.label);
@@ -260,7 +262,8 @@ void stopLeftovers(const LaunchdService &service, pid_t pid)
                 (void)locked.save();
             }
         }
-        ::waitpid(pid, nullptr, 0);
+        if (service.abandonProcessGroup)
+            ::waitpid(pid, nullptr, 0);
     }
     ::_exit(0);
 }

@@ -1202,6 +1202,83 @@ TEST_F(LaunchctlStandIn, whatAJobLeavesInItsGroupIsStoppedBeforeItsEndIsRecorded
     }
 }
 
+TEST_F(LaunchctlStandIn, everyShapeOfARunningJobIsStoppedForSure)
+{
+    // Two shapes a single look at /proc takes for ended: a process whose first thread has ended
+    // while another runs on (its stat says zombie), and a member that forks and ends over and
+    // over, each time under a pid that the look's listing did not hold. Either is stopped for
+    // sure: by a bootout, and when the job's own process ends; SIGKILL after the grace when it
+    // ignores SIGTERM. Each writes to a file of its own as it runs, which tells the test it still
+    // does without asking /proc.
+    const QString probe = QStringLiteral(FIRST_THREAD_PROBE);
+    // Writes to %1 and moves every 20 ms.
+    const QString mover = u"(trap '' TERM; move() { echo >> '%1'; sleep 0.02; move & exit 0; }; move) & "_qs;
+    using std::chrono::milliseconds;
+    struct Case {
+        const char *name;
+        QString script; ///< %1: the file its running part writes to
+        bool endsByItself; ///< its own process ends with 3; else it runs until booted out
+        std::optional<qint64> exitTimeOut;
+        milliseconds graceTaken; ///< a bootout takes at least this long
+        bool leaderThreadEnds; ///< its own process is the shape
+    };
+    const Case cases[] = {
+        {"its first thread ended, booted out", u"exec '"_qs + probe + u"' '%1'"_qs, false, std::nullopt, milliseconds(0), true},
+        // The job ends only once the shape is in place.
+        {"a member's first thread ended",
+         u"'"_qs + probe + u"' '%1' & until grep -q ') Z ' /proc/$!/stat; do sleep 0.01; done; exit 3"_qs, true,
+         std::nullopt, milliseconds(0), false},
+        {"a member moves to new pids, booted out", mover + u"exec sleep 60"_qs, false, 1, std::chrono::seconds(1), false},
+        {"a member moves to new pids", mover + u"until [ -s '%1' ]; do sleep 0.01; done; exit 3"_qs, true, 1,
+         milliseconds(0), false},
+    };
+    // Whether what writes to `beat` still runs: a running writer adds to it several times over
+    // while this looks.
+    const auto stillBeats = [](const QString &beat) {
+        const qint64 before = QFileInfo(beat).size();
+        QTest::qWait(300);
+        return QFileInfo(beat).size() > before;
+    };
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString label = u"local.test.shape-%1"_qs.arg(++index);
+        const QString beat = folder.filePath(label + u".beat"_qs);
+        const QString leaderFile = folder.filePath(label + u".pid"_qs);
+        PlistDictionary keys;
+        if (c.exitTimeOut)
+            keys.insert(u"ExitTimeOut"_qs, PlistValue::integer(*c.exitTimeOut));
+        const QString plist = writePlist(label, u"echo $$ > '%1'; "_qs.arg(leaderFile) + c.script.arg(beat), keys);
+        ASSERT_EQ(launchctl({u"bootstrap"_qs, domain(), plist}).status, 0);
+        ASSERT_EQ(launchctl({u"kickstart"_qs, service(label)}), (CommandResult{0, {}}));
+        std::optional<qint64> leader;
+        ASSERT_EVENTUALLY_WITHIN((leader = pidIn(leaderFile)) && QFileInfo(beat).size() > 0, 10000);
+        // What a mend missed is the test's to end: while it still writes, the group is still the job's.
+        const auto endLeftovers = qScopeGuard([&] {
+            if (stillBeats(beat))
+                ::kill(-pid_t(*leader), SIGKILL);
+        });
+
+        if (c.endsByItself) {
+            EXPECT_EQ(lastExitOnceEnded(label), 3);
+        } else {
+            if (c.leaderThreadEnds) {
+                ASSERT_EVENTUALLY(hasEnded(*leader));
+            }
+            // It runs: list shows it, and a second kickstart starts no second copy.
+            EXPECT_EQ(listed(label), (LoadedJob{leader, std::nullopt}));
+            EXPECT_EQ(launchctl({u"kickstart"_qs, service(label)}), (CommandResult{0, {}}));
+            EXPECT_EQ(LaunchctlParse::printInfo(launchctl({u"print"_qs, service(label)}).output).runs, 1);
+            QElapsedTimer clock;
+            clock.start();
+            EXPECT_EQ(launchctl({u"bootout"_qs, service(label)}), (CommandResult{0, {}}));
+            EXPECT_GE(milliseconds(clock.elapsed()), c.graceTaken);
+            EXPECT_EQ(listed(label), std::nullopt);
+        }
+        EXPECT_FALSE(stillBeats(beat));
+    }
+}
+
 TEST_F(LaunchctlStandIn, aJobThatAbandonsItsGroupLeavesItRunning)
 {
     // With AbandonProcessGroup true, what the job leaves in its group is not stopped.

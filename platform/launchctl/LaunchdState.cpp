@@ -161,7 +161,12 @@ bool LaunchdService::isRunning() const
     // group, a state that names any other process (pid 1, the caller) must not make it a job's.
     if (!pid || !pidStart || !pidBoot || pidBoot->isEmpty() || *pidBoot != ProcessIdentity::bootId())
         return false;
-    return ProcessIdentity::startTime(*pid) == pidStart && ProcessIdentity::couldBeJob(*pid);
+    if (const std::optional<qint64> start = ProcessIdentity::startTime(*pid))
+        return start == pidStart && ProcessIdentity::couldBeJob(*pid);
+    // The job's own process has ended and its supervisor has reaped it, and stops what the job
+    // left in its process group before it records the end: the job runs on in that group until
+    // then. No new process can take the group's id, the job's pid, while a member is left.
+    return ProcessIdentity::couldBeJob(*pid, *pid, ProcessIdentity::thisCaller()) && ProcessIdentity::groupRuns(*pid);
 }
 
 void LaunchdService::forgetProcess()

@@ -56,8 +56,10 @@ struct LaunchdService {
     /// The argument vector the program gets: "ProgramArguments", or just the program.
     QStringList argumentVector() const;
     /// Whether the recorded process still exists: one with its pid, start time and boot, that
-    /// could be a job (ProcessIdentity::couldBeJob). A process ended since, never started,
-    /// recorded without start time and boot, or that is not a job's is not running.
+    /// could be a job (ProcessIdentity::couldBeJob), or, once it has ended and been reaped, while
+    /// its process group runs (what it left there, until its supervisor has stopped it). A process
+    /// ended since, never started, recorded without start time and boot, or that is not a job's
+    /// is not running.
     bool isRunning() const;
     /// Forgets the recorded process.
     void forgetProcess();

@@ -11,6 +11,12 @@
 
 namespace {
 
+bool isZombie(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    return stat.open(QIODevice::ReadOnly) && stat.readAll().contains(") Z ");
+}
+
 TEST(ProcessIdentity, onlyAGroupLeaderNoneOfTheCallersCanBeAJob)
 {
     // Every process and group of the caller has a number of its own, so each rule shows alone.
@@ -52,11 +58,7 @@ TEST(ProcessIdentity, aGroupRunsUntilEveryMemberHasEnded)
     EXPECT_TRUE(ProcessIdentity::groupRuns(leader.pid));
 
     ASSERT_EQ(::kill(leader.pid, SIGKILL), 0);
-    const auto isZombie = [&] {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(leader.pid));
-        return stat.open(QIODevice::ReadOnly) && stat.readAll().contains(") Z ");
-    };
-    ASSERT_EVENTUALLY(isZombie());
+    ASSERT_EVENTUALLY(isZombie(leader.pid));
     EXPECT_TRUE(ProcessIdentity::groupRuns(leader.pid));
     ASSERT_EQ(::kill(-leader.pid, SIGKILL), 0);
     ASSERT_EVENTUALLY(!ProcessIdentity::groupRuns(leader.pid));
@@ -64,6 +66,40 @@ TEST(ProcessIdentity, aGroupRunsUntilEveryMemberHasEnded)
     EXPECT_FALSE(ProcessIdentity::groupRuns(leader.pid));
     EXPECT_FALSE(ProcessIdentity::groupRuns(1));
     EXPECT_FALSE(ProcessIdentity::groupRuns(0));
+}
+
+TEST(ProcessIdentity, aGroupRunsWhileAMemberRunsInAnyShape)
+{
+    // The leader has ended and is not reaped; the one member left runs in a shape that a single
+    // look at /proc takes for ended: its first thread has ended while another runs on, or it
+    // forks and ends every 20 ms, each time under a pid the look's listing did not hold. No look
+    // may miss it.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray beat = QFile::encodeName(folder.filePath(QStringLiteral("beat")));
+    const struct {
+        const char *name;
+        QByteArray script; ///< starts the member, and ends once it is in that shape
+    } cases[] = {
+        {"its first thread ended",
+         "'" FIRST_THREAD_PROBE "' '" + beat + "' & until grep -q ') Z ' /proc/$!/stat; do sleep 0.01; done"},
+        {"it moves to new pids",
+         "(move() { echo >> '" + beat + "'; sleep 0.02; move & exit 0; }; move) & until [ -s '" + beat
+             + "' ]; do sleep 0.01; done"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(QFile::decodeName(beat));
+        Stranger leader(Stranger::Group::OwnSession, c.script);
+        ASSERT_GT(leader.pid, 0);
+        ASSERT_EVENTUALLY_WITHIN(isZombie(leader.pid), 10000);
+        int missed = 0;
+        for (int look = 0; look < 300; ++look)
+            missed += ProcessIdentity::groupRuns(leader.pid) ? 0 : 1;
+        EXPECT_EQ(missed, 0);
+        ASSERT_EQ(::kill(-leader.pid, SIGKILL), 0);
+        ASSERT_EVENTUALLY(!ProcessIdentity::groupRuns(leader.pid));
+    }
 }
 
 } // namespace
