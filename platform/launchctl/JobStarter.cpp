@@ -206,6 +206,12 @@ void stopLeftovers(const LaunchdService &service, pid_t pid)
     // Out of the caller's session and process group, and off its pipes and descriptors (the
     // state lock among them), so that neither the caller's waiting nor its time limit reach us.
     ::setsid();
+    // A caller that ignores SIGCHLD passes that on through exec, and then the system reaps the
+    // job unseen: there would be no end to wait for, record, or stop the leftovers of.
+    struct sigaction byDefault{};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    ::sigaction(SIGCHLD, &byDefault, nullptr);
     if (report != reportFd)
         ::dup2(report, reportFd);
     const int null = ::open("/dev/null", O_RDWR);

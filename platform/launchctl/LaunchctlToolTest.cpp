@@ -1279,6 +1279,38 @@ TEST_F(LaunchctlStandIn, everyShapeOfARunningJobIsStoppedForSure)
     }
 }
 
+TEST_F(LaunchctlStandIn, aCallerThatIgnoresSigchldStillHasItsJobWaitedFor)
+{
+    // A caller passes an ignored SIGCHLD on through exec, to launchctl and the job's supervisor:
+    // the supervisor waits for its job all the same, stops what it left in its group, and
+    // records how it ended.
+    const QString label = u"local.test.no-sigchld"_qs;
+    const QString leaderFile = folder.filePath(label + u".pid"_qs);
+    const QString memberFile = folder.filePath(label + u".member"_qs);
+    ASSERT_EQ(launchctl({u"bootstrap"_qs, domain(), writePlist(label, leavingAMember(leaderFile, memberFile, {}))}).status, 0);
+
+    QProcess caller;
+    caller.setChildProcessModifier([] {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGCHLD, &ignore, nullptr);
+    });
+    QSignalSpy finished(&caller, &QProcess::finished);
+    caller.start(SystemLaunchctl::toolPath(), {u"kickstart"_qs, service(label)});
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_EQ(caller.exitCode(), 0) << caller.readAllStandardError().toStdString();
+    std::optional<qint64> member;
+    ASSERT_EVENTUALLY_WITHIN(pidIn(leaderFile) && (member = pidIn(memberFile)), 10000);
+    const std::optional<qint64> memberStart = ProcessIdentity::startTime(*member);
+    const auto endMember = qScopeGuard([&] {
+        if (ProcessIdentity::startTime(*member) == memberStart)
+            ::kill(pid_t(*member), SIGKILL);
+    });
+
+    EXPECT_EQ(lastExitOnceEnded(label), 3);
+    EXPECT_TRUE(hasEnded(*member));
+}
+
 TEST_F(LaunchctlStandIn, aJobThatAbandonsItsGroupLeavesItRunning)
 {
     // With AbandonProcessGroup true, what the job leaves in its group is not stopped.
