@@ -7,6 +7,9 @@ CommandResult FakeLaunchctl::run(const QStringList &arguments)
     const QMutexLocker locker(&m_lock);
     m_calls.append(arguments);
     const QString key = arguments.isEmpty() ? QString() : arguments.first();
+    const auto once = m_onceAnswers.find(key);
+    if (once != m_onceAnswers.end() && !once->isEmpty())
+        return once->takeFirst();
     return m_answers.value(key, CommandResult{0, QString()});
 }
 
@@ -14,6 +17,12 @@ void FakeLaunchctl::answer(const QString &first, const CommandResult &result)
 {
     const QMutexLocker locker(&m_lock);
     m_answers.insert(first, result);
+}
+
+void FakeLaunchctl::answerOnce(const QString &first, const CommandResult &result)
+{
+    const QMutexLocker locker(&m_lock);
+    m_onceAnswers[first].append(result);
 }
 
 QList<QStringList> FakeLaunchctl::calls() const

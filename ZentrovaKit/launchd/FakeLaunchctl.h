@@ -1,7 +1,8 @@
 #pragma once
 /// A launchctl that runs nothing: it records every argument list it gets and answers from a table
-/// keyed by the first argument (status 0 and empty output when there is no answer). Safe to share
-/// between threads.
+/// keyed by the first argument (status 0 and empty output when there is no answer), after any
+/// answers given for one call only, so a caller that runs the same subcommand twice can be told
+/// two things. Safe to share between threads.
 ///
 /// Example:
 ///     FakeLaunchctl launchctl;
@@ -28,6 +29,10 @@ public:
     /// From now on, calls whose first argument is `first` give `result`; replaces an earlier answer.
     void answer(const QString &first, const CommandResult &result);
 
+    /// The next call whose first argument is `first` gives `result`, ahead of the table; answers
+    /// given once for the same first argument are used up in the order they were given.
+    void answerOnce(const QString &first, const CommandResult &result);
+
     /// Every recorded argument list, in call order.
     QList<QStringList> calls() const;
 
@@ -42,4 +47,5 @@ private:
     mutable QMutex m_lock;
     QList<QStringList> m_calls;
     QHash<QString, CommandResult> m_answers;
+    QHash<QString, QList<CommandResult>> m_onceAnswers;
 };

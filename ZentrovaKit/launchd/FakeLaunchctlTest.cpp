@@ -20,6 +20,29 @@ TEST(FakeLaunchctl, answersByFirstArgument)
     EXPECT_EQ(launchctl.run({}), failed);
 }
 
+// A caller may run one subcommand twice and must hear two answers: a refused bootstrap, then one
+// that loads.
+TEST(FakeLaunchctl, answersGivenOnceComeBeforeTheTableInTheirOrder)
+{
+    FakeLaunchctl launchctl;
+    const CommandResult table{0, u"loaded"_qs};
+    const CommandResult refused{37, u"Bootstrap failed: 37: Operation already in progress"_qs};
+    const CommandResult failed{5, u"Bootstrap failed: 5: Input/output error"_qs};
+    launchctl.answer(u"bootstrap"_qs, table);
+    launchctl.answerOnce(u"bootstrap"_qs, refused);
+    launchctl.answerOnce(u"bootstrap"_qs, failed);
+    EXPECT_EQ(launchctl.run({u"bootout"_qs, u"gui/501/a"_qs}), CommandResult{});
+    EXPECT_EQ(launchctl.run({u"bootstrap"_qs, u"gui/501"_qs, u"/a.plist"_qs}), refused);
+    EXPECT_EQ(launchctl.run({u"bootstrap"_qs, u"gui/501"_qs, u"/a.plist"_qs}), failed);
+    EXPECT_EQ(launchctl.run({u"bootstrap"_qs, u"gui/501"_qs, u"/a.plist"_qs}), table);
+    EXPECT_EQ(launchctl.run({u"bootstrap"_qs}), table);
+
+    // Without a table answer, a used-up answer leaves the default behind.
+    launchctl.answerOnce(u"print"_qs, failed);
+    EXPECT_EQ(launchctl.run({u"print"_qs, u"gui/501/a"_qs}), failed);
+    EXPECT_EQ(launchctl.run({u"print"_qs, u"gui/501/a"_qs}), CommandResult{});
+}
+
 TEST(FakeLaunchctl, recordsCallsAndChanges)
 {
     FakeLaunchctl launchctl;

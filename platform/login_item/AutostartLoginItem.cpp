@@ -2,6 +2,7 @@
 
 #include "checks/FileQueries.h"
 #include "launchd/LaunchJob.h"
+#include "launchd/LaunchctlParse.h"
 #include "tasks/Files.h"
 
 #include <QDir>
@@ -182,22 +183,68 @@ static std::optional<QString> writeFile(const QString &path, const QByteArray &b
     return std::nullopt;
 }
 
+// launchctl records a plist by the path it was given, so this copy's plist may be loaded under
+// another spelling of it (a link, a path with "..") and is still this copy's.
+static bool isSameFile(const QString &path, const QString &other)
+{
+    const QFileInfo first(path);
+    const QFileInfo second(other);
+    if (first.absoluteFilePath() == second.absoluteFilePath())
+        return true;
+    const QString canonical = first.canonicalFilePath();
+    return !canonical.isEmpty() && canonical == second.canonicalFilePath();
+}
+
+// What failed, then launchctl's own answer to it, without a closing full stop.
+static QString launchctlFailure(const QString &what, const CommandResult &answer)
+{
+    const QString output = answer.output.trimmed();
+    return what + (output.isEmpty() ? QString() : u": "_s + output);
+}
+
+// Makes launchctl run this copy's agent, loaded from `plist`; the reason when it cannot.
+static std::optional<QString> startAgent(Launchctl &launchctl, const QString &domain, const QString &label,
+                                         const QString &plist)
+{
+    const QStringList bootstrap{u"bootstrap"_s, domain, plist};
+    const CommandResult bootstrapped = launchctl.run(bootstrap);
+    if (bootstrapped.status == 0)
+        return std::nullopt;
+    // launchctl refuses to bootstrap a label that is loaded already (37 here, other numbers on
+    // other systems). A shutdown leaves this copy's agent loaded without a process, and a kickstart
+    // starts it; but the label may be loaded from another copy's plist (an installation, a build
+    // folder removed since), whose agent is not this one, and a kickstart would run that.
+    const QString service = domain + u'/' + label;
+    const CommandResult printed = launchctl.run({u"print"_s, service});
+    const std::optional<QString> loadedFrom =
+        printed.status == 0 ? LaunchctlParse::printInfo(printed.output).path : std::nullopt;
+    if (!loadedFrom)
+        return launchctlFailure(u"launchctl couldn't start the agent"_s, bootstrapped);
+    if (isSameFile(*loadedFrom, plist)) {
+        const CommandResult kickstarted = launchctl.run({u"kickstart"_s, service});
+        if (kickstarted.status == 0)
+            return std::nullopt;
+        return launchctlFailure(u"launchctl couldn't start the agent"_s, kickstarted);
+    }
+    const CommandResult bootedOut = launchctl.run({u"bootout"_s, service});
+    if (bootedOut.status != 0)
+        return launchctlFailure(u"launchctl couldn't replace the agent loaded from "_s + *loadedFrom, bootedOut);
+    const CommandResult replaced = launchctl.run(bootstrap);
+    if (replaced.status != 0)
+        return launchctlFailure(u"launchctl couldn't start the agent"_s, replaced);
+    return std::nullopt;
+}
+
 std::optional<QString> AutostartLoginItem::registerAgent()
 {
     if (auto missing = missingPart(m_setup.agentProgram, plistPath()))
         return missing;
     if (auto error = writeFile(entryPath(), desktopEntry(m_setup, plistPath())))
         return error;
-    const CommandResult bootstrapped = m_launchctl.run({u"bootstrap"_s, domain(), plistPath()});
-    if (bootstrapped.status == 0)
-        return std::nullopt;
-    // launchctl refuses to bootstrap a loaded agent (37 here, other numbers on other systems),
-    // which a shutdown leaves loaded without a process; kickstart starts it when it is not running.
-    if (m_launchctl.run({u"kickstart"_s, domain() + u'/' + m_setup.label}).status == 0)
-        return std::nullopt;
-    QFile::remove(entryPath());
-    const QString output = bootstrapped.output.trimmed();
-    return u"launchctl couldn't start the agent"_s + (output.isEmpty() ? QString() : u": "_s + output);
+    const std::optional<QString> failure = startAgent(m_launchctl, domain(), m_setup.label, plistPath());
+    if (failure)
+        QFile::remove(entryPath());
+    return failure;
 }
 
 std::optional<QString> AutostartLoginItem::unregisterAgent()

@@ -2,9 +2,11 @@
 /// The Linux stand-in for the platform's login-item service, for one background agent: an XDG
 /// autostart entry ("<autostart folder>/<label>.desktop") that starts the agent at every login,
 /// and the same start through launchctl at once, so the agent runs now and launchctl lists it as
-/// running. Starting is a bootstrap and, when launchctl refuses that (an agent still listed as
-/// loaded from before a shutdown is refused), a kickstart, so the agent runs whether or not it
-/// was loaded. Both use the agent's own launchd plist, looked up by its name in the agent
+/// running. Starting is a bootstrap and, when launchctl refuses that because the label is loaded
+/// already, a kickstart when it is loaded from this copy's plist (an agent still listed as loaded
+/// from before a shutdown), or a bootout and a second bootstrap when it is loaded from another
+/// copy's (an installation, or a build folder removed since), so the agent that runs is always
+/// this copy's. The plist is the agent's own launchd plist, looked up by its name in the agent
 /// program's folder, where the build and the installation put it; the platform's service likewise
 /// finds it by name in the application bundle. Nothing here writes a plist.
 ///
@@ -48,12 +50,15 @@ public:
     /// read. Without an entry, 3 when this copy's agent program or its plist is missing, else 0.
     int status() const;
 
-    /// Writes the autostart entry, then bootstraps the agent's plist into "gui/<uid>"; when that
-    /// fails, kickstarts "gui/<uid>/<label>", and the register succeeds when that starts it (or
-    /// finds it running). Gives the reason, without a closing full stop, when the program or its
-    /// plist is missing, the entry cannot be written, or launchctl can do neither (then its answer
-    /// to the bootstrap); nothing on success. A failed register removes the autostart entry
-    /// again, so status stays "not registered".
+    /// Writes the autostart entry, then bootstraps the agent's plist into "gui/<uid>". When that
+    /// is refused, asks launchctl ("print") which plist "gui/<uid>/<label>" is loaded from: from
+    /// this one (the same file, however its path is spelt), it kickstarts the label, and succeeds
+    /// when that starts the agent (or finds it running); from another, it boots the label out and
+    /// bootstraps this plist again, and succeeds only when that bootstrap does. Gives the reason,
+    /// without a closing full stop, when the program or its plist is missing, the entry cannot be
+    /// written, or launchctl fails a step (then its answer to that step; to the first bootstrap
+    /// when the label is not loaded or launchctl cannot say from where); nothing on success. A
+    /// failed register removes the autostart entry again, so status stays "not registered".
     std::optional<QString> registerAgent();
 
     /// Removes the autostart entry and boots the agent out of "gui/<uid>" (an agent that is not

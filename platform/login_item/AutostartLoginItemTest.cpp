@@ -2,7 +2,9 @@
 
 #include "TestFiles.h"
 #include "launchd/FakeLaunchctl.h"
+#include "launchd/LaunchctlParse.h"
 #include "launchd/Shell.h"
+#include "launchd/SystemLaunchctl.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +14,8 @@
 #include <functional>
 
 #include <gmock/gmock.h>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +32,13 @@ QByteArray contents(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
 }
 
+// launchctl's print of the agent's service, loaded from `plist`.
+CommandResult loadedFrom(const QString &plist)
+{
+    return {0, u"gui/501/com.orbex42.Zentrova.agent = {\n\tactive count = 0\n\tpath = "_s + plist
+                   + u"\n\ttype = LaunchAgent\n\tstate = not running\n}\n"_s};
+}
+
 struct LoginItemFixture : testing::Test {
     QTemporaryDir home;
     FakeLaunchctl launchctl;
@@ -40,10 +51,10 @@ struct LoginItemFixture : testing::Test {
                  u"com.orbex42.Zentrova.agent.plist"_s, home.filePath(u".config/autostart"_s),
                  home.filePath(u"bin/launchctl"_s), 501};
     }
-    static void installExecutable(const QString &path)
+    static void installExecutable(const QString &path, const QByteArray &script = "#!/bin/sh\n")
     {
         QDir().mkpath(QFileInfo(path).absolutePath());
-        TestFiles::write(path, "#!/bin/sh\n");
+        TestFiles::write(path, script);
         ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
     void installProgram()
@@ -61,13 +72,58 @@ struct LoginItemFixture : testing::Test {
     }
     // The program and, beside it, its plist, as the agent's build installs them, with the launchctl
     // the autostart entry runs.
-    void installAgent(const AutostartLoginItem::Setup &copy)
+    void installAgent(const AutostartLoginItem::Setup &copy, const QByteArray &program = "#!/bin/sh\n")
     {
-        installExecutable(copy.agentProgram);
+        installExecutable(copy.agentProgram, program);
         installExecutable(copy.launchctlProgram);
         TestFiles::write(QFileInfo(copy.agentProgram).dir().filePath(copy.plistName), agentPlist(copy.agentProgram));
     }
     void installAgent() { installAgent(setup); }
+};
+
+// The agent turned on through the built launchctl stand-in, which keeps its domain in a state
+// folder of the test's own and really runs the agents.
+struct LoginItemThroughLaunchctl : LoginItemFixture {
+    SystemLaunchctl launchctlTool;
+
+    void SetUp() override
+    {
+        LoginItemFixture::SetUp();
+        qputenv("PELLIMORE_LAUNCHCTL_STATE", QFile::encodeName(home.filePath(u"launchd"_s)));
+        setup.uid = ::getuid();
+    }
+    void TearDown() override
+    {
+        // Agents a failed test left running are stopped with their domain.
+        for (const QString &label : LaunchctlParse::list(launchctlTool.run({u"list"_s}).output).keys())
+            launchctlTool.run({u"bootout"_s, service(label)});
+        qunsetenv("PELLIMORE_LAUNCHCTL_STATE");
+    }
+    // A copy of the program in `folder`, its plist beside it, with an agent that runs until it is
+    // stopped. The shell stays while it sleeps, so the process names the program it runs.
+    AutostartLoginItem::Setup copyIn(const QString &folder)
+    {
+        AutostartLoginItem::Setup copy = setup;
+        copy.agentProgram = folder + u"/PellimoreAgent"_s;
+        copy.launchctlProgram = folder + u"/launchctl"_s;
+        installAgent(copy, "#!/bin/sh\nsleep 600\n");
+        return copy;
+    }
+    QString service(const QString &label) const { return u"gui/"_s + QString::number(setup.uid) + u'/' + label; }
+    PrintInfo agentService()
+    {
+        const CommandResult printed = launchctlTool.run({u"print"_s, service(setup.label)});
+        return printed.status == 0 ? LaunchctlParse::printInfo(printed.output) : PrintInfo{};
+    }
+    static QStringList commandLine(qint64 pid)
+    {
+        QStringList arguments;
+        for (const QByteArray &argument : contents(u"/proc/%1/cmdline"_s.arg(pid)).split('\0'))
+            arguments.append(QFile::decodeName(argument));
+        if (!arguments.isEmpty() && arguments.last().isEmpty())
+            arguments.removeLast();
+        return arguments;
+    }
 };
 
 } // namespace
@@ -119,31 +175,73 @@ TEST_F(LoginItemFixture, registerBootstrapsThePlistBesideTheProgramAndLeavesItAs
     EXPECT_EQ(exec.mid(3), (QStringList{setup.launchctlProgram, u"gui/501"_s, item.plistPath(), u"com.orbex42.Zentrova.agent"_s}));
 }
 
-TEST_F(LoginItemFixture, aRefusedBootstrapFallsBackToKickstart)
+TEST_F(LoginItemFixture, aRefusedBootstrapKickstartsThisCopysPlistAndReplacesAnothers)
 {
     installAgent();
-    const QStringList bootstrap{u"bootstrap"_s, u"gui/501"_s, home.filePath(u"bin/com.orbex42.Zentrova.agent.plist"_s)};
+    const QString plist = home.filePath(u"bin/com.orbex42.Zentrova.agent.plist"_s);
+    const QString linked = home.filePath(u"linked/com.orbex42.Zentrova.agent.plist"_s);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(linked).path()));
+    ASSERT_TRUE(QFile::link(plist, linked));
+    const QString removed = home.filePath(u"removed-build/libexec/pellimore/com.orbex42.Zentrova.agent.plist"_s);
+    // Another copy that still works: its plist is there, the same bytes in another file.
+    AutostartLoginItem::Setup other = setup;
+    other.agentProgram = home.filePath(u"other/libexec/pellimore/PellimoreAgent"_s);
+    other.launchctlProgram = home.filePath(u"other/libexec/pellimore/launchctl"_s);
+    installAgent(other);
+    const QString working = home.filePath(u"other/libexec/pellimore/com.orbex42.Zentrova.agent.plist"_s);
+
+    const QStringList bootstrap{u"bootstrap"_s, u"gui/501"_s, plist};
+    const QStringList print{u"print"_s, u"gui/501/com.orbex42.Zentrova.agent"_s};
     const QStringList kickstart{u"kickstart"_s, u"gui/501/com.orbex42.Zentrova.agent"_s};
+    const QStringList bootout{u"bootout"_s, u"gui/501/com.orbex42.Zentrova.agent"_s};
+    const CommandResult loaded{37, u"Bootstrap failed: 37: Operation already in progress\n"_s};
+    const CommandResult unreadable{5, u"Bootstrap failed: 5: Input/output error\n"_s};
+    const CommandResult unknown{113, u"Could not find service \"com.orbex42.Zentrova.agent\" in domain for user gui: 501\n"_s};
     const struct {
         const char *name;
-        CommandResult bootstrapAnswer;
+        QList<CommandResult> bootstrapAnswers;  // in turn
+        CommandResult printAnswer;
+        CommandResult bootoutAnswer;
         CommandResult kickstartAnswer;
         std::optional<QString> error;
         QList<QStringList> calls;
         int status;
     } cases[] = {
-        {"loaded now", {}, {}, std::nullopt, {bootstrap}, 1},
+        {"not loaded", {{}}, unknown, {}, {}, std::nullopt, {bootstrap}, 1},
         // A shutdown leaves the agent listed as loaded: the kickstart starts it.
-        {"loaded before", {37, u"Bootstrap failed: 37: Operation already in progress\n"_s}, {}, std::nullopt,
-         {bootstrap, kickstart}, 1},
-        {"neither", {5, u"Bootstrap failed: 5: Input/output error\n"_s},
-         {113, u"Could not find service \"com.orbex42.Zentrova.agent\" in domain for user gui: 501\n"_s},
-         u"launchctl couldn't start the agent: Bootstrap failed: 5: Input/output error"_s, {bootstrap, kickstart}, 0},
+        {"loaded before from this plist", {loaded}, loadedFrom(plist), {}, {}, std::nullopt,
+         {bootstrap, print, kickstart}, 1},
+        {"loaded before from this plist through a link", {loaded}, loadedFrom(linked), {}, {}, std::nullopt,
+         {bootstrap, print, kickstart}, 1},
+        {"loaded before from this plist, spelt with ..", {loaded},
+         loadedFrom(home.filePath(u"bin/../bin/com.orbex42.Zentrova.agent.plist"_s)), {}, {}, std::nullopt,
+         {bootstrap, print, kickstart}, 1},
+        // A kickstart would run the other copy's agent: it goes, and this copy's plist comes in.
+        {"loaded from a removed copy's plist", {loaded, {}}, loadedFrom(removed), {}, {}, std::nullopt,
+         {bootstrap, print, bootout, bootstrap}, 1},
+        {"loaded from another working copy's plist", {loaded, {}}, loadedFrom(working), {}, {}, std::nullopt,
+         {bootstrap, print, bootout, bootstrap}, 1},
+        {"this plist's agent doesn't start", {loaded}, loadedFrom(plist), {},
+         {5, u"Could not start \"com.orbex42.Zentrova.agent\": Exec format error\n"_s},
+         u"launchctl couldn't start the agent: Could not start \"com.orbex42.Zentrova.agent\": Exec format error"_s,
+         {bootstrap, print, kickstart}, 0},
+        {"the other copy's agent can't be booted out", {loaded}, loadedFrom(removed),
+         {5, u"Boot-out failed: 5: Input/output error\n"_s}, {},
+         u"launchctl couldn't replace the agent loaded from "_s + removed + u": Boot-out failed: 5: Input/output error"_s,
+         {bootstrap, print, bootout}, 0},
+        {"this plist refused after the bootout", {loaded, unreadable}, loadedFrom(removed), {}, {},
+         u"launchctl couldn't start the agent: Bootstrap failed: 5: Input/output error"_s,
+         {bootstrap, print, bootout, bootstrap}, 0},
+        {"refused and not loaded", {unreadable}, unknown, {}, {},
+         u"launchctl couldn't start the agent: Bootstrap failed: 5: Input/output error"_s, {bootstrap, print}, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         FakeLaunchctl scripted;
-        scripted.answer(u"bootstrap"_s, c.bootstrapAnswer);
+        for (const CommandResult &answer : c.bootstrapAnswers)
+            scripted.answerOnce(u"bootstrap"_s, answer);
+        scripted.answer(u"print"_s, c.printAnswer);
+        scripted.answer(u"bootout"_s, c.bootoutAnswer);
         scripted.answer(u"kickstart"_s, c.kickstartAnswer);
         AutostartLoginItem item(setup, scripted);
         EXPECT_EQ(item.registerAgent(), c.error);
@@ -304,4 +402,45 @@ TEST_F(LoginItemFixture, anEntryLargerThanTheLimitIsNotRead)
     EXPECT_EQ(item.status(), 1);
     TestFiles::write(item.entryPath(), entry + "#" + comment);
     EXPECT_EQ(item.status(), 3);
+}
+
+// Another copy left its agent loaded: an installation since removed, whose agent still runs from
+// its deleted file, or one that still works. Turning the agent on here must leave this copy's
+// plist loaded and this copy's agent running, not theirs.
+TEST_F(LoginItemThroughLaunchctl, turningOnReplacesTheAgentAnotherCopyLoaded)
+{
+    const struct {
+        const char *name;
+        bool otherCopyRemoved;
+    } cases[] = {{"the other copy removed", true}, {"the other copy still there", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString otherFolder = home.filePath(u"installed"_s);
+        const AutostartLoginItem::Setup other = copyIn(otherFolder + u"/libexec/pellimore"_s);
+        const AutostartLoginItem::Setup ours = copyIn(home.filePath(u"build/libexec/pellimore"_s));
+        AutostartLoginItem otherItem(other, launchctlTool);
+        ASSERT_EQ(otherItem.registerAgent(), std::nullopt);
+        const PrintInfo before = agentService();
+        ASSERT_EQ(before.path, otherItem.plistPath());
+        ASSERT_TRUE(before.pid);
+        const QStringList otherAgent{u"/bin/sh"_s, other.agentProgram};
+        ASSERT_EQ(commandLine(*before.pid), otherAgent);
+        if (c.otherCopyRemoved) {
+            ASSERT_TRUE(QDir(otherFolder).removeRecursively());
+        }
+
+        AutostartLoginItem item(ours, launchctlTool);
+        EXPECT_EQ(item.registerAgent(), std::nullopt);
+        const PrintInfo after = agentService();
+        EXPECT_EQ(after.path, item.plistPath());
+        ASSERT_TRUE(after.pid);
+        EXPECT_EQ(commandLine(*after.pid), (QStringList{u"/bin/sh"_s, ours.agentProgram}));
+        // Ended (a process that has ended names nothing), or its number reused by another.
+        EXPECT_NE(commandLine(*before.pid), otherAgent);
+        EXPECT_EQ(item.status(), 1);
+
+        EXPECT_EQ(item.unregisterAgent(), std::nullopt);
+        QDir(otherFolder).removeRecursively();
+        QDir(home.filePath(u"build"_s)).removeRecursively();
+    }
 }
