@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QTimer>
+#include <QTreeView>
 
 #include <functional>
 
@@ -87,6 +88,14 @@ QListView *listOf(PanelDialog &dialog)
     return dialog.findChild<QListView *>(u"listView"_s);
 }
 
+// The view of the folder that the panel shows, where a user clicks: its list, or its details (the
+// two share one selection).
+QAbstractItemView *shownView(PanelDialog &dialog)
+{
+    QListView *list = listOf(dialog);
+    return list->isVisible() ? static_cast<QAbstractItemView *>(list) : dialog.findChild<QTreeView *>(u"treeView"_s);
+}
+
 // Selects the items at `paths` in the dialog's list, as a click (and Ctrl-clicks) would.
 void select(PanelDialog &dialog, const QStringList &paths)
 {
@@ -107,6 +116,11 @@ void pressOpen(PanelDialog &dialog)
     ASSERT_NE(open, nullptr);
     ASSERT_TRUE(open->isEnabled());
     QTest::mouseClick(open, Qt::LeftButton);
+}
+
+QPushButton *saveButton(PanelDialog &dialog)
+{
+    return dialog.findChild<QDialogButtonBox *>(u"buttonBox"_s)->button(QDialogButtonBox::Save);
 }
 
 QLineEdit *nameBox(PanelDialog &dialog)
@@ -132,17 +146,18 @@ void press(QWidget *widget, Qt::Key key)
     QTest::keyClick(widget, key);
 }
 
-// Clicks the item at `path` in the dialog's list, twice when `twice`, once it is listed.
+// Clicks the item at `path` in the view the dialog shows, twice when `twice`, once it is listed.
+// The view takes the focus, as it does from a user's click.
 void clickItem(PanelDialog &dialog, const QString &path, bool twice)
 {
-    QListView *list = listOf(dialog);
-    auto *files = qobject_cast<QFileSystemModel *>(list->model());
+    QAbstractItemView *view = shownView(dialog);
+    auto *files = qobject_cast<QFileSystemModel *>(view->model());
     const QModelIndex index = files->index(path);
-    ASSERT_EVENTUALLY_WITHIN(list->visualRect(index).isValid(), 20000);
-    const QPoint centre = list->visualRect(index).center();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
+    ASSERT_EVENTUALLY_WITHIN(view->visualRect(index).isValid(), 20000);
+    const QPoint centre = view->visualRect(index).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
     if (twice)
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, centre);
 }
 
 // The panel's question whether to replace something, while it is shown; null when there is none.
@@ -373,14 +388,13 @@ TEST_F(PanelFixture, theSavePanelAsksBeforeReplacingABundleOrAFile)
     const auto clickThenSave = [](const QString &path) {
         return [path](PanelDialog &dialog) {
             clickItem(dialog, path, false);
-            QTest::mouseClick(dialog.findChild<QDialogButtonBox *>(u"buttonBox"_s)->button(QDialogButtonBox::Save),
-                              Qt::LeftButton);
+            QTest::mouseClick(saveButton(dialog), Qt::LeftButton);
         };
     };
     const auto returnInList = [](const QString &path) {
         return [path](PanelDialog &dialog) {
             clickItem(dialog, path, false);
-            press(listOf(dialog), Qt::Key_Return);
+            press(shownView(dialog), Qt::Key_Return);
         };
     };
     const auto doubleClick = [](const QString &path) { return [path](PanelDialog &dialog) { clickItem(dialog, path, true); }; };
@@ -450,7 +464,7 @@ TEST_F(PanelFixture, theSaveButtonKeepsItsLabelForABundle)
     onDialog(
         [&](PanelDialog &dialog) {
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-            QPushButton *save = dialog.findChild<QDialogButtonBox *>(u"buttonBox"_s)->button(QDialogButtonBox::Save);
+            QPushButton *save = saveButton(dialog);
             ASSERT_NE(save, nullptr);
             clickItem(dialog, plain, false);
             ASSERT_EVENTUALLY_EQ_WITHIN(save->text(), u"&Open"_s, 20000);  // a plain folder is still entered
