@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -158,6 +159,13 @@ void clickItem(PanelDialog &dialog, const QString &path, bool twice)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
     if (twice)
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, centre);
+}
+
+// Delivers what the panel has queued in reply to what just happened to it, as the event loop does
+// before the user can do anything more.
+void handled()
+{
+    QCoreApplication::sendPostedEvents();
 }
 
 // The panel's question whether to replace something, while it is shown; null when there is none.
@@ -458,7 +466,10 @@ TEST_F(PanelFixture, theSavePanelAsksBeforeReplacingABundleOrAFile)
 }
 
 // Qt's dialog calls its button Open while the name is a folder's; a bundle is saved over, so its
-// button says Save, whether the bundle is selected in the list or its name typed.
+// button says Save: selected in the list, its name typed, and back from the question that a double
+// click on it asks. The steps run in this order in one panel, each label following another, in a
+// folder listed in full, as it is by the time a user acts in it; each label is checked once the
+// panel has handled the step.
 TEST_F(PanelFixture, theSaveButtonKeepsItsLabelForABundle)
 {
     onDialog(
@@ -466,19 +477,61 @@ TEST_F(PanelFixture, theSaveButtonKeepsItsLabelForABundle)
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
             QPushButton *save = saveButton(dialog);
             ASSERT_NE(save, nullptr);
-            clickItem(dialog, plain, false);
-            ASSERT_EVENTUALLY_EQ_WITHIN(save->text(), u"&Open"_s, 20000);  // a plain folder is still entered
-            clickItem(dialog, bundleA, false);
-            ASSERT_EVENTUALLY_EQ_WITHIN(save->text(), u"Save"_s, 20000);
-            clickItem(dialog, plain, false);
-            ASSERT_EVENTUALLY_EQ_WITHIN(save->text(), u"&Open"_s, 20000);
-            nameBox(dialog)->setFocus();
-            nameBox(dialog)->clear();
-            QTest::keyClicks(nameBox(dialog), u"A"_s);
-            ASSERT_EVENTUALLY_EQ_WITHIN(save->text(), u"Save"_s, 20000);
+            // The panel starts at home; Downloads is listed each time the panel enters it.
+            QSignalSpy listed(dialog.findChild<QFileSystemModel *>(u"qt_filesystem_model"_s),
+                              &QFileSystemModel::directoryLoaded);
+            const auto waitUntilListed = [&] {
+                ASSERT_EVENTUALLY_WITHIN(listed.contains(QVariantList{downloads}), 20000);
+                handled();
+                listed.clear();
+            };
+            dialog.setDirectory(downloads);
+            waitUntilListed();
+
+            const auto click = [&](const QString &path) { return [&, path] { clickItem(dialog, path, false); }; };
+            const auto type = [&](const QString &typed) {
+                return [&, typed] {
+                    nameBox(dialog)->setFocus();
+                    nameBox(dialog)->clear();
+                    QTest::keyClicks(nameBox(dialog), typed);
+                };
+            };
+            // The double click enters the bundle, and the panel goes back to the folder and asks.
+            // After Cancel the panel is active again, as a window manager makes it, and the view
+            // that was clicked has the focus back.
+            const auto doubleClickThenCancel = [&](const QString &path) {
+                return [&, path] {
+                    clickItem(dialog, path, true);
+                    waitUntilListed();
+                    answer(dialog, u"cancelReplace"_s);
+                    dialog.activateWindow();
+                    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+                };
+            };
+            struct Step {
+                const char *name;
+                std::function<void()> act;
+                QString label;
+            };
+            const Step steps[] = {
+                {"a plain folder, selected", click(plain), u"&Open"_s},  // a plain folder is still entered
+                {"an earlier export, selected", click(bundleA), u"Save"_s},
+                {"a plain folder again", click(plain), u"&Open"_s},
+                {"an earlier export of the former type, selected", click(bundleB), u"Save"_s},
+                {"an earlier export, double-clicked, then Cancel", doubleClickThenCancel(bundleA), u"Save"_s},
+                // Last: typing opens the name's completion list, which a test's click does not
+                // close, and which gives the name box the focus back when the question closes it.
+                {"an earlier export's name, typed", type(u"A"_s), u"Save"_s},
+            };
+            for (const Step &step : steps) {
+                SCOPED_TRACE(step.name);
+                step.act();
+                handled();
+                EXPECT_EQ(save->text(), step.label);
+            }
             dialog.reject();
         },
-        [&] { return SystemPanels(downloads).save(exportRequest(u"Other.pellimore"_s)); });
+        [&] { return panels.save(exportRequest(u"Other.pellimore"_s)); });
 }
 
 // A panel never starts inside a package of its request, whether its folder is the one requested
