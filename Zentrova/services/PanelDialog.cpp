@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -52,11 +53,21 @@ PanelDialog::PanelDialog(QWidget *parent, const QString &title, const QString &m
     });
 
     // Qt's dialog calls its button Open while the name is a folder's. A package is saved over as a
-    // file is, so its button keeps its label; this runs after each of Qt's own updates.
+    // file is, so its button keeps its label; this runs after each of Qt's own updates. Those come
+    // when the name changes, and when the selection or the current item changes without a new
+    // name: a click on a package, or the list making its first item current as it takes the focus
+    // back after the replace question.
     if (auto *name = findChild<QLineEdit *>(u"fileNameEdit"_s))
         connect(name, &QLineEdit::textChanged, this, &PanelDialog::keepAcceptLabel, Qt::QueuedConnection);
     if (auto *files = findChild<QFileSystemModel *>(u"qt_filesystem_model"_s))
         connect(files, &QFileSystemModel::directoryLoaded, this, &PanelDialog::keepAcceptLabel, Qt::QueuedConnection);
+    // The list and the details view share this selection.
+    if (auto *list = findChild<QListView *>(u"listView"_s); list && list->selectionModel()) {
+        connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &PanelDialog::keepAcceptLabel,
+                Qt::QueuedConnection);
+        connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this, &PanelDialog::keepAcceptLabel,
+                Qt::QueuedConnection);
+    }
 }
 
 void PanelDialog::setAcceptLabel(const QString &label)

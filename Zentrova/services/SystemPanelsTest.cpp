@@ -19,10 +19,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QTimer>
+#include <QTreeView>
 
 #include <functional>
 
@@ -87,6 +89,14 @@ QListView *listOf(PanelDialog &dialog)
     return dialog.findChild<QListView *>(u"listView"_s);
 }
 
+// The view of the folder that the panel shows, where a user clicks: its list, or its details (the
+// two share one selection).
+QAbstractItemView *shownView(PanelDialog &dialog)
+{
+    QListView *list = listOf(dialog);
+    return list->isVisible() ? static_cast<QAbstractItemView *>(list) : dialog.findChild<QTreeView *>(u"treeView"_s);
+}
+
 // Selects the items at `paths` in the dialog's list, as a click (and Ctrl-clicks) would.
 void select(PanelDialog &dialog, const QStringList &paths)
 {
@@ -107,6 +117,11 @@ void pressOpen(PanelDialog &dialog)
     ASSERT_NE(open, nullptr);
     ASSERT_TRUE(open->isEnabled());
     QTest::mouseClick(open, Qt::LeftButton);
+}
+
+QPushButton *saveButton(PanelDialog &dialog)
+{
+    return dialog.findChild<QDialogButtonBox *>(u"buttonBox"_s)->button(QDialogButtonBox::Save);
 }
 
 QLineEdit *nameBox(PanelDialog &dialog)
@@ -132,17 +147,25 @@ void press(QWidget *widget, Qt::Key key)
     QTest::keyClick(widget, key);
 }
 
-// Clicks the item at `path` in the dialog's list, twice when `twice`, once it is listed.
+// Clicks the item at `path` in the view the dialog shows, twice when `twice`, once it is listed.
+// The view takes the focus, as it does from a user's click.
 void clickItem(PanelDialog &dialog, const QString &path, bool twice)
 {
-    QListView *list = listOf(dialog);
-    auto *files = qobject_cast<QFileSystemModel *>(list->model());
+    QAbstractItemView *view = shownView(dialog);
+    auto *files = qobject_cast<QFileSystemModel *>(view->model());
     const QModelIndex index = files->index(path);
-    ASSERT_EVENTUALLY_WITHIN(list->visualRect(index).isValid(), 20000);
-    const QPoint centre = list->visualRect(index).center();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
+    ASSERT_EVENTUALLY_WITHIN(view->visualRect(index).isValid(), 20000);
+    const QPoint centre = view->visualRect(index).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
     if (twice)
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, centre);
+}
+
+// Delivers what the panel has queued in reply to what just happened to it, as the event loop does
+// before the user can do anything more.
+void handled()
+{
+    QCoreApplication::sendPostedEvents();
 }
 
 // The panel's question whether to replace something, while it is shown; null when there is none.
@@ -373,14 +396,13 @@ TEST_F(PanelFixture, theSavePanelAsksBeforeReplacingABundleOrAFile)
     const auto clickThenSave = [](const QString &path) {
         return [path](PanelDialog &dialog) {
             clickItem(dialog, path, false);
-            QTest::mouseClick(dialog.findChild<QDialogButtonBox *>(u"buttonBox"_s)->button(QDialogButtonBox::Save),
-                              Qt::LeftButton);
+            QTest::mouseClick(saveButton(dialog), Qt::LeftButton);
         };
     };
     const auto returnInList = [](const QString &path) {
         return [path](PanelDialog &dialog) {
             clickItem(dialog, path, false);
-            press(listOf(dialog), Qt::Key_Return);
+            press(shownView(dialog), Qt::Key_Return);
         };
     };
     const auto doubleClick = [](const QString &path) { return [path](PanelDialog &dialog) { clickItem(dialog, path, true); }; };
@@ -444,27 +466,72 @@ TEST_F(PanelFixture, theSavePanelAsksBeforeReplacingABundleOrAFile)
 }
 
 // Qt's dialog calls its button Open while the name is a folder's; a bundle is saved over, so its
-// button says Save, whether the bundle is selected in the list or its name typed.
+// button says Save: selected in the list, its name typed, and back from the question that a double
+// click on it asks. The steps run in this order in one panel, each label following another, in a
+// folder listed in full, as it is by the time a user acts in it; each label is checked once the
+// panel has handled the step.
 TEST_F(PanelFixture, theSaveButtonKeepsItsLabelForABundle)
 {
     onDialog(
         [&](PanelDialog &dialog) {
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-            QPushButton *save = dialog.findChild<QDialogButtonBox *>(u"buttonBox"_s)->button(QDialogButtonBox::Save);
+            QPushButton *save = saveButton(dialog);
             ASSERT_NE(save, nullptr);
-            clickItem(dialog, plain, false);
-            ASSERT_EVENTUALLY_EQ_WITHIN(save->text(), u"&Open"_s, 20000);  // a plain folder is still entered
-            clickItem(dialog, bundleA, false);
-            ASSERT_EVENTUALLY_EQ_WITHIN(save->text(), u"Save"_s, 20000);
-            clickItem(dialog, plain, false);
-            ASSERT_EVENTUALLY_EQ_WITHIN(save->text(), u"&Open"_s, 20000);
-            nameBox(dialog)->setFocus();
-            nameBox(dialog)->clear();
-            QTest::keyClicks(nameBox(dialog), u"A"_s);
-            ASSERT_EVENTUALLY_EQ_WITHIN(save->text(), u"Save"_s, 20000);
+            // The panel starts at home; Downloads is listed each time the panel enters it.
+            QSignalSpy listed(dialog.findChild<QFileSystemModel *>(u"qt_filesystem_model"_s),
+                              &QFileSystemModel::directoryLoaded);
+            const auto waitUntilListed = [&] {
+                ASSERT_EVENTUALLY_WITHIN(listed.contains(QVariantList{downloads}), 20000);
+                handled();
+                listed.clear();
+            };
+            dialog.setDirectory(downloads);
+            waitUntilListed();
+
+            const auto click = [&](const QString &path) { return [&, path] { clickItem(dialog, path, false); }; };
+            const auto type = [&](const QString &typed) {
+                return [&, typed] {
+                    nameBox(dialog)->setFocus();
+                    nameBox(dialog)->clear();
+                    QTest::keyClicks(nameBox(dialog), typed);
+                };
+            };
+            // The double click enters the bundle, and the panel goes back to the folder and asks.
+            // After Cancel the panel is active again, as a window manager makes it, and the view
+            // that was clicked has the focus back.
+            const auto doubleClickThenCancel = [&](const QString &path) {
+                return [&, path] {
+                    clickItem(dialog, path, true);
+                    waitUntilListed();
+                    answer(dialog, u"cancelReplace"_s);
+                    dialog.activateWindow();
+                    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+                };
+            };
+            struct Step {
+                const char *name;
+                std::function<void()> act;
+                QString label;
+            };
+            const Step steps[] = {
+                {"a plain folder, selected", click(plain), u"&Open"_s},  // a plain folder is still entered
+                {"an earlier export, selected", click(bundleA), u"Save"_s},
+                {"a plain folder again", click(plain), u"&Open"_s},
+                {"an earlier export of the former type, selected", click(bundleB), u"Save"_s},
+                {"an earlier export, double-clicked, then Cancel", doubleClickThenCancel(bundleA), u"Save"_s},
+                // Last: typing opens the name's completion list, which a test's click does not
+                // close, and which gives the name box the focus back when the question closes it.
+                {"an earlier export's name, typed", type(u"A"_s), u"Save"_s},
+            };
+            for (const Step &step : steps) {
+                SCOPED_TRACE(step.name);
+                step.act();
+                handled();
+                EXPECT_EQ(save->text(), step.label);
+            }
             dialog.reject();
         },
-        [&] { return SystemPanels(downloads).save(exportRequest(u"Other.pellimore"_s)); });
+        [&] { return panels.save(exportRequest(u"Other.pellimore"_s)); });
 }
 
 // A panel never starts inside a package of its request, whether its folder is the one requested
