@@ -5,6 +5,7 @@
 
 #include <QByteArrayList>
 #include <QDir>
+#include <QSet>
 
 #include <cerrno>
 #include <csignal>
@@ -53,21 +54,55 @@ bool hasEnded(const QByteArray &state)
     return state == "Z" || state == "X";
 }
 
+enum class Membership { None, Running, Ended };
+
+// How many listings one question takes at most before what keeps moving counts as running.
+constexpr int listingsAtMost = 50;
+
+// Reads the numbered entries of a /proc folder (processes, or a process's threads) with `judge`
+// until one runs, or until a listing holds no new entry that `judge` counts: Running, else Ended
+// when it counted only ended ones, else None. A listing is made first and each entry read after:
+// one that makes a new one and ends in between is missed, the new one having come after the
+// listing. But it has left that new entry behind, having been read as ended only after making
+// it: once a listing holds no new counted entry, every one there is has been read. What keeps
+// moving past `listingsAtMost` listings counts as running.
+template <typename Judge>
+Membership lookUntilSettled(const QString &folder, Judge judge)
+{
+    QSet<qint64> read;
+    bool counted = false;
+    for (int listing = 0; listing < listingsAtMost; ++listing) {
+        bool newOne = false;
+        for (const QString &name : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const std::optional<qint64> number = Text::parseDecimal(name);
+            if (!number || read.contains(*number))
+                continue;
+            read.insert(*number);
+            const Membership judged = judge(*number);
+            if (judged == Membership::Running)
+                return Membership::Running;
+            newOne = newOne || judged == Membership::Ended;
+        }
+        if (!newOne)
+            return counted ? Membership::Ended : Membership::None;
+        counted = true;
+    }
+    return Membership::Running;
+}
+
 // Whether a thread of process `pid` has not ended. A program whose first thread ends on its own
 // (pthread_exit in main) reads as a zombie in the process's stat until its last thread ends,
 // and runs on in the others meanwhile.
 bool anyThreadRuns(qint64 pid)
 {
     const QString tasks = procFolder(pid) + QStringLiteral("/task");
-    for (const QString &thread : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const std::optional<QByteArrayList> fields = statFieldsAt(tasks + u'/' + thread + QStringLiteral("/stat"));
-        if (fields && !fields->isEmpty() && !hasEnded(fields->at(stateField)))
-            return true;
-    }
-    return false;
+    return lookUntilSettled(tasks, [&](qint64 thread) {
+        const std::optional<QByteArrayList> fields = statFieldsAt(tasks + u'/' + QString::number(thread) + QStringLiteral("/stat"));
+        if (!fields || fields->isEmpty())
+            return Membership::None;
+        return hasEnded(fields->at(stateField)) ? Membership::Ended : Membership::Running;
+    }) == Membership::Running;
 }
-
-enum class Membership { None, Running, Ended };
 
 // Whether process `pid` belongs to `group`, and then whether it has ended (a zombie, waiting for
 // its parent to reap it) or runs in any of its threads.
@@ -80,36 +115,6 @@ Membership membership(qint64 pid, qint64 group)
     if (!hasEnded(fields->at(stateField)))
         return Membership::Running;
     return anyThreadRuns(pid) ? Membership::Running : Membership::Ended;
-}
-
-// How many processes and threads the system has made since it started ("processes" in
-// /proc/stat); nothing when it does not tell. Its many counters make the file longer than the
-// others here on a machine with many processors.
-std::optional<qint64> processesMadeSoFar()
-{
-    const Files::BoundedRead read = Files::readRegularFile(QStringLiteral("/proc/stat"), 1024 * 1024);
-    if (read.status != Files::BoundedRead::Status::Read)
-        return std::nullopt;
-    for (const QByteArray &line : read.data.split('\n')) {
-        if (line.startsWith("processes "))
-            return Text::parseDecimal(QString::fromLatin1(line.mid(10).trimmed()));
-    }
-    return std::nullopt;
-}
-
-// One look through /proc for the members of `group`: Running as soon as one runs, else Ended
-// when only ended ones were seen, else None.
-Membership lookForMembers(qint64 group)
-{
-    bool seen = false;
-    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const std::optional<qint64> pid = Text::parseDecimal(name);
-        const Membership member = pid ? membership(*pid, group) : Membership::None;
-        if (member == Membership::Running)
-            return Membership::Running;
-        seen = seen || member == Membership::Ended;
-    }
-    return seen ? Membership::Ended : Membership::None;
 }
 
 } // namespace
@@ -135,24 +140,11 @@ bool ProcessIdentity::groupRuns(qint64 group)
     // runs only while one has not ended. Its leader still running tells that at once.
     if (membership(group, group) == Membership::Running)
         return true;
-    // A look lists /proc first and then reads each process: a member that forks and ends in
-    // between is missed, its new pid having come after the listing. A look while the system made
-    // no process at all has seen every member there was.
-    const std::optional<qint64> madeBefore = processesMadeSoFar();
-    const Membership seen = lookForMembers(group);
-    // With no member to be seen (a /proc that hides them), kill's word stands.
-    if (seen != Membership::Ended)
-        return true;
-    if (madeBefore && processesMadeSoFar() == madeBefore)
-        return false;
-    // Otherwise the group is held still for a second look: a member with SIGSTOP pending can no
-    // longer fork, so the look sees every member that runs. What was seen was all ended, so what
-    // this stops is only such a member, and it goes on at once.
-    if (::kill(-pid_t(group), SIGSTOP) != 0)
-        return errno != ESRCH;
-    const Membership held = lookForMembers(group);
-    ::kill(-pid_t(group), SIGCONT);
-    return held != Membership::Ended;
+    // A member that forks and ends over and over is never missed (see lookUntilSettled). With no
+    // member to be seen (a /proc that hides them), kill's word stands.
+    const Membership members
+        = lookUntilSettled(QStringLiteral("/proc"), [group](qint64 pid) { return membership(pid, group); });
+    return members != Membership::Ended;
 }
 
 QString ProcessIdentity::bootId()

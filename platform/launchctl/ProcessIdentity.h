@@ -22,10 +22,9 @@ std::optional<qint64> startTime(qint64 pid);
 /// Whether any process of process group `group` still runs: one with a thread that has not
 /// ended (a zombie waiting for its parent to reap it has ended; a process whose first thread
 /// ended while others run has not). A member that moves to a new pid (forks, and the old copy
-/// ends) is never missed: the answer is "no" only when no process is left in the group at all, or
-/// when a look through /proc saw only ended ones while the system made no new process, or while
-/// the group was held still by SIGSTOP (then SIGCONT lets go what that stopped, a member the first
-/// look missed). False for a group of 1 or less, which no job leads.
+/// ends) is never missed: /proc is listed again until a listing holds no member not read before,
+/// and a thread that moves within its process likewise. False for a group of 1 or less, which no
+/// job leads.
 bool groupRuns(qint64 group);
 
 /// This boot's identifier; empty when the system does not tell it.
