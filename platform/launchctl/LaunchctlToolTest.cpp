@@ -144,6 +144,15 @@ protected:
         return path;
     }
 
+    // Loads a job running /bin/sh with `script`, its plist's ExitTimeOut `exitTimeOut` when given.
+    void loadJob(const QString &label, const QString &script, std::optional<qint64> exitTimeOut) const
+    {
+        PlistDictionary keys;
+        if (exitTimeOut)
+            keys.insert(u"ExitTimeOut"_qs, PlistValue::integer(*exitTimeOut));
+        ASSERT_EQ(launchctl({u"bootstrap"_qs, domain(), writePlist(label, script, keys)}).status, 0);
+    }
+
     // The stand-in copied where the user nobody may run it, in a folder nobody may enter.
     QString toolForAnyone() const
     {
@@ -1057,11 +1066,7 @@ TEST_F(LaunchctlStandIn, bootoutStopsAJobForSure)
         const QString label = u"local.test.stopped-%1"_qs.arg(++index);
         const QString leaderFile = folder.filePath(label + u".pid"_qs);
         const QString memberFile = folder.filePath(label + u".member"_qs);
-        PlistDictionary keys;
-        if (c.exitTimeOut)
-            keys.insert(u"ExitTimeOut"_qs, PlistValue::integer(*c.exitTimeOut));
-        const QString plist = writePlist(label, c.script.arg(leaderFile, memberFile), keys);
-        ASSERT_EQ(launchctl({u"bootstrap"_qs, domain(), plist}).status, 0);
+        ASSERT_NO_FATAL_FAILURE(loadJob(label, c.script.arg(leaderFile, memberFile), c.exitTimeOut));
         ASSERT_EQ(launchctl({u"kickstart"_qs, service(label)}).status, 0);
         // Its traps are set once it names its member.
         std::optional<qint64> leader;
@@ -1153,11 +1158,7 @@ TEST_F(LaunchctlStandIn, whatAJobLeavesInItsGroupIsStoppedBeforeItsEndIsRecorded
         const QString label = u"local.test.leaves-%1"_qs.arg(++index);
         const QString leaderFile = folder.filePath(label + u".pid"_qs);
         const QString memberFile = folder.filePath(label + u".member"_qs);
-        PlistDictionary keys;
-        if (c.exitTimeOut)
-            keys.insert(u"ExitTimeOut"_qs, PlistValue::integer(*c.exitTimeOut));
-        const QString plist = writePlist(label, leavingAMember(leaderFile, memberFile, c.memberSetup), keys);
-        ASSERT_EQ(launchctl({u"bootstrap"_qs, domain(), plist}).status, 0);
+        ASSERT_NO_FATAL_FAILURE(loadJob(label, leavingAMember(leaderFile, memberFile, c.memberSetup), c.exitTimeOut));
         const std::chrono::milliseconds grace = JobStopper::grace(c.exitTimeOut);
         for (qint64 run = 1; run <= 2; ++run) {
             SCOPED_TRACE(run);
@@ -1245,11 +1246,7 @@ TEST_F(LaunchctlStandIn, everyShapeOfARunningJobIsStoppedForSure)
         const QString label = u"local.test.shape-%1"_qs.arg(++index);
         const QString beat = folder.filePath(label + u".beat"_qs);
         const QString leaderFile = folder.filePath(label + u".pid"_qs);
-        PlistDictionary keys;
-        if (c.exitTimeOut)
-            keys.insert(u"ExitTimeOut"_qs, PlistValue::integer(*c.exitTimeOut));
-        const QString plist = writePlist(label, u"echo $$ > '%1'; "_qs.arg(leaderFile) + c.script.arg(beat), keys);
-        ASSERT_EQ(launchctl({u"bootstrap"_qs, domain(), plist}).status, 0);
+        ASSERT_NO_FATAL_FAILURE(loadJob(label, u"echo $$ > '%1'; "_qs.arg(leaderFile) + c.script.arg(beat), c.exitTimeOut));
         ASSERT_EQ(launchctl({u"kickstart"_qs, service(label)}), (CommandResult{0, {}}));
         std::optional<qint64> leader;
         ASSERT_EVENTUALLY_WITHIN((leader = pidIn(leaderFile)) && QFileInfo(beat).size() > 0, 10000);
