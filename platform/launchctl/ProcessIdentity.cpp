@@ -140,11 +140,15 @@ bool ProcessIdentity::groupRuns(qint64 group)
     // runs only while one has not ended. Its leader still running tells that at once.
     if (membership(group, group) == Membership::Running)
         return true;
-    // A member that forks and ends over and over is never missed (see lookUntilSettled). With no
-    // member to be seen (a /proc that hides them), kill's word stands.
+    // A member that forks and ends over and over is never missed (see lookUntilSettled).
     const Membership members
         = lookUntilSettled(QStringLiteral("/proc"), [group](qint64 pid) { return membership(pid, group); });
-    return members != Membership::Ended;
+    if (members != Membership::None)
+        return members == Membership::Running;
+    // No member to be seen: the last one was reaped since kill found it, or /proc hides them, and
+    // then kill's word stands. Only a member that runs can make another, and one would have been
+    // seen, so kill asked again tells which.
+    return ::kill(-pid_t(group), 0) == 0 || errno != ESRCH;
 }
 
 QString ProcessIdentity::bootId()

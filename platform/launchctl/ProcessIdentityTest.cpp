@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 bool isZombie(qint64 pid)
@@ -66,6 +69,28 @@ TEST(ProcessIdentity, aGroupRunsUntilEveryMemberHasEnded)
     EXPECT_FALSE(ProcessIdentity::groupRuns(leader.pid));
     EXPECT_FALSE(ProcessIdentity::groupRuns(1));
     EXPECT_FALSE(ProcessIdentity::groupRuns(0));
+}
+
+TEST(ProcessIdentity, aGroupWhoseLastMemberIsReapedWhileItIsLookedAtHasEnded)
+{
+    // Its one member has ended and is reaped at any moment of the look, between kill finding it
+    // and /proc being read: the group never counts as running.
+    int ran = 0;
+    for (int round = 0; round < 50; ++round) {
+        Stranger ended(Stranger::Group::OwnSession, "exit 0");
+        ASSERT_GT(ended.pid, 0);
+        ASSERT_EVENTUALLY(isZombie(ended.pid));
+        std::atomic<bool> reaped = false;
+        std::thread reaper([&] {
+            std::this_thread::sleep_for(std::chrono::microseconds(100 * (round % 20)));
+            ended.endingSignal();
+            reaped = true;
+        });
+        while (!reaped)
+            ran += ProcessIdentity::groupRuns(ended.pid) ? 1 : 0;
+        reaper.join();
+    }
+    EXPECT_EQ(ran, 0);
 }
 
 TEST(ProcessIdentity, aGroupRunsWhileAMemberRunsInAnyShape)
