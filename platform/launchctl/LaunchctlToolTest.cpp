@@ -78,13 +78,6 @@ bool hasEnded(qint64 pid)
     return !stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z ");
 }
 
-// Whether the process that had `pid` and started at `start` has ended: gone, a zombie, or its pid
-// another process's since. Once a group has gone, its pids may be taken again at any moment.
-bool hasEnded(qint64 pid, std::optional<qint64> start)
-{
-    return ProcessIdentity::startTime(pid) != start || hasEnded(pid);
-}
-
 // A new file is written with the mode a state file may have whatever the umask; a file that
 // exists keeps its own.
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -1080,8 +1073,6 @@ TEST_F(LaunchctlStandIn, bootoutStopsAJobForSure)
         std::optional<qint64> member;
         ASSERT_EVENTUALLY_WITHIN((leader = pidIn(leaderFile)) && (member = pidIn(memberFile)), 10000);
         EXPECT_EQ(listed(label)->pid, leader);
-        const std::optional<qint64> leaderStart = ProcessIdentity::startTime(*leader);
-        const std::optional<qint64> memberStart = ProcessIdentity::startTime(*member);
 
         QElapsedTimer clock;
         clock.start();
@@ -1089,8 +1080,8 @@ TEST_F(LaunchctlStandIn, bootoutStopsAJobForSure)
         const auto took = std::chrono::milliseconds(clock.elapsed());
         EXPECT_GE(took, c.graceTaken);
         EXPECT_LT(took, std::chrono::seconds(10));
-        EXPECT_TRUE(hasEnded(*leader, leaderStart));
-        EXPECT_TRUE(hasEnded(*member, memberStart));
+        EXPECT_FALSE(ProcessIdentity::groupRuns(*leader));
+        ASSERT_EVENTUALLY(!processExists(*leader) && !processExists(*member));
         EXPECT_EQ(listed(label), std::nullopt);
     }
 }
@@ -1201,7 +1192,7 @@ TEST_F(LaunchctlStandIn, whatAJobLeavesInItsGroupIsStoppedBeforeItsEndIsRecorded
             ASSERT_EVENTUALLY_WITHIN((job = listed(label)) && !job->pid && job->lastExit, 20000);
             const auto atMost = std::chrono::milliseconds(sinceSetUp.elapsed());
             const auto atLeast = std::chrono::milliseconds(sinceStart.elapsed());
-            EXPECT_TRUE(hasEnded(members.last().pid, members.last().start));
+            EXPECT_FALSE(ProcessIdentity::groupRuns(*leader));
             EXPECT_EQ(job->lastExit, 3);
             EXPECT_EQ(LaunchctlParse::printInfo(launchctl({u"print"_qs, service(label)}).output).runs, run);
             if (c.memberSetup.isEmpty())
@@ -1314,7 +1305,7 @@ TEST_F(LaunchctlStandIn, aCallerThatIgnoresSigchldStillHasItsJobWaitedFor)
     });
 
     EXPECT_EQ(lastExitOnceEnded(label), 3);
-    EXPECT_TRUE(hasEnded(*member, memberStart));
+    EXPECT_TRUE(hasEnded(*member));
 }
 
 TEST_F(LaunchctlStandIn, aJobThatAbandonsItsGroupLeavesItRunning)
