@@ -97,7 +97,8 @@ bool anyThreadRuns(qint64 pid)
 {
     const QString tasks = procFolder(pid) + QStringLiteral("/task");
     return lookUntilSettled(tasks, [&](qint64 thread) {
-        const std::optional<QByteArrayList> fields = statFieldsAt(tasks + u'/' + QString::number(thread) + QStringLiteral("/stat"));
+        const std::optional<QByteArrayList> fields
+            = statFieldsAt(tasks + u'/' + QString::number(thread) + QStringLiteral("/stat"));
         if (!fields || fields->isEmpty())
             return Membership::None;
         return hasEnded(fields->at(stateField)) ? Membership::Ended : Membership::Running;
