@@ -202,6 +202,36 @@ static QString launchctlFailure(const QString &what, const CommandResult &answer
     return what + (output.isEmpty() ? QString() : u": "_s + output);
 }
 
+// Whether launchctl would take `plist` as the agent's: it reads as a job of `label` that names a
+// program, which is what launchctl checks before it loads anything. Another copy's agent is
+// booted out only for a plist that passes, so a damaged one never costs the user a working agent.
+static bool loadsAsAgent(const QString &plist, const QString &label)
+{
+    const auto read = LaunchJob::load(plist);
+    const auto *job = std::get_if<LaunchJob>(&read);
+    if (!job || job->label != label)
+        return false;
+    const std::optional<QString> program = job->executable();
+    return program && !program->isEmpty();
+}
+
+// Loads the agent another copy had loaded from `plist` again, and starts it when it was running;
+// the reason, as the end of a sentence, when that fails.
+static std::optional<QString> restoreAgent(Launchctl &launchctl, const QString &domain, const QString &service,
+                                           const QString &plist, bool wasRunning)
+{
+    const CommandResult bootstrapped = launchctl.run({u"bootstrap"_s, domain, plist});
+    if (bootstrapped.status != 0)
+        return launchctlFailure(u"the agent loaded from "_s + plist + u" couldn't be loaded again"_s, bootstrapped);
+    if (!wasRunning)
+        return std::nullopt;
+    // A plist that runs at load has started it already, and a kickstart leaves a running agent be.
+    const CommandResult kickstarted = launchctl.run({u"kickstart"_s, service});
+    if (kickstarted.status != 0)
+        return launchctlFailure(u"the agent loaded from "_s + plist + u" couldn't be started again"_s, kickstarted);
+    return std::nullopt;
+}
+
 // Makes launchctl run this copy's agent, loaded from `plist`; the reason when it cannot.
 static std::optional<QString> startAgent(Launchctl &launchctl, const QString &domain, const QString &label,
                                          const QString &plist)
@@ -216,34 +246,51 @@ static std::optional<QString> startAgent(Launchctl &launchctl, const QString &do
     // folder removed since), whose agent is not this one, and a kickstart would run that.
     const QString service = domain + u'/' + label;
     const CommandResult printed = launchctl.run({u"print"_s, service});
-    const std::optional<QString> loadedFrom =
-        printed.status == 0 ? LaunchctlParse::printInfo(printed.output).path : std::nullopt;
-    if (!loadedFrom)
+    const PrintInfo loaded = printed.status == 0 ? LaunchctlParse::printInfo(printed.output) : PrintInfo{};
+    if (!loaded.path)
         return launchctlFailure(u"launchctl couldn't start the agent"_s, bootstrapped);
-    if (isSameFile(*loadedFrom, plist)) {
+    if (isSameFile(*loaded.path, plist)) {
         const CommandResult kickstarted = launchctl.run({u"kickstart"_s, service});
         if (kickstarted.status == 0)
             return std::nullopt;
         return launchctlFailure(u"launchctl couldn't start the agent"_s, kickstarted);
     }
+    // For a plist launchctl reads before anything else, the first answer already says why.
+    if (!loadsAsAgent(plist, label))
+        return launchctlFailure(u"launchctl couldn't start the agent"_s, bootstrapped);
     const CommandResult bootedOut = launchctl.run({u"bootout"_s, service});
     if (bootedOut.status != 0)
-        return launchctlFailure(u"launchctl couldn't replace the agent loaded from "_s + *loadedFrom, bootedOut);
+        return launchctlFailure(u"launchctl couldn't replace the agent loaded from "_s + *loaded.path, bootedOut);
     const CommandResult replaced = launchctl.run(bootstrap);
-    if (replaced.status != 0)
-        return launchctlFailure(u"launchctl couldn't start the agent"_s, replaced);
-    return std::nullopt;
+    if (replaced.status == 0)
+        return std::nullopt;
+    // The agent that ran before is the one the user is left with, not none at all.
+    QString failure = launchctlFailure(u"launchctl couldn't start the agent"_s, replaced);
+    if (const auto notRestored = restoreAgent(launchctl, domain, service, *loaded.path, loaded.pid.has_value()))
+        failure += u"; "_s + *notRestored;
+    return failure;
 }
 
 std::optional<QString> AutostartLoginItem::registerAgent()
 {
     if (auto missing = missingPart(m_setup.agentProgram, plistPath()))
         return missing;
+    // The entry this one replaces may be another copy's, whose agent a failure here leaves
+    // running: it goes back as it was, so that copy still shows its agent on.
+    const Files::BoundedRead before = Files::readRegularNativeFile(QFile::encodeName(entryPath()), entrySizeLimit);
     if (auto error = writeFile(entryPath(), desktopEntry(m_setup, plistPath())))
         return error;
     const std::optional<QString> failure = startAgent(m_launchctl, domain(), m_setup.label, plistPath());
-    if (failure)
+    if (!failure)
+        return std::nullopt;
+    if (before.status != Files::BoundedRead::Status::Read) {
         QFile::remove(entryPath());
+        return failure;
+    }
+    if (const auto reason = Files::writeAtomically(entryPath(), before.data)) {
+        QFile::remove(entryPath());
+        return *failure + u"; the autostart entry it replaced couldn't be put back: "_s + *reason;
+    }
     return failure;
 }
 

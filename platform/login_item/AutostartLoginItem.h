@@ -6,9 +6,13 @@
 /// already, a kickstart when it is loaded from this copy's plist (an agent still listed as loaded
 /// from before a shutdown), or a bootout and a second bootstrap when it is loaded from another
 /// copy's (an installation, or a build folder removed since), so the agent that runs is always
-/// this copy's. The plist is the agent's own launchd plist, looked up by its name in the agent
-/// program's folder, where the build and the installation put it; the platform's service likewise
-/// finds it by name in the application bundle. Nothing here writes a plist.
+/// this copy's. A turn-on that fails leaves the agent that was loaded loaded, and running if it
+/// ran: another copy's agent is booted out only when this copy's plist reads as the agent's job,
+/// and is loaded again (and started, if it ran) when launchctl refuses this copy's all the same;
+/// the autostart entry that was there goes back. The plist is the agent's own launchd plist,
+/// looked up by its name in the agent program's folder, where the build and the installation put
+/// it; the platform's service likewise finds it by name in the application bundle. Nothing here
+/// writes a plist.
 ///
 /// Status values are the login-item service's: 0 not registered, 1 enabled (the autostart entry
 /// starts an agent whose files are all there), 3 not found (the entry names a launchctl, plist or
@@ -54,11 +58,21 @@ public:
     /// is refused, asks launchctl ("print") which plist "gui/<uid>/<label>" is loaded from: from
     /// this one (the same file, however its path is spelt), it kickstarts the label, and succeeds
     /// when that starts the agent (or finds it running); from another, it boots the label out and
-    /// bootstraps this plist again, and succeeds only when that bootstrap does. Gives the reason,
-    /// without a closing full stop, when the program or its plist is missing, the entry cannot be
-    /// written, or launchctl fails a step (then its answer to that step; to the first bootstrap
-    /// when the label is not loaded or launchctl cannot say from where); nothing on success. A
-    /// failed register removes the autostart entry again, so status stays "not registered".
+    /// bootstraps this plist again, and succeeds only when that bootstrap does. The other copy's
+    /// agent is left alone unless this plist reads (LaunchJob::load) as a job with this label that
+    /// names a program; when the second bootstrap is refused, the other copy's plist is
+    /// bootstrapped again and, when "print" gave the agent a pid, kickstarted.
+    ///
+    /// Gives the reason, without a closing full stop, when the program or its plist is missing,
+    /// the entry cannot be written, or launchctl fails a step (then its answer to that step; to the
+    /// first bootstrap when the label is not loaded, launchctl cannot say from where, or this
+    /// plist would not load), followed by "; the agent loaded from <path> couldn't be loaded
+    /// again: <answer>" (or "started again") when the other copy's agent cannot be put back;
+    /// nothing on success. A failed register writes back the entry that was there, byte for byte,
+    /// when it was a regular file it could read (at most entrySizeLimit bytes), so another copy
+    /// whose agent runs on still reads as enabled; otherwise, or when that write fails (the reason
+    /// then ends with "; the autostart entry it replaced couldn't be put back: <why>"), it removes
+    /// its own, and status is "not registered".
     std::optional<QString> registerAgent();
 
     /// Removes the autostart entry and boots the agent out of "gui/<uid>" (an agent that is not

@@ -39,6 +39,13 @@ CommandResult loadedFrom(const QString &plist)
                    + u"\n\ttype = LaunchAgent\n\tstate = not running\n}\n"_s};
 }
 
+// launchctl's print of the agent's service, loaded from `plist` and running as `pid`.
+CommandResult runningFrom(const QString &plist, qint64 pid)
+{
+    return {0, u"gui/501/com.orbex42.Zentrova.agent = {\n\tactive count = 1\n\tpath = "_s + plist
+                   + u"\n\ttype = LaunchAgent\n\tstate = running\n\tpid = "_s + QString::number(pid) + u"\n}\n"_s};
+}
+
 struct LoginItemFixture : testing::Test {
     QTemporaryDir home;
     FakeLaunchctl launchctl;
@@ -183,20 +190,39 @@ TEST_F(LoginItemFixture, aRefusedBootstrapKickstartsThisCopysPlistAndReplacesAno
     ASSERT_TRUE(QDir().mkpath(QFileInfo(linked).path()));
     ASSERT_TRUE(QFile::link(plist, linked));
     const QString removed = home.filePath(u"removed-build/libexec/pellimore/com.orbex42.Zentrova.agent.plist"_s);
+    AutostartLoginItem::Setup removedCopy = setup;
+    removedCopy.agentProgram = home.filePath(u"removed-build/libexec/pellimore/PellimoreAgent"_s);
+    removedCopy.launchctlProgram = home.filePath(u"removed-build/libexec/pellimore/launchctl"_s);
     // Another copy that still works: its plist is there, the same bytes in another file.
     AutostartLoginItem::Setup other = setup;
     other.agentProgram = home.filePath(u"other/libexec/pellimore/PellimoreAgent"_s);
     other.launchctlProgram = home.filePath(u"other/libexec/pellimore/launchctl"_s);
     installAgent(other);
     const QString working = home.filePath(u"other/libexec/pellimore/com.orbex42.Zentrova.agent.plist"_s);
+    // The entries those copies wrote when they turned the agent on, one with a line of its own, so
+    // that only the very bytes put back compare equal.
+    const QByteArray workingEntry = AutostartLoginItem::desktopEntry(other, working) + "X-Written-By=installer\n";
+    const QByteArray removedEntry = AutostartLoginItem::desktopEntry(removedCopy, removed);
+    const QByteArray ourEntry = AutostartLoginItem::desktopEntry(setup, plist);
+    const QByteArray tooBigEntry(AutostartLoginItem::entrySizeLimit + 1, '#');
+    const QByteArray ourPlist = agentPlist(setup.agentProgram);
+    const QByteArray otherLabel = QByteArray(ourPlist).replace("com.orbex42.Zentrova.agent", "com.example.elsewhere");
+    const QByteArray noProgram = "<plist version=\"1.0\"><dict><key>Label</key><string>com.orbex42.Zentrova.agent</string>"
+                                 "<key>Program</key><string></string></dict></plist>\n";
 
     const QStringList bootstrap{u"bootstrap"_s, u"gui/501"_s, plist};
+    const QStringList bootstrapWorking{u"bootstrap"_s, u"gui/501"_s, working};
+    const QStringList bootstrapRemoved{u"bootstrap"_s, u"gui/501"_s, removed};
     const QStringList print{u"print"_s, u"gui/501/com.orbex42.Zentrova.agent"_s};
     const QStringList kickstart{u"kickstart"_s, u"gui/501/com.orbex42.Zentrova.agent"_s};
     const QStringList bootout{u"bootout"_s, u"gui/501/com.orbex42.Zentrova.agent"_s};
     const CommandResult loaded{37, u"Bootstrap failed: 37: Operation already in progress\n"_s};
     const CommandResult unreadable{5, u"Bootstrap failed: 5: Input/output error\n"_s};
+    const CommandResult disabled{119, u"Bootstrap failed: 119: Service is disabled\n"_s};
+    const CommandResult gone{2, u"Bootstrap failed: 2: No such file or directory\n"_s};
     const CommandResult unknown{113, u"Could not find service \"com.orbex42.Zentrova.agent\" in domain for user gui: 501\n"_s};
+    const CommandResult workingRuns = runningFrom(working, 4242);
+    const QString notStarted = u"launchctl couldn't start the agent: "_s;
     const struct {
         const char *name;
         QList<CommandResult> bootstrapAnswers;  // in turn
@@ -205,12 +231,14 @@ TEST_F(LoginItemFixture, aRefusedBootstrapKickstartsThisCopysPlistAndReplacesAno
         CommandResult kickstartAnswer;
         std::optional<QString> error;
         QList<QStringList> calls;
-        int status;
+        int status;                  // afterwards: 0 when no entry is left, else what the entry there reads as
+        QByteArray entryBefore = {}; // none when empty
+        QByteArray thisPlist = {};   // the agent's plist as built when empty
     } cases[] = {
         {"not loaded", {{}}, unknown, {}, {}, std::nullopt, {bootstrap}, 1},
         // A shutdown leaves the agent listed as loaded: the kickstart starts it.
         {"loaded before from this plist", {loaded}, loadedFrom(plist), {}, {}, std::nullopt,
-         {bootstrap, print, kickstart}, 1},
+         {bootstrap, print, kickstart}, 1, ourEntry},
         {"loaded before from this plist through a link", {loaded}, loadedFrom(linked), {}, {}, std::nullopt,
          {bootstrap, print, kickstart}, 1},
         {"loaded before from this plist, spelt with ..", {loaded},
@@ -218,35 +246,77 @@ TEST_F(LoginItemFixture, aRefusedBootstrapKickstartsThisCopysPlistAndReplacesAno
          {bootstrap, print, kickstart}, 1},
         // A kickstart would run the other copy's agent: it goes, and this copy's plist comes in.
         {"loaded from a removed copy's plist", {loaded, {}}, loadedFrom(removed), {}, {}, std::nullopt,
-         {bootstrap, print, bootout, bootstrap}, 1},
-        {"loaded from another working copy's plist", {loaded, {}}, loadedFrom(working), {}, {}, std::nullopt,
-         {bootstrap, print, bootout, bootstrap}, 1},
+         {bootstrap, print, bootout, bootstrap}, 1, removedEntry},
+        {"loaded from another working copy's plist", {loaded, {}}, workingRuns, {}, {}, std::nullopt,
+         {bootstrap, print, bootout, bootstrap}, 1, workingEntry},
         {"this plist's agent doesn't start", {loaded}, loadedFrom(plist), {},
          {5, u"Could not start \"com.orbex42.Zentrova.agent\": Exec format error\n"_s},
-         u"launchctl couldn't start the agent: Could not start \"com.orbex42.Zentrova.agent\": Exec format error"_s,
+         notStarted + u"Could not start \"com.orbex42.Zentrova.agent\": Exec format error"_s,
          {bootstrap, print, kickstart}, 0},
+        {"this plist's agent doesn't start, turned on before", {loaded}, loadedFrom(plist), {},
+         {5, u"Could not start \"com.orbex42.Zentrova.agent\": Exec format error\n"_s},
+         notStarted + u"Could not start \"com.orbex42.Zentrova.agent\": Exec format error"_s,
+         {bootstrap, print, kickstart}, 1, ourEntry},
         {"the other copy's agent can't be booted out", {loaded}, loadedFrom(removed),
          {5, u"Boot-out failed: 5: Input/output error\n"_s}, {},
          u"launchctl couldn't replace the agent loaded from "_s + removed + u": Boot-out failed: 5: Input/output error"_s,
-         {bootstrap, print, bootout}, 0},
-        {"this plist refused after the bootout", {loaded, unreadable}, loadedFrom(removed), {}, {},
-         u"launchctl couldn't start the agent: Bootstrap failed: 5: Input/output error"_s,
-         {bootstrap, print, bootout, bootstrap}, 0},
-        {"refused and not loaded", {unreadable}, unknown, {}, {},
-         u"launchctl couldn't start the agent: Bootstrap failed: 5: Input/output error"_s, {bootstrap, print}, 0},
+         {bootstrap, print, bootout}, 3, removedEntry},
+        // This plist would not load: the other copy's agent is not touched, and launchctl's first
+        // answer says why.
+        {"this plist damaged", {unreadable}, workingRuns, {}, {}, notStarted + u"Bootstrap failed: 5: Input/output error"_s,
+         {bootstrap, print}, 1, workingEntry, "<plist"},
+        {"this plist names another label", {loaded}, workingRuns, {}, {},
+         notStarted + u"Bootstrap failed: 37: Operation already in progress"_s, {bootstrap, print}, 1, workingEntry,
+         otherLabel},
+        {"this plist names no program", {unreadable}, workingRuns, {}, {}, notStarted + u"Bootstrap failed: 5: Input/output error"_s,
+         {bootstrap, print}, 1, workingEntry, noProgram},
+        // This plist refused after the bootout: the other copy's agent is loaded again, and started
+        // again when it ran.
+        {"this plist refused after the bootout, the other agent not running", {loaded, disabled, {}}, loadedFrom(working),
+         {}, {}, notStarted + u"Bootstrap failed: 119: Service is disabled"_s,
+         {bootstrap, print, bootout, bootstrap, bootstrapWorking}, 1, workingEntry},
+        {"this plist refused after the bootout, the other agent running", {loaded, disabled, {}}, workingRuns, {}, {},
+         notStarted + u"Bootstrap failed: 119: Service is disabled"_s,
+         {bootstrap, print, bootout, bootstrap, bootstrapWorking, kickstart}, 1, workingEntry},
+        {"this plist refused, and the removed copy's plist too", {loaded, unreadable, gone}, loadedFrom(removed), {}, {},
+         notStarted + u"Bootstrap failed: 5: Input/output error; the agent loaded from "_s + removed
+             + u" couldn't be loaded again: Bootstrap failed: 2: No such file or directory"_s,
+         {bootstrap, print, bootout, bootstrap, bootstrapRemoved}, 3, removedEntry},
+        {"this plist refused, and the other agent doesn't start again", {loaded, disabled, {}}, workingRuns, {},
+         {5, u"Could not start \"com.orbex42.Zentrova.agent\": Exec format error\n"_s},
+         notStarted + u"Bootstrap failed: 119: Service is disabled; the agent loaded from "_s + working
+             + u" couldn't be started again: Could not start \"com.orbex42.Zentrova.agent\": Exec format error"_s,
+         {bootstrap, print, bootout, bootstrap, bootstrapWorking, kickstart}, 1, workingEntry},
+        // An entry that was not read cannot be put back: this copy's goes, as when there was none.
+        {"refused and not loaded, over an entry too big to read", {unreadable}, unknown, {}, {},
+         notStarted + u"Bootstrap failed: 5: Input/output error"_s, {bootstrap, print}, 0, tooBigEntry},
     };
+    AutostartLoginItem item(setup, launchctl);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        TestFiles::write(plist, c.thisPlist.isEmpty() ? ourPlist : c.thisPlist);
+        QFile::remove(item.entryPath());
+        if (!c.entryBefore.isEmpty()) {
+            QDir().mkpath(setup.autostartFolder);
+            TestFiles::write(item.entryPath(), c.entryBefore);
+        }
         FakeLaunchctl scripted;
         for (const CommandResult &answer : c.bootstrapAnswers)
             scripted.answerOnce(u"bootstrap"_s, answer);
         scripted.answer(u"print"_s, c.printAnswer);
         scripted.answer(u"bootout"_s, c.bootoutAnswer);
         scripted.answer(u"kickstart"_s, c.kickstartAnswer);
-        AutostartLoginItem item(setup, scripted);
-        EXPECT_EQ(item.registerAgent(), c.error);
+        AutostartLoginItem scriptedItem(setup, scripted);
+        EXPECT_EQ(scriptedItem.registerAgent(), c.error);
         EXPECT_EQ(scripted.calls(), c.calls);
-        EXPECT_EQ(item.status(), c.status);  // a failed register leaves no autostart entry behind
+        EXPECT_EQ(item.status(), c.status);
+        if (!c.error) {
+            EXPECT_EQ(contents(item.entryPath()), ourEntry);
+        } else if (c.status == 0) {
+            EXPECT_FALSE(QFileInfo::exists(item.entryPath()));
+        } else {
+            EXPECT_EQ(contents(item.entryPath()), c.entryBefore);  // put back byte for byte
+        }
     }
 }
 
@@ -444,3 +514,4 @@ TEST_F(LoginItemThroughLaunchctl, turningOnReplacesTheAgentAnotherCopyLoaded)
         QDir(home.filePath(u"build"_s)).removeRecursively();
     }
 }
+
