@@ -2,6 +2,7 @@
 
 #include "TestFiles.h"
 #include "launchd/FakeLaunchctl.h"
+#include "launchd/LaunchJob.h"
 #include "launchd/LaunchctlParse.h"
 #include "launchd/Shell.h"
 #include "launchd/SystemLaunchctl.h"
@@ -515,3 +516,76 @@ TEST_F(LoginItemThroughLaunchctl, turningOnReplacesTheAgentAnotherCopyLoaded)
     }
 }
 
+// A turn-on that fails over another copy's running agent leaves that agent loaded and running
+// and that copy's entry in place: whether this copy's plist does not load at all, so the other
+// agent is not touched, or launchctl refuses it only once the other agent is booted out, so that
+// agent is loaded and started again.
+TEST_F(LoginItemThroughLaunchctl, aFailedTurnOnLeavesTheAgentAnotherCopyRuns)
+{
+    const QString otherFolder = home.filePath(u"installed"_s);
+    const QString ourFolder = home.filePath(u"build/libexec/pellimore"_s);
+    const QString ourPlist = ourFolder + u"/com.orbex42.Zentrova.agent.plist"_s;
+    const QByteArray damaged = "not a plist";
+    const auto damagedRead = LaunchJob::parse(damaged);
+    ASSERT_TRUE(std::holds_alternative<LaunchJob::ParseError>(damagedRead));
+    const QByteArray disabled =
+        agentPlist(ourFolder + u"/PellimoreAgent"_s).replace("</dict>", "<key>Disabled</key><true/></dict>");
+    const QString refused = u"launchctl couldn't start the agent: Bootstrap failed: 119: Service is disabled"_s;
+    const struct {
+        const char *name;
+        QByteArray plist;  // this copy's
+        QString error;
+        bool otherAgentRestarted;
+        bool otherRunsAtLoad = true;  // else it was started by a kickstart
+    } cases[] = {
+        // launchctl reads the plist before it looks at the label, so its first answer says why.
+        {"this plist damaged", damaged,
+         u"launchctl couldn't start the agent: Bootstrap failed: 5: Input/output error\n"_s + ourPlist + u": "_s
+             + std::get<LaunchJob::ParseError>(damagedRead).text(),
+         false},
+        // A plist that disables itself reads as the agent's job, but launchctl loads it only once
+        // the label is free.
+        {"this plist disabled by its own key", disabled, refused, true},
+        {"this plist disabled, the other agent not one that runs at load", disabled, refused, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const AutostartLoginItem::Setup other = copyIn(otherFolder + u"/libexec/pellimore"_s);
+        const AutostartLoginItem::Setup ours = copyIn(ourFolder);
+        AutostartLoginItem otherItem(other, launchctlTool);
+        if (!c.otherRunsAtLoad) {
+            TestFiles::write(otherItem.plistPath(),
+                             agentPlist(other.agentProgram).replace("<key>RunAtLoad</key><true/>", ""));
+        }
+        ASSERT_EQ(otherItem.registerAgent(), std::nullopt);
+        if (!c.otherRunsAtLoad) {
+            ASSERT_EQ(launchctlTool.run({u"kickstart"_s, service(setup.label)}).status, 0);
+        }
+        const QByteArray otherEntry = contents(otherItem.entryPath());
+        const PrintInfo before = agentService();
+        ASSERT_EQ(before.path, otherItem.plistPath());
+        ASSERT_TRUE(before.pid);
+        const QStringList otherAgent{u"/bin/sh"_s, other.agentProgram};
+        ASSERT_EQ(commandLine(*before.pid), otherAgent);
+
+        AutostartLoginItem item(ours, launchctlTool);
+        ASSERT_EQ(item.plistPath(), ourPlist);
+        TestFiles::write(ourPlist, c.plist);
+        EXPECT_EQ(item.registerAgent(), c.error);
+        const PrintInfo after = agentService();
+        EXPECT_EQ(after.path, otherItem.plistPath());
+        EXPECT_TRUE(after.pid);
+        if (after.pid) {
+            EXPECT_EQ(commandLine(*after.pid), otherAgent);
+        }
+        if (!c.otherAgentRestarted) {
+            EXPECT_EQ(after.pid, before.pid);
+        }
+        EXPECT_EQ(contents(otherItem.entryPath()), otherEntry);
+        EXPECT_EQ(otherItem.status(), 1);
+
+        EXPECT_EQ(otherItem.unregisterAgent(), std::nullopt);
+        QDir(otherFolder).removeRecursively();
+        QDir(home.filePath(u"build"_s)).removeRecursively();
+    }
+}
