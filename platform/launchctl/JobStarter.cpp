@@ -1,5 +1,6 @@
 #include "platform/launchctl/JobStarter.h"
 
+#include "platform/launchctl/FileLock.h"
 #include "platform/launchctl/JobStopper.h"
 #include "platform/launchctl/LockedState.h"
 #include "platform/launchctl/ProcessIdentity.h"
@@ -184,20 +185,34 @@ qint64 exitStatusOf(const siginfo_t &ended)
     return ended.si_status;
 }
 
-// Stops what is left of the group of the job `pid`, whose leader has ended and been reaped, as
-// launchd does. What is left keeps the group's id from being taken by another process meanwhile,
-// and keeps the job counting as running (LaunchdService::isRunning), so that no kickstart starts
-// a second copy beside it. With the leader reaped, a group with nothing left is known at once.
-void stopLeftovers(const LaunchdService &service, pid_t pid)
+// Stops what is left of the group of the job `pid`, whose own process has ended and is not yet
+// reaped, as launchd does. That process keeps the group's id the job's throughout, and keeps the
+// job counting as running (LaunchdService::isRunning), so that no kickstart starts a second copy
+// beside what is left.
+void stopLeftovers(const LaunchdService &service, pid_t pid, std::optional<qint64> start)
 {
     // Nobody waits for this stop: its deadline is its own, the grace a bootout gives.
     const QDeadlineTimer deadline(JobStopper::grace(service.exitTimeOut) + JobStopper::killWait);
-    if (JobStopper::stop({JobStopper::Job{pid, service.exitTimeOut}}, deadline).value(0))
+    if (JobStopper::stop({JobStopper::Job{pid, start, service.exitTimeOut}}, deadline).value(0))
         return;
     // A member no signal of ours reaches (another user's) runs on: until it has gone the job
-    // counts as running, as a bootout keeps such a job loaded.
+    // counts as running, as a bootout keeps such a job loaded. What a look may have missed
+    // meanwhile goes with a last SIGKILL.
     while (ProcessIdentity::groupRuns(pid))
         std::this_thread::sleep_for(leftoverLook);
+    ::kill(-pid, SIGKILL);
+}
+
+// Reaps the job's own process, which frees its pid, and with it the group's id, for any process
+// to take. A bootout signals the group while it holds the start lock, having confirmed the
+// process just before: taking that lock first keeps the id the job's until it is done.
+void reap(pid_t pid, const QString &stateFolder)
+{
+    // However long other calls hold it: each lets go within its own time limit.
+    const FileLock starting(JobStarter::startLockPath(stateFolder), FileLock::Kind::Exclusive,
+                            QDeadlineTimer(QDeadlineTimer::Forever));
+    // Reaped without the lock when its file cannot be opened: then no bootout holds it either.
+    ::waitpid(pid, nullptr, 0);
 }
 
 [[noreturn]] void supervise(const LaunchdService &service, const QString &stateFolder, qint64 stateLimit,
@@ -226,8 +241,10 @@ void stopLeftovers(const LaunchdService &service, pid_t pid)
             // A job the state does not know of could be neither seen nor stopped later. Within
             // the call's time, as a bootout's stop: a record that waited until then leaves the
             // job no grace.
-            if (JobStopper::stop({JobStopper::Job{spawned.pid, service.exitTimeOut}}, deadline).value(0)) {
-                ::waitpid(spawned.pid, nullptr, WNOHANG); // ended: its group is gone
+            const JobStopper::Job job{spawned.pid, ProcessIdentity::startTime(spawned.pid), service.exitTimeOut};
+            if (JobStopper::stop({job}, deadline).value(0)) {
+                // Killed, if not yet ended: no one else knows its pid, so its end needs no wait.
+                ::waitpid(spawned.pid, nullptr, WNOHANG);
                 reason += QStringLiteral(" Its start could not be recorded, so it was stopped again.");
             } else {
                 reason += QStringLiteral(" Its start could not be recorded, and it could not be stopped: its process group ")
@@ -252,12 +269,10 @@ void stopLeftovers(const LaunchdService &service, pid_t pid)
         waited = ::waitid(P_PID, id_t(pid), &ended, WEXITED | WNOWAIT);
     } while (waited < 0 && errno == EINTR);
     if (waited == 0) {
-        // A job that abandons its group stays unreaped until its end is recorded, so that it
-        // counts as running until then by its own process alone, never by what it left.
-        if (!service.abandonProcessGroup) {
-            ::waitpid(pid, nullptr, 0);
-            stopLeftovers(service, pid);
-        }
+        // The job is reaped only once what it left is stopped and its end recorded: until then
+        // its process keeps the group's id the job's, and the job counting as running.
+        if (!service.abandonProcessGroup)
+            stopLeftovers(service, pid, start);
         {
             LockedState locked(stateFolder, LockedState::Access::Change, QDeadlineTimer(exitRecordWait), stateLimit);
             auto found = locked.state().services.find(service.label);
@@ -268,13 +283,17 @@ void stopLeftovers(const LaunchdService &service, pid_t pid)
                 (void)locked.save();
             }
         }
-        if (service.abandonProcessGroup)
-            ::waitpid(pid, nullptr, 0);
+        reap(pid, stateFolder);
     }
     ::_exit(0);
 }
 
 } // namespace
+
+QString JobStarter::startLockPath(const QString &stateFolder)
+{
+    return stateFolder + QStringLiteral("/start.lock");
+}
 
 JobStarter::Started JobStarter::start(const LaunchdService &service, const QString &stateFolder, qint64 stateLimit,
                                       const QString &launchctlPath, QDeadlineTimer deadline)

@@ -6,8 +6,10 @@
 /// small supervisor process of ours, detached from the caller (it holds none of the caller's
 /// pipes), records the start, waits for the job and records its exit status in the state. As
 /// launchd does, it first stops what the job left running in its process group (JobStopper, the
-/// grace a bootout gives), unless the plist sets AbandonProcessGroup to true; until the end is
-/// recorded, the job counts as running.
+/// grace a bootout gives, always ending with SIGKILL), unless the plist sets AbandonProcessGroup
+/// to true. The job's own process is reaped only after that and the record of its end, and only
+/// under the start lock, which a bootout holds while it signals the group: until then it keeps
+/// the group's id from being taken by another process, and the job counting as running.
 ///
 /// The output files are opened without waiting and without following a link at the path itself:
 /// a FIFO that nobody reads, a link, or a path that cannot be opened sends that output nowhere
@@ -55,5 +57,9 @@ struct Started {
 /// or boots out the same job meanwhile.
 Started start(const LaunchdService &service, const QString &stateFolder, qint64 stateLimit,
               const QString &launchctlPath, QDeadlineTimer deadline);
+
+/// The lock file beside the state in `stateFolder` that every start and stop of a job holds
+/// (FileLock, exclusive) for its whole course, and a job's supervisor for reaping the job.
+QString startLockPath(const QString &stateFolder);
 
 } // namespace JobStarter

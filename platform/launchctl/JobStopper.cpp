@@ -15,12 +15,19 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds pollInterval{20};
 
 struct Stopping {
-    qint64 group = 0;
+    JobStopper::Job job;
     Clock::time_point killAt;
     std::optional<Clock::time_point> giveUpAt; ///< set once SIGKILL is sent
     bool gone = false;
     bool givenUp = false;
 };
+
+// Whether the group's id is still the job's: its leader is the process recorded. A reaped leader
+// frees the id for any process to take.
+bool leaderIsJobs(const JobStopper::Job &job)
+{
+    return job.leaderStart && ProcessIdentity::startTime(job.group) == job.leaderStart;
+}
 
 // Sends `signal` to the group; false when it reaches none of its processes for want of the right.
 // A group that has gone meanwhile is found so at the next look.
@@ -48,9 +55,9 @@ QList<bool> JobStopper::stop(const QList<Job> &jobs, QDeadlineTimer deadline)
     QList<Stopping> stopping;
     for (const Job &job : jobs) {
         Stopping one;
-        one.group = job.group;
+        one.job = job;
         one.killAt = std::max(start, std::min(start + grace(job.exitTimeOut), lastKill));
-        if (!ProcessIdentity::groupRuns(job.group))
+        if (!leaderIsJobs(job))
             one.gone = true;
         else
             one.givenUp = !signalGroup(job.group, SIGTERM);
@@ -62,21 +69,36 @@ QList<bool> JobStopper::stop(const QList<Job> &jobs, QDeadlineTimer deadline)
         for (Stopping &one : stopping) {
             if (one.gone || one.givenUp)
                 continue;
-            if (!ProcessIdentity::groupRuns(one.group)) {
+            const qint64 group = one.job.group;
+            if (one.giveUpAt) {
+                // SIGKILL has gone to every member: what is still seen running is another user's.
+                if (!leaderIsJobs(one.job) || !ProcessIdentity::groupRuns(group))
+                    one.gone = true;
+                else if (now >= *one.giveUpAt)
+                    one.givenUp = true;
+                else
+                    waiting = true;
+                continue;
+            }
+            // A group seen with no member running is killed at once: the look may have missed one.
+            const bool looksEmpty = !ProcessIdentity::groupRuns(group);
+            if (!looksEmpty && now < one.killAt) {
+                waiting = true;
+                continue;
+            }
+            if (!leaderIsJobs(one.job)) {
                 one.gone = true;
                 continue;
             }
-            if (!one.giveUpAt && now >= one.killAt) {
-                if (!signalGroup(one.group, SIGKILL)) {
-                    one.givenUp = true;
-                    continue;
-                }
-                one.giveUpAt = std::max(end, now + killWait);
-            }
-            if (one.giveUpAt && now >= *one.giveUpAt) {
+            if (!signalGroup(group, SIGKILL)) {
                 one.givenUp = true;
                 continue;
             }
+            if (looksEmpty) {
+                one.gone = true;
+                continue;
+            }
+            one.giveUpAt = std::max(end, now + killWait);
             waiting = true;
         }
         if (!waiting)

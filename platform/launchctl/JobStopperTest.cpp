@@ -56,7 +56,9 @@ TEST(JobStopper, stopsEveryGroupWithinTheDeadline)
     constexpr auto limit = 2500ms;
     QElapsedTimer clock;
     clock.start();
-    const QList<bool> gone = JobStopper::stop({{obliging.pid, std::nullopt}, {stubborn.pid, 60}}, QDeadlineTimer(limit));
+    const QList<JobStopper::Job> jobs{{obliging.pid, ProcessIdentity::startTime(obliging.pid), std::nullopt},
+                                      {stubborn.pid, ProcessIdentity::startTime(stubborn.pid), 60}};
+    const QList<bool> gone = JobStopper::stop(jobs, QDeadlineTimer(limit));
     const auto took = std::chrono::milliseconds(clock.elapsed());
     EXPECT_EQ(gone, (QList<bool>{true, true}));
     EXPECT_GE(took, limit - JobStopper::killWait - 100ms);
@@ -69,11 +71,25 @@ TEST(JobStopper, aGroupThatHasEndedIsStopped)
 {
     Stranger ended(Stranger::Group::OwnSession, "exit 0");
     ASSERT_GT(ended.pid, 0);
+    const std::optional<qint64> start = ProcessIdentity::startTime(ended.pid);
     ASSERT_EQ(ended.endingSignal(), 0);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(JobStopper::stop({{ended.pid, std::nullopt}}, QDeadlineTimer(5s)), QList<bool>{true});
+    EXPECT_EQ(JobStopper::stop({{ended.pid, start, std::nullopt}}, QDeadlineTimer(5s)), QList<bool>{true});
     EXPECT_LT(clock.elapsed(), 1000);
+}
+
+TEST(JobStopper, aGroupLedByAnotherThanTheRecordedProcessIsNeverSignalled)
+{
+    // The recorded process has been reaped, and its pid given to another that leads a group of
+    // its own: the job has ended, and the other is none of its.
+    Stranger stranger;
+    ASSERT_GT(stranger.pid, 0);
+    const std::optional<qint64> start = ProcessIdentity::startTime(stranger.pid);
+    ASSERT_TRUE(start.has_value());
+    const QList<JobStopper::Job> others{{stranger.pid, *start + 1, std::nullopt}, {stranger.pid, std::nullopt, std::nullopt}};
+    EXPECT_EQ(JobStopper::stop(others, QDeadlineTimer(5s)), (QList<bool>{true, true}));
+    EXPECT_TRUE(stranger.stillRunning());
 }
 
 } // namespace

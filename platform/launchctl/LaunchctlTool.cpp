@@ -154,7 +154,7 @@ std::optional<Reply> startLockFailure(const FileLock &lock)
 
 QString startLockPath(const Context &context)
 {
-    return context.stateFolder + QStringLiteral("/start.lock");
+    return JobStarter::startLockPath(context.stateFolder);
 }
 
 // Makes the state's folder for a change (reading needs none), with any folder above it that is
@@ -462,7 +462,7 @@ Reply bootout(const QStringList &arguments, const Context &context, Call &call)
             if (found == state.services.cend())
                 return failure(113, prefix + QStringLiteral(": 113: Could not find specified service"));
             if (found->isRunning())
-                running.insert(label, JobStopper::Job{*found->pid, found->exitTimeOut});
+                running.insert(label, JobStopper::Job{*found->pid, found->pidStart, found->exitTimeOut});
         }
         if (running.isEmpty()) {
             for (const QString &label : labels)
@@ -471,7 +471,9 @@ Reply bootout(const QStringList &arguments, const Context &context, Call &call)
         }
     }
     // The state is let go while the jobs end, so that their supervisors can record how they
-    // ended and other calls read meanwhile; the start lock keeps other starts and stops away.
+    // ended and other calls read meanwhile; the start lock keeps other starts and stops away, and
+    // keeps the supervisors from reaping the jobs' own processes, whose pids are the groups' ids,
+    // until the signals are sent.
     // A job is forgotten only once its group is gone: one that runs on stays recorded.
     const QStringList stopped = running.keys();
     const QList<bool> gone = JobStopper::stop(running.values(), call.deadline);

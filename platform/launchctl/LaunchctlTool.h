@@ -24,8 +24,9 @@
 /// out") and says so. A job started (by kickstart, or with RunAtLoad by bootstrap) whose start
 /// cannot be recorded in the state within that time, or at all, is stopped again and the call
 /// fails the same way: status 60, or 5 with the reason. A job booted out is stopped for sure
-/// (SIGTERM to its group, its grace, SIGKILL) within the call's time, and forgotten only once its
-/// group is gone; a job that cannot be stopped stays loaded and bootout fails with status 5.
+/// (SIGTERM to its group, its grace, SIGKILL to the whole group, JobStopper) within the call's
+/// time, and forgotten only once its group is gone; a job that cannot be stopped stays loaded and
+/// bootout fails with status 5.
 /// When a job's process ends, what it left running in its group is stopped the same way before
 /// its end is recorded, unless its plist sets AbandonProcessGroup to true; until then the job
 /// counts as running.

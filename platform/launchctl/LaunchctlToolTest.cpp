@@ -30,18 +30,29 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtConcurrent>
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <spawn.h>
+#include <string>
+#include <thread>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <unistd.h>
+
+// A failed comparison of `list` rows shows the pid and last exit.
+void PrintTo(const LoadedJob &job, std::ostream *out)
+{
+    *out << "{pid " << (job.pid ? std::to_string(*job.pid) : "-") << ", last exit "
+         << (job.lastExit ? std::to_string(*job.lastExit) : "-") << '}';
+}
 
 namespace {
 
@@ -86,6 +97,9 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     const QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
     return file.open(QIODevice::WriteOnly, mode) && file.write(bytes) == bytes.size();
 }
+
+// Set in a test run again inside a pid namespace of its own.
+constexpr char insidePidNamespace[] = "PELLIMORE_TEST_IN_PID_NAMESPACE";
 
 // Every test runs the built stand-in on a state folder of its own.
 class LaunchctlStandIn : public ::testing::Test {
@@ -1232,6 +1246,18 @@ TEST_F(LaunchctlStandIn, everyShapeOfARunningJobIsStoppedForSure)
         {"a member moves to new pids, booted out", mover + u"exec sleep 60"_qs, false, 1, std::chrono::seconds(1), false},
         {"a member moves to new pids", mover + u"until [ -s '%1' ]; do sleep 0.01; done; exit 3"_qs, true, 1,
          milliseconds(0), false},
+        // Its first thread has ended and each of its threads starts the next and ends at once.
+        {"a member's threads replace each other",
+         u"(trap '' TERM; exec '"_qs + probe + u"' '%1' replace) & until grep -q ') Z ' /proc/$!/stat; do sleep 0.01; done; exit 3"_qs,
+         true, 1, milliseconds(0), false},
+        // A member that has ended stays unreaped, its parent having left the group for a session
+        // of its own (whose pid it writes to "%1.outsider" for the test to end it), and a mover
+        // forks every millisecond beside it.
+        {"a member moves beside an ended member nobody reaps",
+         u"sh -c 'sh -c \"exit 0\" & echo $$ > \"%1.outsider\"; exec setsid sleep 60' & "
+         u"(trap '' TERM; move() { echo >> '%1'; sleep 0.001; move & exit 0; }; move) & "
+         u"until [ -s '%1' ] && [ -s '%1.outsider' ]; do sleep 0.01; done; exit 3"_qs,
+         true, 1, milliseconds(0), false},
     };
     // Whether what writes to `beat` still runs: a running writer adds to it several times over
     // while this looks.
@@ -1256,8 +1282,24 @@ TEST_F(LaunchctlStandIn, everyShapeOfARunningJobIsStoppedForSure)
                 ::kill(-pid_t(*leader), SIGKILL);
         });
 
+        // What the job started outside its group is the test's to end.
+        const auto endOutsider = qScopeGuard([&] {
+            if (const std::optional<qint64> outsider = pidIn(beat + u".outsider"_qs))
+                ::kill(pid_t(*outsider), SIGKILL);
+        });
+
         if (c.endsByItself) {
-            EXPECT_EQ(lastExitOnceEnded(label), 3);
+            // Until its end is recorded, the job runs by its own process, ended or not: no list
+            // shows it neither running nor ended.
+            QElapsedTimer waited;
+            waited.start();
+            std::optional<LoadedJob> job;
+            int unseen = 0;
+            while ((job = listed(label)) && !job->lastExit && waited.elapsed() < 20000)
+                unseen += job->pid == leader ? 0 : 1;
+            EXPECT_EQ(unseen, 0);
+            ASSERT_TRUE(job.has_value());
+            EXPECT_EQ(*job, (LoadedJob{std::nullopt, 3}));
         } else {
             if (c.leaderThreadEnds) {
                 ASSERT_EVENTUALLY(hasEnded(*leader));
@@ -1273,6 +1315,133 @@ TEST_F(LaunchctlStandIn, everyShapeOfARunningJobIsStoppedForSure)
             EXPECT_EQ(listed(label), std::nullopt);
         }
         EXPECT_FALSE(stillBeats(beat));
+    }
+}
+
+TEST_F(LaunchctlStandIn, aProcessThatGetsAJobsPidIsNeverTakenForTheJob)
+{
+    // Once a job's own process is gone, its pid may name a stranger's process, one that leads a
+    // group of its own or, as a daemon started by a double fork, a group that lost its leader.
+    // Such a process must never be shown, kept running or signalled as the job: when the job's
+    // leftovers end by themselves while its supervisor stops them, and when the supervisor is gone
+    // (a logout killed it) before the job's own process ended. To give the stranger that very pid,
+    // the test runs again in a pid namespace of its own, where it may choose the next pid.
+    if (!qEnvironmentVariableIsSet(insidePidNamespace)) {
+        const QString unshare = u"/usr/bin/unshare"_qs;
+        const QStringList namespaceOfItsOwn{u"--pid"_qs, u"--fork"_qs, u"--mount-proc"_qs, u"/bin/sh"_qs, u"-c"_qs};
+        const CommandResult possible
+            = Shell::run(unshare, namespaceOfItsOwn + QStringList{u"echo 1 > /proc/sys/kernel/ns_last_pid"_qs}, 20);
+        if (possible.status != 0) {
+            GTEST_SKIP() << "a pid namespace whose pids the test chooses needs root's right to make one and write its "
+                            "/proc/sys/kernel/ns_last_pid: "
+                         << possible.output.toStdString();
+        }
+        const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
+        qputenv(insidePidNamespace, "1");
+        const auto outside = qScopeGuard([] { qunsetenv(insidePidNamespace); });
+        // The namespace's first process is a shell that reaps what ends under it, as init does.
+        const CommandResult inside = Shell::run(
+            unshare,
+            namespaceOfItsOwn
+                + QStringList{u"\"$0\" \"$@\" & wait $!"_qs, QCoreApplication::applicationFilePath(),
+                              u"--gtest_filter=%1.%2"_qs.arg(QString::fromUtf8(test->test_suite_name()),
+                                                            QString::fromUtf8(test->name()))},
+            100);
+        EXPECT_EQ(inside.status, 0);
+        EXPECT_TRUE(inside.output.contains(u"[  PASSED  ] 1 test."_qs)) << inside.output.toStdString();
+        return;
+    }
+
+    // The next process made gets `pid`, when it is free.
+    const auto nextPidIs = [](qint64 pid) {
+        const int lastPid = ::open("/proc/sys/kernel/ns_last_pid", O_WRONLY | O_CLOEXEC);
+        const QByteArray last = QByteArray::number(pid - 1);
+        const bool written = lastPid >= 0 && ::write(lastPid, last.constData(), size_t(last.size())) == last.size();
+        if (lastPid >= 0)
+            ::close(lastPid);
+        return written;
+    };
+    const auto parentOf = [](qint64 pid) -> qint64 {
+        const QByteArray stat = readFile(u"/proc/%1/stat"_qs.arg(pid));
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        return fields.size() > 1 ? fields[1].toLongLong() : 0;
+    };
+    // Waits, without pausing, until the process is gone, its parent having reaped it.
+    const auto reaped = [](qint64 pid) {
+        QElapsedTimer waited;
+        waited.start();
+        while (::kill(pid_t(pid), 0) == 0 && waited.elapsed() < 10000)
+            std::this_thread::yield();
+        return errno == ESRCH;
+    };
+    const struct {
+        const char *name;
+        bool supervisorGone;
+        int rounds; ///< how often the stranger comes, as it does at a moment of its own
+    } cases[] = {
+        {"what the job left ends by itself while its supervisor stops it", false, 3},
+        {"the supervisor is gone, then the job's own process ends", true, 1},
+    };
+    int index = 0;
+    for (const auto &c : cases) {
+        for (int round = 1; round <= c.rounds; ++round) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(round);
+            const QString label = u"local.test.pid-%1"_qs.arg(++index);
+            const QString leaderFile = folder.filePath(label + u".pid"_qs);
+            const QString memberFile = folder.filePath(label + u".member"_qs);
+            const QString endFile = folder.filePath(label + u".end"_qs);
+            const QString script = c.supervisorGone
+                ? u"echo $$ > '%1'; until [ -e '%2' ]; do sleep 0.01; done; exit 0"_qs.arg(leaderFile, endFile)
+                : leavingAMember(leaderFile, memberFile, u"trap '' TERM; "_qs);
+            ASSERT_NO_FATAL_FAILURE(loadJob(label, script, 1));
+            ASSERT_EQ(launchctl({u"kickstart"_qs, service(label)}), (CommandResult{0, {}}));
+            std::optional<qint64> leader;
+            ASSERT_EVENTUALLY_WITHIN((leader = pidIn(leaderFile)) && (c.supervisorGone || pidIn(memberFile)), 10000);
+
+            if (c.supervisorGone) {
+                const qint64 supervisor = parentOf(*leader);
+                ASSERT_GT(supervisor, 1);
+                ASSERT_EQ(::kill(pid_t(supervisor), SIGKILL), 0);
+                ASSERT_EVENTUALLY(parentOf(*leader) == 1);
+                ASSERT_TRUE(writeFile(endFile, {}));
+                ASSERT_TRUE(reaped(*leader));
+            } else {
+                // The member, which ignores SIGTERM, ends by itself during its grace.
+                ASSERT_EVENTUALLY(hasEnded(*leader));
+                QTest::qWait(200);
+                ASSERT_EQ(::kill(pid_t(*pidIn(memberFile)), SIGKILL), 0);
+                ASSERT_TRUE(reaped(*pidIn(memberFile)));
+            }
+            // The stranger: a daemon whose group, led by the job's pid when it is free, keeps a
+            // member once its leader has gone.
+            const QString daemonFile = folder.filePath(label + u".daemon"_qs);
+            ASSERT_TRUE(nextPidIs(*leader));
+            Stranger stranger(Stranger::Group::OwnSession, "sleep 600 & echo $! > '" + QFile::encodeName(daemonFile) + "'");
+            ASSERT_GT(stranger.pid, 0);
+            if (c.supervisorGone) {
+                ASSERT_EQ(stranger.pid, *leader);
+            }
+            ASSERT_EQ(stranger.endingSignal(), 0);
+            const std::optional<qint64> daemon = pidIn(daemonFile);
+            ASSERT_TRUE(daemon.has_value());
+            const std::optional<qint64> daemonStart = ProcessIdentity::startTime(*daemon);
+            const auto endDaemon = qScopeGuard([&] {
+                if (ProcessIdentity::startTime(*daemon) == daemonStart)
+                    ::kill(pid_t(*daemon), SIGKILL);
+            });
+
+            if (c.supervisorGone) {
+                EXPECT_EQ(listed(label), (LoadedJob{std::nullopt, std::nullopt}));
+            } else {
+                EXPECT_EQ(lastExitOnceEnded(label), 3);
+            }
+            // A kickstart starts the job again, and a bootout stops that start alone.
+            EXPECT_EQ(launchctl({u"kickstart"_qs, service(label)}), (CommandResult{0, {}}));
+            EXPECT_EQ(LaunchctlParse::printInfo(launchctl({u"print"_qs, service(label)}).output).runs, 2);
+            EXPECT_EQ(launchctl({u"bootout"_qs, service(label)}), (CommandResult{0, {}}));
+            EXPECT_EQ(ProcessIdentity::startTime(*daemon), daemonStart);
+        }
     }
 }
 

@@ -159,14 +159,12 @@ bool LaunchdService::isRunning() const
     // A pid alone may since name another process, even a stranger's: only the same start time in
     // the same boot is the process that was started. And as stopping a job signals its whole
     // group, a state that names any other process (pid 1, the caller) must not make it a job's.
+    // The job's supervisor leaves its process unreaped until it has stopped what the job left in
+    // its group and recorded the end, so the job runs until then by that process alone; a group
+    // that merely has the job's pid as its id may be a stranger's, once that process is reaped.
     if (!pid || !pidStart || !pidBoot || pidBoot->isEmpty() || *pidBoot != ProcessIdentity::bootId())
         return false;
-    if (const std::optional<qint64> start = ProcessIdentity::startTime(*pid))
-        return start == pidStart && ProcessIdentity::couldBeJob(*pid);
-    // The job's own process has ended and its supervisor has reaped it, and stops what the job
-    // left in its process group before it records the end: the job runs on in that group until
-    // then. No new process can take the group's id, the job's pid, while a member is left.
-    return ProcessIdentity::couldBeJob(*pid, *pid, ProcessIdentity::thisCaller()) && ProcessIdentity::groupRuns(*pid);
+    return ProcessIdentity::startTime(*pid) == pidStart && ProcessIdentity::couldBeJob(*pid);
 }
 
 void LaunchdService::forgetProcess()

@@ -55,11 +55,11 @@ struct LaunchdService {
     QString executable() const;
     /// The argument vector the program gets: "ProgramArguments", or just the program.
     QStringList argumentVector() const;
-    /// Whether the recorded process still exists: one with its pid, start time and boot, that
-    /// could be a job (ProcessIdentity::couldBeJob), or, once it has ended and been reaped, while
-    /// its process group runs (what it left there, until its supervisor has stopped it). A process
-    /// ended since, never started, recorded without start time and boot, or that is not a job's
-    /// is not running.
+    /// Whether the recorded process still exists: one with its pid, start time and boot, running
+    /// or ended and not yet reaped (its supervisor reaps it once it has stopped what the job left
+    /// in its group and recorded the end), that could be a job (ProcessIdentity::couldBeJob). A
+    /// process reaped since, never started, recorded without start time and boot, or that is not
+    /// a job's is not running, whatever runs in a group with its pid as id.
     bool isRunning() const;
     /// Forgets the recorded process.
     void forgetProcess();

@@ -63,9 +63,9 @@ constexpr int listingsAtMost = 50;
 // until one runs, or until a listing holds no new entry that `judge` counts: Running, else Ended
 // when it counted only ended ones, else None. A listing is made first and each entry read after:
 // one that makes a new one and ends in between is missed, the new one having come after the
-// listing. But it has left that new entry behind, having been read as ended only after making
-// it: once a listing holds no new counted entry, every one there is has been read. What keeps
-// moving past `listingsAtMost` listings counts as running.
+// listing. One read as ended has left any new entry behind it for the next listing; one gone by
+// the time it is read has not, and what it made may be missed. What keeps moving past
+// `listingsAtMost` listings counts as running.
 template <typename Judge>
 Membership lookUntilSettled(const QString &folder, Judge judge)
 {
@@ -141,7 +141,7 @@ bool ProcessIdentity::groupRuns(qint64 group)
     // runs only while one has not ended. Its leader still running tells that at once.
     if (membership(group, group) == Membership::Running)
         return true;
-    // A member that forks and ends over and over is never missed (see lookUntilSettled).
+    // A member that forks and ends over and over is looked for again (see lookUntilSettled).
     const Membership members
         = lookUntilSettled(QStringLiteral("/proc"), [group](qint64 pid) { return membership(pid, group); });
     if (members != Membership::None)

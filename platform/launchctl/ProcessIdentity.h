@@ -19,12 +19,14 @@ namespace ProcessIdentity {
 /// exists or its entry cannot be read.
 std::optional<qint64> startTime(qint64 pid);
 
-/// Whether any process of process group `group` still runs: one with a thread that has not
-/// ended (a zombie waiting for its parent to reap it has ended; a process whose first thread
-/// ended while others run has not). A member that moves to a new pid (forks, and the old copy
-/// ends) is never missed: /proc is listed again until a listing holds no member not read before,
-/// and a thread that moves within its process likewise. False for a group of 1 or less, which no
-/// job leads.
+/// Whether any process of process group `group` still runs, as one look at /proc sees it: one
+/// with a thread that has not ended (a zombie waiting for its parent to reap it has ended; a
+/// process whose first thread ended while others run has not). /proc is listed again until a
+/// listing holds no member not read before, and a process's threads likewise, but an entry that
+/// is listed and gone by the time it is read counts for nothing: a member that moves to new pids
+/// fast enough, or whose threads replace each other, can be missed. So a look only tells when a
+/// group may be signalled early, never that it needs no signal (JobStopper). False for a group of
+/// 1 or less, which no job leads.
 bool groupRuns(qint64 group);
 
 /// This boot's identifier; empty when the system does not tell it.
