@@ -152,11 +152,6 @@ std::optional<Reply> startLockFailure(const FileLock &lock)
     return failure(5, QStringLiteral("Could not start or stop a job: ") + lock.error());
 }
 
-QString startLockPath(const Context &context)
-{
-    return JobStarter::startLockPath(context.stateFolder);
-}
-
 // Makes the state's folder for a change (reading needs none), with any folder above it that is
 // missing, each private to the user, and refuses a state that is not the user's own before
 // anything (a lock file) is made beside it. A folder that exists keeps its mode: one above the
@@ -404,7 +399,7 @@ Reply bootstrap(const QStringList &arguments, const Context &context, Call &call
 
     if (const auto failed = stateFolderFailure(context))
         return *failed;
-    const FileLock starting(startLockPath(context), FileLock::Kind::Exclusive, call.deadline);
+    const FileLock starting(JobStarter::startLockPath(context.stateFolder), FileLock::Kind::Exclusive, call.deadline);
     if (const auto failed = startLockFailure(starting))
         return *failed;
     QList<LaunchdService> toStart;
@@ -446,7 +441,7 @@ Reply bootout(const QStringList &arguments, const Context &context, Call &call)
     }
     if (const auto failed = stateFolderFailure(context))
         return *failed;
-    const FileLock starting(startLockPath(context), FileLock::Kind::Exclusive, call.deadline);
+    const FileLock starting(JobStarter::startLockPath(context.stateFolder), FileLock::Kind::Exclusive, call.deadline);
     if (const auto failed = startLockFailure(starting))
         return *failed;
     // The running jobs among them, by label. A job that boots itself out (the run wrapper of a
@@ -541,7 +536,7 @@ Reply kickstart(const QStringList &arguments, const Context &context, Call &call
     const Target &target = std::get<Target>(parsed);
     if (const auto failed = stateFolderFailure(context))
         return *failed;
-    const FileLock starting(startLockPath(context), FileLock::Kind::Exclusive, call.deadline);
+    const FileLock starting(JobStarter::startLockPath(context.stateFolder), FileLock::Kind::Exclusive, call.deadline);
     if (const auto failed = startLockFailure(starting))
         return *failed;
     LaunchdService toStart;
