@@ -29,6 +29,10 @@ public:
     FileLock &operator=(const FileLock &) = delete;
 
     bool held() const { return m_fd >= 0; }
+    /// The descriptor through which the lock is held; -1 when it is not. The lock belongs to the
+    /// open file, not to this object: a child that inherits a copy of it holds the lock too, until
+    /// every copy is closed.
+    int descriptor() const { return m_fd; }
     /// True when the lock was not had because another holder kept it until the deadline.
     bool timedOut() const { return m_timedOut; }
     /// Why the lock is not held; empty when it is.

@@ -24,6 +24,8 @@ namespace {
 
 // The descriptor on which the supervisor reports the job's process id (or why it has none).
 constexpr int reportFd = 3;
+// The supervisor's copy of the caller's start lock, held until the job's start is recorded.
+constexpr int startLockFd = 4;
 
 // Nobody waits for the record of a job's end, so the supervisor waits for the lock longer than
 // any caller would.
@@ -119,7 +121,6 @@ Spawned spawnJob(const LaunchdService &service, const QString &stateFolder, cons
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, reportFd);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     if (!folder.isEmpty())
         posix_spawn_file_actions_addchdir_np(&actions, folder.constData());
@@ -216,24 +217,37 @@ void reap(pid_t pid, const QString &stateFolder)
 }
 
 [[noreturn]] void supervise(const LaunchdService &service, const QString &stateFolder, qint64 stateLimit,
-                            const QString &launchctlPath, QDeadlineTimer deadline, int report)
+                            const QString &launchctlPath, QDeadlineTimer deadline, int report, int startLock)
 {
     // Out of the caller's session and process group, and off its pipes and descriptors (the
     // state lock among them), so that neither the caller's waiting nor its time limit reach us.
     ::setsid();
     // A caller that ignores SIGCHLD passes that on through exec, and then the system reaps the
     // job unseen: there would be no end to wait for, record, or stop the leftovers of.
-    struct sigaction byDefault{};
-    byDefault.sa_handler = SIG_DFL;
-    sigemptyset(&byDefault.sa_mask);
-    ::sigaction(SIGCHLD, &byDefault, nullptr);
-    if (report != reportFd)
-        ::dup2(report, reportFd);
+    struct sigaction action{};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGCHLD, &action, nullptr);
+    // The caller may be gone by the time the report is written (killed, or stopped with the group
+    // of a job that ran it in the background): the report then fails, and the job is supervised
+    // all the same. The job itself starts with every signal at its default.
+    action.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &action, nullptr);
+    // Both kept at known numbers, neither passed on to the job. Moved above them first, so that
+    // neither is closed by putting the other in place.
+    const int reportCopy = ::fcntl(report, F_DUPFD_CLOEXEC, startLockFd + 1);
+    const int startLockCopy = ::fcntl(startLock, F_DUPFD_CLOEXEC, startLockFd + 1);
+    if (reportCopy < 0 || startLockCopy < 0 || ::dup3(reportCopy, reportFd, O_CLOEXEC) < 0
+        || ::dup3(startLockCopy, startLockFd, O_CLOEXEC) < 0)
+        ::_exit(0); // unheard: the caller reports a supervisor that ended before starting the job
     const int null = ::open("/dev/null", O_RDWR);
     for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
         ::dup2(null, fd);
-    ::closefrom(reportFd + 1);
+    ::closefrom(startLockFd + 1);
 
+    // Until the start is recorded or undone, the start lock is held here as well as by the
+    // caller: a caller killed meanwhile must not let another start or stop of the job in, which
+    // would find it not running (a second copy) or not there to stop.
     const Spawned spawned = spawnJob(service, stateFolder, launchctlPath);
     if (const std::optional<Unrecorded> unrecorded = recordStart(service.label, spawned, stateFolder, stateLimit, deadline)) {
         QString reason = unrecorded->reason;
@@ -258,6 +272,9 @@ void reap(pid_t pid, const QString &stateFolder)
         writeAll(reportFd, "error " + QByteArray(std::strerror(spawned.error)));
         ::_exit(0);
     }
+    // Recorded: from here on the job runs for every other call. This copy must go before the
+    // reap takes the lock anew, or the two would wait for each other.
+    ::close(startLockFd);
     const pid_t pid = spawned.pid;
     const std::optional<qint64> start = ProcessIdentity::startTime(pid);
     writeAll(reportFd, "pid " + QByteArray::number(pid));
@@ -296,8 +313,10 @@ QString JobStarter::startLockPath(const QString &stateFolder)
 }
 
 JobStarter::Started JobStarter::start(const LaunchdService &service, const QString &stateFolder, qint64 stateLimit,
-                                      const QString &launchctlPath, QDeadlineTimer deadline)
+                                      const QString &launchctlPath, QDeadlineTimer deadline, const FileLock &startLock)
 {
+    if (!startLock.held())
+        return Started{std::nullopt, {}, QStringLiteral("The start lock is not held.")};
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
         return Started{std::nullopt, {}, qt_error_string(errno)};
@@ -310,7 +329,7 @@ JobStarter::Started JobStarter::start(const LaunchdService &service, const QStri
     }
     if (supervisor == 0) {
         ::close(report[0]);
-        supervise(service, stateFolder, stateLimit, launchctlPath, deadline, report[1]);
+        supervise(service, stateFolder, stateLimit, launchctlPath, deadline, report[1], startLock.descriptor());
     }
     ::close(report[1]);
     QByteArray answer;

@@ -4,7 +4,10 @@
 /// the job's StandardOutPath and StandardErrorPath (the null device when unset), in its
 /// WorkingDirectory, with default signal handling. There is no launchd to watch the job, so a
 /// small supervisor process of ours, detached from the caller (it holds none of the caller's
-/// pipes), records the start, waits for the job and records its exit status in the state. As
+/// pipes), records the start, waits for the job and records its exit status in the state. The
+/// supervisor owns the job whatever its caller does: it holds the caller's start lock on until
+/// the start is recorded (or undone), so a caller killed meanwhile lets no other start or stop
+/// in, and a report to a caller that has gone fails quietly. As
 /// launchd does, it first stops what the job left running in its process group (JobStopper, the
 /// grace a bootout gives, always ending with SIGKILL), unless the plist sets AbandonProcessGroup
 /// to true. The job's own process is reaped only after that and the record of its end, and only
@@ -21,10 +24,13 @@
 /// run-once task turns its own job off) reaches the same state.
 ///
 /// Example:
-///     const JobStarter::Started started = JobStarter::start(service, folder, LockedState::stateLimit, selfPath, deadline);
+///     const FileLock starting(JobStarter::startLockPath(folder), FileLock::Kind::Exclusive, deadline);
+///     const JobStarter::Started started
+///         = JobStarter::start(service, folder, LockedState::stateLimit, selfPath, deadline, starting);
 ///     // the state now holds the new process, or notStartedStatus as the last exit, unless
 ///     // started.unrecorded says why not
 
+#include "platform/launchctl/FileLock.h"
 #include "platform/launchctl/LaunchdState.h"
 
 #include <QDeadlineTimer>
@@ -53,10 +59,12 @@ struct Started {
 /// stopped, the supervisor records the exit status, but only while the service is still loaded
 /// with this very process, so a job booted out or started again meanwhile is left alone. No state
 /// file larger than `stateLimit` bytes is read or written. The caller must not hold the state
-/// lock (the supervisor needs it), and should hold the start lock, so that no other caller starts
-/// or boots out the same job meanwhile.
+/// lock (the supervisor needs it), and must hold `startLock`, the start lock, so that no other
+/// caller starts or boots out the same job meanwhile; the supervisor holds it too, through its
+/// inherited descriptor, until the start is recorded or undone, so that the caller's end (a
+/// Ctrl-C, a time limit, the stop of the group it runs in) does not let it go early.
 Started start(const LaunchdService &service, const QString &stateFolder, qint64 stateLimit,
-              const QString &launchctlPath, QDeadlineTimer deadline);
+              const QString &launchctlPath, QDeadlineTimer deadline, const FileLock &startLock);
 
 /// The lock file beside the state in `stateFolder` that every start and stop of a job holds
 /// (FileLock, exclusive) for its whole course, and a job's supervisor for reaping the job.

@@ -171,16 +171,18 @@ std::optional<Reply> stateFolderFailure(const Context &context)
     return std::nullopt;
 }
 
-// Starts each job, the caller holding the start lock and not the state's lock. A job whose start
+// Starts each job, the caller holding the start lock (`starting`), which each job's supervisor
+// holds on until its start is recorded, and not the state's lock. A job whose start
 // could not be recorded was stopped again, and the call fails: with status 60 ("Operation timed
 // out") when another call held the state until the deadline, as for the state's own lock, else 5.
 // A program that could not be started is recorded as launchd records it, and is no failure here.
-std::optional<Reply> startJobs(const QList<LaunchdService> &services, const Context &context, const Call &call)
+std::optional<Reply> startJobs(const QList<LaunchdService> &services, const Context &context, const Call &call,
+                               const FileLock &starting)
 {
     std::optional<Reply> failed;
     for (const LaunchdService &service : services) {
-        const JobStarter::Started started
-            = JobStarter::start(service, context.stateFolder, context.stateLimit, context.launchctlPath, call.deadline);
+        const JobStarter::Started started = JobStarter::start(service, context.stateFolder, context.stateLimit,
+                                                              context.launchctlPath, call.deadline, starting);
         if (started.unrecorded.isEmpty())
             continue;
         const QString prefix = QStringLiteral("Could not start ") + service.label + QStringLiteral(": ");
@@ -412,7 +414,7 @@ Reply bootstrap(const QStringList &arguments, const Context &context, Call &call
             return *refused;
         toStart = std::get<QList<LaunchdService>>(loaded);
     }
-    return startJobs(toStart, context, call).value_or(Reply());
+    return startJobs(toStart, context, call, starting).value_or(Reply());
 }
 
 Reply bootout(const QStringList &arguments, const Context &context, Call &call)
@@ -554,7 +556,7 @@ Reply kickstart(const QStringList &arguments, const Context &context, Call &call
             return {};
         toStart = *found;
     }
-    return startJobs({toStart}, context, call).value_or(Reply());
+    return startJobs({toStart}, context, call, starting).value_or(Reply());
 }
 
 Reply dispatch(const QStringList &arguments, const Context &context, Call &call)

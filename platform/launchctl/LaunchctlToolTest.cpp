@@ -1,6 +1,7 @@
 #include "platform/launchctl/LaunchctlTool.h"
 
 #include "platform/launchctl/FileLock.h"
+#include "platform/launchctl/JobStarter.h"
 #include "platform/launchctl/JobStopper.h"
 #include "platform/launchctl/LockedState.h"
 #include "platform/launchctl/ProcessIdentity.h"
@@ -1475,6 +1476,166 @@ TEST_F(LaunchctlStandIn, aCallerThatIgnoresSigchldStillHasItsJobWaitedFor)
 
     EXPECT_EQ(lastExitOnceEnded(label), 3);
     EXPECT_TRUE(hasEnded(*member));
+}
+
+TEST_F(LaunchctlStandIn, aStartWhoseCallerGoesAwayStillRunsOneCopyToItsRecordedEnd)
+{
+    // A caller can go away at any step of a start: a Ctrl-C, a time limit, or the stop of the
+    // group of a job that ran it in the background and ended. Whatever the step, the job runs as
+    // one copy (a kickstart let in by the caller's end starts no second one), a bootout stops all
+    // of it, and when it ends its end is recorded and what it left in its group is stopped. A
+    // reader holding the state's lock holds a step open.
+    enum class Step {
+        WaitingForTheState,  ///< killed before the job starts
+        StartedNotRecorded,  ///< killed while the job runs and its start waits to be recorded
+        RecordedNotReported, ///< stopped before its record, killed after it
+        InTheBackground,     ///< run by a job that ends once it has started the job
+    };
+    enum class End { BootedOut, ByItself };
+    const struct {
+        const char *name;
+        Step step;
+    } steps[] = {
+        {"before the job starts", Step::WaitingForTheState},
+        {"after the job starts, before its record", Step::StartedNotRecorded},
+        {"after its record, before its report", Step::RecordedNotReported},
+        {"in the background of a job that ends", Step::InTheBackground},
+    };
+    // The copies and members started, for the test to end whatever happens, while still the same
+    // processes: a copy with its group, a member alone.
+    struct Started {
+        qint64 pid = 0;
+        std::optional<qint64> start;
+        bool leadsGroup = false;
+    };
+    QList<Started> started;
+    const auto endStarted = qScopeGuard([&] {
+        for (const Started &one : std::as_const(started)) {
+            if (one.start && ProcessIdentity::startTime(one.pid) == one.start)
+                ::kill(one.leadsGroup ? -pid_t(one.pid) : pid_t(one.pid), SIGKILL);
+        }
+    });
+    const QString stateLock = stateFolder() + u"/state.lock"_qs;
+    const auto startLockTaken = [&] {
+        return !FileLock(JobStarter::startLockPath(stateFolder()), FileLock::Kind::Exclusive, QDeadlineTimer(0)).held();
+    };
+    const auto kickstartCaller = [&](QProcess &caller, const QString &label) {
+        caller.start(SystemLaunchctl::toolPath(), {u"kickstart"_qs, service(label)});
+        return caller.waitForStarted(10000);
+    };
+    int index = 0;
+    for (const auto &s : steps) {
+        for (const End end : {End::BootedOut, End::ByItself}) {
+            SCOPED_TRACE(s.name);
+            SCOPED_TRACE(end == End::BootedOut ? "booted out" : "ends by itself");
+            const QString label = u"local.test.orphan-%1"_qs.arg(++index);
+            const QString pids = folder.filePath(label + u".pids"_qs);
+            const QString memberFile = folder.filePath(label + u".member"_qs);
+            const QString release = folder.filePath(label + u".release"_qs);
+            // Each copy adds its pid; a member that ignores SIGTERM stays in its group.
+            ASSERT_NO_FATAL_FAILURE(loadJob(
+                label,
+                u"echo $$ >> '%1'; sh -c \"trap '' TERM; echo \\$\\$ > '%2'; exec sleep 60\" & "
+                u"until [ -e '%3' ]; do sleep 0.01; done; exit 3"_qs.arg(pids, memberFile, release),
+                1));
+
+            switch (s.step) {
+            case Step::WaitingForTheState: {
+                std::optional<FileLock> writer;
+                writer.emplace(stateLock, FileLock::Kind::Exclusive, QDeadlineTimer(5000));
+                ASSERT_TRUE(writer->held()) << writer->error().toStdString();
+                QProcess caller;
+                ASSERT_TRUE(kickstartCaller(caller, label));
+                ASSERT_EVENTUALLY_WITHIN(startLockTaken(), 10000);
+                ::kill(pid_t(caller.processId()), SIGKILL);
+                ASSERT_TRUE(caller.waitForFinished(10000));
+                writer.reset();
+                EXPECT_FALSE(QFileInfo::exists(pids));
+                break;
+            }
+            case Step::StartedNotRecorded:
+            case Step::RecordedNotReported: {
+                std::optional<FileLock> reader;
+                reader.emplace(stateLock, FileLock::Kind::Shared, QDeadlineTimer(5000));
+                ASSERT_TRUE(reader->held()) << reader->error().toStdString();
+                QProcess caller;
+                ASSERT_TRUE(kickstartCaller(caller, label));
+                ASSERT_EVENTUALLY_WITHIN(pidIn(pids), 10000);
+                if (s.step == Step::StartedNotRecorded) {
+                    ::kill(pid_t(caller.processId()), SIGKILL);
+                    ASSERT_TRUE(caller.waitForFinished(10000));
+                    // Another kickstart meanwhile may not start the job beside the copy that runs.
+                    QProcess second;
+                    ASSERT_TRUE(kickstartCaller(second, label));
+                    QTest::qWait(500);
+                    reader.reset();
+                    ASSERT_TRUE(second.waitForFinished(20000));
+                    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+                } else {
+                    ::kill(pid_t(caller.processId()), SIGSTOP);
+                    reader.reset();
+                    std::optional<LoadedJob> job;
+                    ASSERT_EVENTUALLY_WITHIN((job = listed(label)) && job->pid, 10000);
+                    ::kill(pid_t(caller.processId()), SIGKILL);
+                    ASSERT_TRUE(caller.waitForFinished(10000));
+                }
+                break;
+            }
+            case Step::InTheBackground: {
+                const QString go = folder.filePath(label + u".go"_qs);
+                const QString callerFile = folder.filePath(label + u".caller"_qs);
+                const QString outer = label + u".outer"_qs;
+                ASSERT_NO_FATAL_FAILURE(loadJob(
+                    outer,
+                    u"until [ -e '%1' ]; do sleep 0.01; done; \"$ZENTROVA_LAUNCHCTL\" kickstart '%2' & echo $! > '%3'; "
+                    u"until [ -s '%4' ]; do sleep 0.001; done; exit 0"_qs.arg(go, service(label), callerFile, pids),
+                    1));
+                ASSERT_EQ(launchctl({u"kickstart"_qs, service(outer)}), (CommandResult{0, {}}));
+                std::optional<FileLock> reader;
+                reader.emplace(stateLock, FileLock::Kind::Shared, QDeadlineTimer(5000));
+                ASSERT_TRUE(reader->held()) << reader->error().toStdString();
+                ASSERT_TRUE(writeFile(go, {}));
+                // The job started, the outer job ended, and its group's stop ended the caller
+                // before the start could be recorded.
+                std::optional<qint64> caller;
+                ASSERT_EVENTUALLY_WITHIN(pidIn(pids) && (caller = pidIn(callerFile)) && hasEnded(*caller), 10000);
+                reader.reset();
+                EXPECT_EQ(lastExitOnceEnded(outer), 0);
+                break;
+            }
+            }
+
+            // One copy runs, seen as running, and a kickstart now starts no other.
+            ASSERT_EQ(launchctl({u"kickstart"_qs, service(label)}), (CommandResult{0, {}}));
+            std::optional<qint64> member;
+            ASSERT_EVENTUALLY_WITHIN(QFileInfo(pids).size() > 0 && (member = pidIn(memberFile)), 10000);
+            const QList<QByteArray> copies = readFile(pids).trimmed().split('\n');
+            for (const QByteArray &copy : copies)
+                started.append({copy.toLongLong(), ProcessIdentity::startTime(copy.toLongLong()), true});
+            const std::optional<qint64> leader = copies.first().toLongLong();
+            const std::optional<qint64> leaderStart = ProcessIdentity::startTime(*leader);
+            const std::optional<qint64> memberStart = ProcessIdentity::startTime(*member);
+            started.append({*member, memberStart, false});
+            EXPECT_EQ(copies.size(), 1);
+            EXPECT_EQ(listed(label), (LoadedJob{leader, std::nullopt}));
+            EXPECT_EQ(LaunchctlParse::printInfo(launchctl({u"print"_qs, service(label)}).output).runs, 1);
+
+            if (end == End::BootedOut) {
+                EXPECT_EQ(launchctl({u"bootout"_qs, service(label)}), (CommandResult{0, {}}));
+                EXPECT_EQ(listed(label), std::nullopt);
+            } else {
+                ASSERT_TRUE(writeFile(release, {}));
+                EXPECT_EQ(lastExitOnceEnded(label), 3);
+                EXPECT_EQ(launchctl({u"bootout"_qs, service(label)}), (CommandResult{0, {}}));
+            }
+            // Ended, or its pid taken by another process since.
+            const auto endedSince = [](qint64 pid, std::optional<qint64> start) {
+                return hasEnded(pid) || ProcessIdentity::startTime(pid) != start;
+            };
+            EXPECT_TRUE(endedSince(*leader, leaderStart));
+            EXPECT_TRUE(endedSince(*member, memberStart));
+        }
+    }
 }
 
 TEST_F(LaunchctlStandIn, aJobThatAbandonsItsGroupLeavesItRunning)
