@@ -202,17 +202,66 @@ static QString launchctlFailure(const QString &what, const CommandResult &answer
     return what + (output.isEmpty() ? QString() : u": "_s + output);
 }
 
-// Whether launchctl would take `plist` as the agent's: it reads as a job of `label` that names a
-// program, which is what launchctl checks before it loads anything. Another copy's agent is
-// booted out only for a plist that passes, so a damaged one never costs the user a working agent.
-static bool loadsAsAgent(const QString &plist, const QString &label)
+// What would keep this copy's agent from loading or from running, in the user's words; nothing
+// when it can. Judged before anything is written, booted out or loaded, so that a turn-on that
+// cannot work never costs the user the agent another copy runs: launchctl would refuse the plist
+// only once that agent had made way for it, or load an agent that cannot start.
+static std::optional<QString> whyTheAgentCannotRun(Launchctl &launchctl, const QString &domain, const QString &label,
+                                                   const QString &plist)
 {
     const auto read = LaunchJob::load(plist);
-    const auto *job = std::get_if<LaunchJob>(&read);
-    if (!job || job->label != label)
-        return false;
-    const std::optional<QString> program = job->executable();
-    return program && !program->isEmpty();
+    if (const auto *error = std::get_if<LaunchJob::ParseError>(&read)) {
+        QString why = error->text();
+        if (why.endsWith(u'.'))
+            why.chop(1);  // the caller ends the sentence
+        return u"the agent's plist "_s + plist + u" can't be loaded: "_s + why;
+    }
+    const LaunchJob &job = std::get<LaunchJob>(read);
+    if (job.label != label)
+        return u"the agent's plist "_s + plist + u" is for the label "_s + job.label + u", not "_s + label;
+    const std::optional<QString> program = job.executable();
+    if (!program || program->isEmpty())
+        return u"the agent's plist "_s + plist + u" names no program"_s;
+    // As the status judges the program an entry runs.
+    if (!canRun(*program)) {
+        const bool there = program->contains(u'/') && QFileInfo::exists(*program);
+        return u"the agent's plist names "_s + *program + (there ? u", which can't be run"_s : u", which isn't there"_s);
+    }
+    const CommandResult overrides = launchctl.run({u"print-disabled"_s, domain});
+    if (overrides.status != 0)
+        return launchctlFailure(u"launchctl couldn't say whether the agent is disabled"_s, overrides);
+    // The user's own override, which launchctl keeps until it is enabled again.
+    if (LaunchctlParse::disabled(overrides.output).value(label, false)) {
+        return u"launchctl has the agent disabled; launchctl enable "_s + domain + u'/' + label
+            + u" turns it back on"_s;
+    }
+    return std::nullopt;
+}
+
+// Whether this copy's agent runs once launchctl has loaded or started it: the label is loaded
+// from `plist` and has a process. A plist that loads is not yet an agent that runs (its program
+// may not start), and only one that runs is on.
+struct AgentAfterStart {
+    bool loadedFromThisPlist = false;
+    std::optional<QString> failure;  ///< why it doesn't run, without a closing full stop; nothing when it does
+};
+
+static AgentAfterStart afterStart(Launchctl &launchctl, const QString &service, const QString &plist)
+{
+    const CommandResult printed = launchctl.run({u"print"_s, service});
+    const PrintInfo loaded = printed.status == 0 ? LaunchctlParse::printInfo(printed.output) : PrintInfo{};
+    if (!loaded.path)
+        return {false, launchctlFailure(u"launchctl doesn't show the agent it loaded from "_s + plist, printed)};
+    if (!isSameFile(*loaded.path, plist))
+        return {false, u"launchctl has the agent loaded from "_s + *loaded.path + u", not from "_s + plist};
+    if (loaded.pid)
+        return {true, std::nullopt};
+    QString failure = u"the agent loaded from "_s + plist + u" isn't running"_s;
+    if (loaded.lastExit) {
+        failure += *loaded.lastExit < 0 ? u": launchctl recorded signal "_s + QString::number(-*loaded.lastExit)
+                                        : u": launchctl recorded exit "_s + QString::number(*loaded.lastExit);
+    }
+    return {true, failure};
 }
 
 // Loads the agent another copy had loaded from `plist` again, and starts it when it was running;
@@ -237,35 +286,46 @@ static std::optional<QString> startAgent(Launchctl &launchctl, const QString &do
                                          const QString &plist)
 {
     const QStringList bootstrap{u"bootstrap"_s, domain, plist};
+    const QString service = domain + u'/' + label;
     const CommandResult bootstrapped = launchctl.run(bootstrap);
     if (bootstrapped.status == 0)
-        return std::nullopt;
+        return afterStart(launchctl, service, plist).failure;
     // launchctl refuses to bootstrap a label that is loaded already (37 here, other numbers on
     // other systems). A shutdown leaves this copy's agent loaded without a process, and a kickstart
     // starts it; but the label may be loaded from another copy's plist (an installation, a build
     // folder removed since), whose agent is not this one, and a kickstart would run that.
-    const QString service = domain + u'/' + label;
     const CommandResult printed = launchctl.run({u"print"_s, service});
     const PrintInfo loaded = printed.status == 0 ? LaunchctlParse::printInfo(printed.output) : PrintInfo{};
     if (!loaded.path)
         return launchctlFailure(u"launchctl couldn't start the agent"_s, bootstrapped);
     if (isSameFile(*loaded.path, plist)) {
         const CommandResult kickstarted = launchctl.run({u"kickstart"_s, service});
-        if (kickstarted.status == 0)
-            return std::nullopt;
-        return launchctlFailure(u"launchctl couldn't start the agent"_s, kickstarted);
+        if (kickstarted.status != 0)
+            return launchctlFailure(u"launchctl couldn't start the agent"_s, kickstarted);
+        return afterStart(launchctl, service, plist).failure;
     }
-    // For a plist launchctl reads before anything else, the first answer already says why.
-    if (!loadsAsAgent(plist, label))
-        return launchctlFailure(u"launchctl couldn't start the agent"_s, bootstrapped);
     const CommandResult bootedOut = launchctl.run({u"bootout"_s, service});
     if (bootedOut.status != 0)
         return launchctlFailure(u"launchctl couldn't replace the agent loaded from "_s + *loaded.path, bootedOut);
     const CommandResult replaced = launchctl.run(bootstrap);
-    if (replaced.status == 0)
-        return std::nullopt;
+    QString failure;
+    if (replaced.status == 0) {
+        const AgentAfterStart after = afterStart(launchctl, service, plist);
+        if (!after.failure)
+            return std::nullopt;
+        failure = *after.failure;
+        // This copy's agent, loaded but not running, makes way for the one that ran before.
+        if (after.loadedFromThisPlist) {
+            const CommandResult undone = launchctl.run({u"bootout"_s, service});
+            if (undone.status != 0) {
+                return failure + u"; "_s
+                    + launchctlFailure(u"the agent loaded from "_s + *loaded.path + u" couldn't be loaded again"_s, undone);
+            }
+        }
+    } else {
+        failure = launchctlFailure(u"launchctl couldn't start the agent"_s, replaced);
+    }
     // The agent that ran before is the one the user is left with, not none at all.
-    QString failure = launchctlFailure(u"launchctl couldn't start the agent"_s, replaced);
     if (const auto notRestored = restoreAgent(launchctl, domain, service, *loaded.path, loaded.pid.has_value()))
         failure += u"; "_s + *notRestored;
     return failure;
@@ -275,6 +335,8 @@ std::optional<QString> AutostartLoginItem::registerAgent()
 {
     if (auto missing = missingPart(m_setup.agentProgram, plistPath()))
         return missing;
+    if (auto cannotRun = whyTheAgentCannotRun(m_launchctl, domain(), m_setup.label, plistPath()))
+        return cannotRun;
     // The entry this one replaces may be another copy's, whose agent a failure here leaves
     // running: it goes back as it was, so that copy still shows its agent on.
     const Files::BoundedRead before = Files::readRegularNativeFile(QFile::encodeName(entryPath()), entrySizeLimit);

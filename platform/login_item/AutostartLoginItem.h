@@ -6,10 +6,12 @@
 /// already, a kickstart when it is loaded from this copy's plist (an agent still listed as loaded
 /// from before a shutdown), or a bootout and a second bootstrap when it is loaded from another
 /// copy's (an installation, or a build folder removed since), so the agent that runs is always
-/// this copy's. A turn-on that fails leaves the agent that was loaded loaded, and running if it
-/// ran: another copy's agent is booted out only when this copy's plist reads as the agent's job,
-/// and is loaded again (and started, if it ran) when launchctl refuses this copy's all the same;
-/// the autostart entry that was there goes back. The plist is the agent's own launchd plist,
+/// this copy's. Turning on succeeds only when this copy's agent then runs. A turn-on that cannot
+/// work (this copy's plist is not the agent's job, the program it names cannot run, the user has
+/// disabled the label) is refused before anything is changed; one that fails all the same leaves
+/// the agent that was loaded loaded, and running if it ran: another copy's agent is loaded again
+/// (and started, if it ran) when launchctl refuses this copy's plist or this copy's agent does
+/// not run; the autostart entry that was there goes back. The plist is the agent's own launchd plist,
 /// looked up by its name in the agent program's folder, where the build and the installation put
 /// it; the platform's service likewise finds it by name in the application bundle. Nothing here
 /// writes a plist.
@@ -54,21 +56,26 @@ public:
     /// read. Without an entry, 3 when this copy's agent program or its plist is missing, else 0.
     int status() const;
 
-    /// Writes the autostart entry, then bootstraps the agent's plist into "gui/<uid>". When that
-    /// is refused, asks launchctl ("print") which plist "gui/<uid>/<label>" is loaded from: from
-    /// this one (the same file, however its path is spelt), it kickstarts the label, and succeeds
-    /// when that starts the agent (or finds it running); from another, it boots the label out and
-    /// bootstraps this plist again, and succeeds only when that bootstrap does. The other copy's
-    /// agent is left alone unless this plist reads (LaunchJob::load) as a job with this label that
-    /// names a program; when the second bootstrap is refused, the other copy's plist is
-    /// bootstrapped again and, when "print" gave the agent a pid, kickstarted.
+    /// First checks, changing nothing, that this copy's agent can load and run: its plist reads
+    /// (LaunchJob::load) as a job with this label that names a program, that program can run (as
+    /// the status judges the program of an entry), and "print-disabled" shows no override that
+    /// disables the label. Then writes the autostart entry and bootstraps the agent's plist into
+    /// "gui/<uid>". When that is refused, asks launchctl ("print") which plist "gui/<uid>/<label>"
+    /// is loaded from: from this one (the same file, however its path is spelt), it kickstarts the
+    /// label; from another, it boots the label out and bootstraps this plist again. Whichever
+    /// way, it succeeds only when "print" then shows the label loaded from this plist with a pid.
+    /// When the second bootstrap is refused, or this copy's agent it loaded does not run (which is
+    /// then booted out), the other copy's plist is bootstrapped again and, when "print" gave its
+    /// agent a pid, kickstarted.
     ///
-    /// Gives the reason, without a closing full stop, when the program or its plist is missing,
-    /// the entry cannot be written, or launchctl fails a step (then its answer to that step; to the
-    /// first bootstrap when the label is not loaded, launchctl cannot say from where, or this
-    /// plist would not load), followed by "; the agent loaded from <path> couldn't be loaded
-    /// again: <answer>" (or "started again") when the other copy's agent cannot be put back;
-    /// nothing on success. A failed register writes back the entry that was there, byte for byte,
+    /// Gives the reason, without a closing full stop, when the program or its plist is missing, a
+    /// check fails ("the agent's plist names <path>, which isn't there", say), the entry cannot be
+    /// written, launchctl fails a step (then its answer to that step; to the first bootstrap when
+    /// the label is not loaded or launchctl cannot say from where), or the agent does not run
+    /// ("the agent loaded from <plist> isn't running: launchctl recorded exit <n>"), followed by
+    /// "; the agent loaded from <path> couldn't be loaded again: <answer>" (or "started again")
+    /// when the other copy's agent cannot be put back; nothing on success. A failed check writes
+    /// nothing. A failed register writes back the entry that was there, byte for byte,
     /// when it was a regular file it could read (at most entrySizeLimit bytes), so another copy
     /// whose agent runs on still reads as enabled; otherwise, or when that write fails (the reason
     /// then ends with "; the autostart entry it replaced couldn't be put back: <why>"), it removes

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -47,6 +48,15 @@ CommandResult runningFrom(const QString &plist, qint64 pid)
                    + u"\n\ttype = LaunchAgent\n\tstate = running\n\tpid = "_s + QString::number(pid) + u"\n}\n"_s};
 }
 
+// launchctl's print of the agent's service, loaded from `plist` and ended with `lastExit`.
+CommandResult endedFrom(const QString &plist, qint64 lastExit)
+{
+    const QString ended = lastExit < 0 ? u"last terminating signal = Killed: "_s + QString::number(-lastExit)
+                                       : u"last exit code = "_s + QString::number(lastExit);
+    return {0, u"gui/501/com.orbex42.Zentrova.agent = {\n\tactive count = 0\n\tpath = "_s + plist
+                   + u"\n\ttype = LaunchAgent\n\tstate = not running\n\n\t"_s + ended + u"\n}\n"_s};
+}
+
 struct LoginItemFixture : testing::Test {
     QTemporaryDir home;
     FakeLaunchctl launchctl;
@@ -58,6 +68,8 @@ struct LoginItemFixture : testing::Test {
         setup = {u"com.orbex42.Zentrova.agent"_s, home.filePath(u"bin/PellimoreAgent"_s),
                  u"com.orbex42.Zentrova.agent.plist"_s, home.filePath(u".config/autostart"_s),
                  home.filePath(u"bin/launchctl"_s), 501};
+        // Once loaded, the agent runs from this copy's plist.
+        launchctl.answer(u"print"_s, runningFrom(home.filePath(u"bin/com.orbex42.Zentrova.agent.plist"_s), 4242));
     }
     static void installExecutable(const QString &path, const QByteArray &script = "#!/bin/sh\n")
     {
@@ -152,7 +164,7 @@ TEST_F(LoginItemFixture, statusFollowsTheProgramItsPlistAndTheEntry)
     EXPECT_EQ(item.status(), 0);
     EXPECT_EQ(item.registerAgent(), std::nullopt);
     EXPECT_EQ(item.status(), 1);
-    EXPECT_EQ(launchctl.calls(), (QList<QStringList>{{u"bootstrap"_s, u"gui/501"_s, item.plistPath()}}));
+    EXPECT_EQ(launchctl.changes(), (QList<QStringList>{{u"bootstrap"_s, u"gui/501"_s, item.plistPath()}}));
 
     EXPECT_EQ(item.unregisterAgent(), std::nullopt);
     EXPECT_EQ(item.status(), 0);
@@ -210,7 +222,12 @@ TEST_F(LoginItemFixture, aRefusedBootstrapKickstartsThisCopysPlistAndReplacesAno
     const QByteArray otherLabel = QByteArray(ourPlist).replace("com.orbex42.Zentrova.agent", "com.example.elsewhere");
     const QByteArray noProgram = "<plist version=\"1.0\"><dict><key>Label</key><string>com.orbex42.Zentrova.agent</string>"
                                  "<key>Program</key><string></string></dict></plist>\n";
+    // A copy moved since it was built: its plist names the program where it was.
+    const QString movedProgram = home.filePath(u"moved-from/PellimoreAgent"_s);
+    QString damagedWhy = std::get<LaunchJob::ParseError>(LaunchJob::parse("<plist")).text();
+    damagedWhy.chop(damagedWhy.endsWith(u'.') ? 1 : 0);
 
+    const QStringList printDisabled{u"print-disabled"_s, u"gui/501"_s};
     const QStringList bootstrap{u"bootstrap"_s, u"gui/501"_s, plist};
     const QStringList bootstrapWorking{u"bootstrap"_s, u"gui/501"_s, working};
     const QStringList bootstrapRemoved{u"bootstrap"_s, u"gui/501"_s, removed};
@@ -223,74 +240,104 @@ TEST_F(LoginItemFixture, aRefusedBootstrapKickstartsThisCopysPlistAndReplacesAno
     const CommandResult gone{2, u"Bootstrap failed: 2: No such file or directory\n"_s};
     const CommandResult unknown{113, u"Could not find service \"com.orbex42.Zentrova.agent\" in domain for user gui: 501\n"_s};
     const CommandResult workingRuns = runningFrom(working, 4242);
+    const CommandResult oursRuns = runningFrom(plist, 5151);
+    const CommandResult othersDisabled{0, u"disabled services = {\n\t\"com.example.off\" => disabled\n"
+                                          u"\t\"com.orbex42.Zentrova.agent\" => enabled\n}\n"_s};
+    const CommandResult oursDisabled{0, u"disabled services = {\n\t\"com.orbex42.Zentrova.agent\" => disabled\n}\n"_s};
     const QString notStarted = u"launchctl couldn't start the agent: "_s;
+    const QString notRunning = u"the agent loaded from "_s + plist + u" isn't running: launchctl recorded "_s;
     const struct {
         const char *name;
         QList<CommandResult> bootstrapAnswers;  // in turn
-        CommandResult printAnswer;
-        CommandResult bootoutAnswer;
+        QList<CommandResult> printAnswers;      // in turn
+        QList<CommandResult> bootoutAnswers;    // in turn
         CommandResult kickstartAnswer;
         std::optional<QString> error;
         QList<QStringList> calls;
         int status;                  // afterwards: 0 when no entry is left, else what the entry there reads as
         QByteArray entryBefore = {}; // none when empty
         QByteArray thisPlist = {};   // the agent's plist as built when empty
+        CommandResult printDisabledAnswer = {};
     } cases[] = {
-        {"not loaded", {{}}, unknown, {}, {}, std::nullopt, {bootstrap}, 1},
+        {"not loaded", {{}}, {oursRuns}, {}, {}, std::nullopt, {printDisabled, bootstrap, print}, 1, {}, {}, othersDisabled},
         // A shutdown leaves the agent listed as loaded: the kickstart starts it.
-        {"loaded before from this plist", {loaded}, loadedFrom(plist), {}, {}, std::nullopt,
-         {bootstrap, print, kickstart}, 1, ourEntry},
-        {"loaded before from this plist through a link", {loaded}, loadedFrom(linked), {}, {}, std::nullopt,
-         {bootstrap, print, kickstart}, 1},
+        {"loaded before from this plist", {loaded}, {loadedFrom(plist), oursRuns}, {}, {}, std::nullopt,
+         {printDisabled, bootstrap, print, kickstart, print}, 1, ourEntry},
+        {"loaded before from this plist through a link", {loaded}, {loadedFrom(linked), runningFrom(linked, 5151)}, {}, {},
+         std::nullopt, {printDisabled, bootstrap, print, kickstart, print}, 1},
         {"loaded before from this plist, spelt with ..", {loaded},
-         loadedFrom(home.filePath(u"bin/../bin/com.orbex42.Zentrova.agent.plist"_s)), {}, {}, std::nullopt,
-         {bootstrap, print, kickstart}, 1},
+         {loadedFrom(home.filePath(u"bin/../bin/com.orbex42.Zentrova.agent.plist"_s)), oursRuns}, {}, {}, std::nullopt,
+         {printDisabled, bootstrap, print, kickstart, print}, 1},
         // A kickstart would run the other copy's agent: it goes, and this copy's plist comes in.
-        {"loaded from a removed copy's plist", {loaded, {}}, loadedFrom(removed), {}, {}, std::nullopt,
-         {bootstrap, print, bootout, bootstrap}, 1, removedEntry},
-        {"loaded from another working copy's plist", {loaded, {}}, workingRuns, {}, {}, std::nullopt,
-         {bootstrap, print, bootout, bootstrap}, 1, workingEntry},
-        {"this plist's agent doesn't start", {loaded}, loadedFrom(plist), {},
+        {"loaded from a removed copy's plist", {loaded, {}}, {loadedFrom(removed), oursRuns}, {}, {}, std::nullopt,
+         {printDisabled, bootstrap, print, bootout, bootstrap, print}, 1, removedEntry},
+        {"loaded from another working copy's plist", {loaded, {}}, {workingRuns, oursRuns}, {}, {}, std::nullopt,
+         {printDisabled, bootstrap, print, bootout, bootstrap, print}, 1, workingEntry},
+        {"this plist's agent doesn't start", {loaded}, {loadedFrom(plist)}, {},
          {5, u"Could not start \"com.orbex42.Zentrova.agent\": Exec format error\n"_s},
          notStarted + u"Could not start \"com.orbex42.Zentrova.agent\": Exec format error"_s,
-         {bootstrap, print, kickstart}, 0},
-        {"this plist's agent doesn't start, turned on before", {loaded}, loadedFrom(plist), {},
+         {printDisabled, bootstrap, print, kickstart}, 0},
+        {"this plist's agent doesn't start, turned on before", {loaded}, {loadedFrom(plist)}, {},
          {5, u"Could not start \"com.orbex42.Zentrova.agent\": Exec format error\n"_s},
          notStarted + u"Could not start \"com.orbex42.Zentrova.agent\": Exec format error"_s,
-         {bootstrap, print, kickstart}, 1, ourEntry},
-        {"the other copy's agent can't be booted out", {loaded}, loadedFrom(removed),
-         {5, u"Boot-out failed: 5: Input/output error\n"_s}, {},
+         {printDisabled, bootstrap, print, kickstart}, 1, ourEntry},
+        {"the other copy's agent can't be booted out", {loaded}, {loadedFrom(removed)},
+         {{5, u"Boot-out failed: 5: Input/output error\n"_s}}, {},
          u"launchctl couldn't replace the agent loaded from "_s + removed + u": Boot-out failed: 5: Input/output error"_s,
-         {bootstrap, print, bootout}, 3, removedEntry},
-        // This plist would not load: the other copy's agent is not touched, and launchctl's first
-        // answer says why.
-        {"this plist damaged", {unreadable}, workingRuns, {}, {}, notStarted + u"Bootstrap failed: 5: Input/output error"_s,
-         {bootstrap, print}, 1, workingEntry, "<plist"},
-        {"this plist names another label", {loaded}, workingRuns, {}, {},
-         notStarted + u"Bootstrap failed: 37: Operation already in progress"_s, {bootstrap, print}, 1, workingEntry,
-         otherLabel},
-        {"this plist names no program", {unreadable}, workingRuns, {}, {}, notStarted + u"Bootstrap failed: 5: Input/output error"_s,
-         {bootstrap, print}, 1, workingEntry, noProgram},
+         {printDisabled, bootstrap, print, bootout}, 3, removedEntry},
+        // What would keep this copy's agent from loading or running is found before anything is
+        // touched: the other copy's agent and its entry stay as they are.
+        {"this plist damaged", {}, {}, {}, {},
+         u"the agent's plist "_s + plist + u" can't be loaded: "_s + damagedWhy, {}, 1, workingEntry, "<plist"},
+        {"this plist names another label", {}, {}, {}, {},
+         u"the agent's plist "_s + plist + u" is for the label com.example.elsewhere, not com.orbex42.Zentrova.agent"_s,
+         {}, 1, workingEntry, otherLabel},
+        {"this plist names no program", {}, {}, {}, {}, u"the agent's plist "_s + plist + u" names no program"_s, {}, 1,
+         workingEntry, noProgram},
+        {"this plist names a program that isn't there", {}, {}, {}, {},
+         u"the agent's plist names "_s + movedProgram + u", which isn't there"_s, {}, 1, workingEntry,
+         agentPlist(movedProgram)},
+        {"this plist names a file that isn't a program", {}, {}, {}, {},
+         u"the agent's plist names "_s + plist + u", which can't be run"_s, {}, 0, {}, agentPlist(plist)},
+        {"the user disabled the agent's label", {}, {}, {}, {},
+         u"launchctl has the agent disabled; launchctl enable gui/501/com.orbex42.Zentrova.agent turns it back on"_s,
+         {printDisabled}, 1, workingEntry, {}, oursDisabled},
+        {"launchctl can't say what is disabled", {}, {}, {}, {},
+         u"launchctl couldn't say whether the agent is disabled: Could not read the launchd state"_s, {printDisabled}, 0,
+         {}, {}, {5, u"Could not read the launchd state\n"_s}},
+        // Loaded is not yet running: only an agent with a process is on.
+        {"this copy's agent loaded, and not running", {{}}, {endedFrom(plist, 78)}, {}, {},
+         notRunning + u"exit 78"_s, {printDisabled, bootstrap, print}, 0},
+        {"this copy's agent kickstarted, and killed at once", {loaded}, {loadedFrom(plist), endedFrom(plist, -9)}, {}, {},
+         notRunning + u"signal 9"_s, {printDisabled, bootstrap, print, kickstart, print}, 1, ourEntry},
+        {"this copy's agent doesn't run in place of another's", {loaded, {}, {}}, {workingRuns, endedFrom(plist, 78)}, {}, {},
+         notRunning + u"exit 78"_s,
+         {printDisabled, bootstrap, print, bootout, bootstrap, print, bootout, bootstrapWorking, kickstart}, 1, workingEntry},
+        {"this copy's agent doesn't run, and won't make way", {loaded, {}}, {workingRuns, endedFrom(plist, 78)},
+         {{}, {5, u"Boot-out failed: 5: Input/output error\n"_s}}, {},
+         notRunning + u"exit 78; the agent loaded from "_s + working
+             + u" couldn't be loaded again: Boot-out failed: 5: Input/output error"_s,
+         {printDisabled, bootstrap, print, bootout, bootstrap, print, bootout}, 1, workingEntry},
         // This plist refused after the bootout: the other copy's agent is loaded again, and started
         // again when it ran.
-        {"this plist refused after the bootout, the other agent not running", {loaded, disabled, {}}, loadedFrom(working),
+        {"this plist refused after the bootout, the other agent not running", {loaded, disabled, {}}, {loadedFrom(working)},
          {}, {}, notStarted + u"Bootstrap failed: 119: Service is disabled"_s,
-         {bootstrap, print, bootout, bootstrap, bootstrapWorking}, 1, workingEntry},
-        {"this plist refused after the bootout, the other agent running", {loaded, disabled, {}}, workingRuns, {}, {},
+         {printDisabled, bootstrap, print, bootout, bootstrap, bootstrapWorking}, 1, workingEntry},
+        {"this plist refused after the bootout, the other agent running", {loaded, disabled, {}}, {workingRuns}, {}, {},
          notStarted + u"Bootstrap failed: 119: Service is disabled"_s,
-         {bootstrap, print, bootout, bootstrap, bootstrapWorking, kickstart}, 1, workingEntry},
-        {"this plist refused, and the removed copy's plist too", {loaded, unreadable, gone}, loadedFrom(removed), {}, {},
+         {printDisabled, bootstrap, print, bootout, bootstrap, bootstrapWorking, kickstart}, 1, workingEntry},
+        {"this plist refused, and the removed copy's plist too", {loaded, unreadable, gone}, {loadedFrom(removed)}, {}, {},
          notStarted + u"Bootstrap failed: 5: Input/output error; the agent loaded from "_s + removed
              + u" couldn't be loaded again: Bootstrap failed: 2: No such file or directory"_s,
-         {bootstrap, print, bootout, bootstrap, bootstrapRemoved}, 3, removedEntry},
-        {"this plist refused, and the other agent doesn't start again", {loaded, disabled, {}}, workingRuns, {},
+         {printDisabled, bootstrap, print, bootout, bootstrap, bootstrapRemoved}, 3, removedEntry},
+        {"this plist refused, and the other agent doesn't start again", {loaded, disabled, {}}, {workingRuns}, {},
          {5, u"Could not start \"com.orbex42.Zentrova.agent\": Exec format error\n"_s},
          notStarted + u"Bootstrap failed: 119: Service is disabled; the agent loaded from "_s + working
              + u" couldn't be started again: Could not start \"com.orbex42.Zentrova.agent\": Exec format error"_s,
-         {bootstrap, print, bootout, bootstrap, bootstrapWorking, kickstart}, 1, workingEntry},
+         {printDisabled, bootstrap, print, bootout, bootstrap, bootstrapWorking, kickstart}, 1, workingEntry},
         // An entry that was not read cannot be put back: this copy's goes, as when there was none.
-        {"refused and not loaded, over an entry too big to read", {unreadable}, unknown, {}, {},
-         notStarted + u"Bootstrap failed: 5: Input/output error"_s, {bootstrap, print}, 0, tooBigEntry},
+        {"refused and not loaded, over an entry too big to read", {unreadable}, {unknown}, {}, {},
+         notStarted + u"Bootstrap failed: 5: Input/output error"_s, {printDisabled, bootstrap, print}, 0, tooBigEntry},
     };
     AutostartLoginItem item(setup, launchctl);
     for (const auto &c : cases) {
@@ -304,8 +351,11 @@ TEST_F(LoginItemFixture, aRefusedBootstrapKickstartsThisCopysPlistAndReplacesAno
         FakeLaunchctl scripted;
         for (const CommandResult &answer : c.bootstrapAnswers)
             scripted.answerOnce(u"bootstrap"_s, answer);
-        scripted.answer(u"print"_s, c.printAnswer);
-        scripted.answer(u"bootout"_s, c.bootoutAnswer);
+        for (const CommandResult &answer : c.printAnswers)
+            scripted.answerOnce(u"print"_s, answer);
+        scripted.answer(u"print-disabled"_s, c.printDisabledAnswer);
+        for (const CommandResult &answer : c.bootoutAnswers)
+            scripted.answerOnce(u"bootout"_s, answer);
         scripted.answer(u"kickstart"_s, c.kickstartAnswer);
         AutostartLoginItem scriptedItem(setup, scripted);
         EXPECT_EQ(scriptedItem.registerAgent(), c.error);
@@ -316,7 +366,7 @@ TEST_F(LoginItemFixture, aRefusedBootstrapKickstartsThisCopysPlistAndReplacesAno
         } else if (c.status == 0) {
             EXPECT_FALSE(QFileInfo::exists(item.entryPath()));
         } else {
-            EXPECT_EQ(contents(item.entryPath()), c.entryBefore);  // put back byte for byte
+            EXPECT_EQ(contents(item.entryPath()), c.entryBefore);  // put back byte for byte, or never touched
         }
     }
 }
@@ -374,7 +424,7 @@ TEST_F(LoginItemFixture, aFolderThatCannotBeMadeIsNamedInOneSentence)
     TestFiles::write(home.filePath(u".config"_s), "not a folder");
     AutostartLoginItem item(setup, launchctl);
     EXPECT_EQ(item.registerAgent(), u"Couldn't create the folder of "_s + item.entryPath());
-    EXPECT_TRUE(launchctl.calls().isEmpty());
+    EXPECT_TRUE(launchctl.changes().isEmpty());
 }
 
 TEST_F(LoginItemFixture, aLinkInPlaceOfTheEntryIsReplacedNotFollowed)
@@ -517,19 +567,24 @@ TEST_F(LoginItemThroughLaunchctl, turningOnReplacesTheAgentAnotherCopyLoaded)
 }
 
 // A turn-on that fails over another copy's running agent leaves that agent loaded and running
-// and that copy's entry in place: whether this copy's plist does not load at all, so the other
-// agent is not touched, or launchctl refuses it only once the other agent is booted out, so that
-// agent is loaded and started again.
+// and that copy's entry in place: when this copy's agent could not load or run, found before
+// anything is touched, the other agent runs on as the same process; when launchctl refuses this
+// copy's plist only once the other agent is booted out, or this copy's agent loads and does not
+// run, the other agent is loaded and started again.
 TEST_F(LoginItemThroughLaunchctl, aFailedTurnOnLeavesTheAgentAnotherCopyRuns)
 {
     const QString otherFolder = home.filePath(u"installed"_s);
     const QString ourFolder = home.filePath(u"build/libexec/pellimore"_s);
     const QString ourPlist = ourFolder + u"/com.orbex42.Zentrova.agent.plist"_s;
+    const QByteArray whole = agentPlist(ourFolder + u"/PellimoreAgent"_s);
     const QByteArray damaged = "not a plist";
     const auto damagedRead = LaunchJob::parse(damaged);
     ASSERT_TRUE(std::holds_alternative<LaunchJob::ParseError>(damagedRead));
-    const QByteArray disabled =
-        agentPlist(ourFolder + u"/PellimoreAgent"_s).replace("</dict>", "<key>Disabled</key><true/></dict>");
+    QString damagedWhy = std::get<LaunchJob::ParseError>(damagedRead).text();
+    damagedWhy.chop(damagedWhy.endsWith(u'.') ? 1 : 0);
+    const QByteArray disabled = QByteArray(whole).replace("</dict>", "<key>Disabled</key><true/></dict>");
+    // The copy was moved since it was built: its plist still names the program where it was.
+    const QString movedFrom = home.filePath(u"moved-from/PellimoreAgent"_s);
     const QString refused = u"launchctl couldn't start the agent: Bootstrap failed: 119: Service is disabled"_s;
     const struct {
         const char *name;
@@ -537,30 +592,49 @@ TEST_F(LoginItemThroughLaunchctl, aFailedTurnOnLeavesTheAgentAnotherCopyRuns)
         QString error;
         bool otherAgentRestarted;
         bool otherRunsAtLoad = true;  // else it was started by a kickstart
+        bool labelDisabled = false;   // by the user, through launchctl
+        QByteArray program = {};      // this copy's agent program; one that runs until stopped when empty
     } cases[] = {
-        // launchctl reads the plist before it looks at the label, so its first answer says why.
-        {"this plist damaged", damaged,
-         u"launchctl couldn't start the agent: Bootstrap failed: 5: Input/output error\n"_s + ourPlist + u": "_s
-             + std::get<LaunchJob::ParseError>(damagedRead).text(),
-         false},
+        {"this plist damaged", damaged, u"the agent's plist "_s + ourPlist + u" can't be loaded: "_s + damagedWhy, false},
+        {"this plist names a program that isn't there", agentPlist(movedFrom),
+         u"the agent's plist names "_s + movedFrom + u", which isn't there"_s, false},
         // A plist that disables itself reads as the agent's job, but launchctl loads it only once
         // the label is free.
         {"this plist disabled by its own key", disabled, refused, true},
         {"this plist disabled, the other agent not one that runs at load", disabled, refused, true, false},
+        // Its program is there but cannot start: launchctl loads it and records that it didn't.
+        {"this copy's agent loads and doesn't start", whole,
+         u"the agent loaded from "_s + ourPlist + u" isn't running: launchctl recorded exit 78"_s, true, true, false,
+         "#!/nowhere/interpreter\n"},
+        // Last: the override that enables the label again afterwards would decide over the
+        // Disabled key of the plists of the rows after it.
+        {"the user disabled the agent's label", whole,
+         u"launchctl has the agent disabled; launchctl enable "_s + service(setup.label) + u" turns it back on"_s, false,
+         true, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const AutostartLoginItem::Setup other = copyIn(otherFolder + u"/libexec/pellimore"_s);
         const AutostartLoginItem::Setup ours = copyIn(ourFolder);
         AutostartLoginItem otherItem(other, launchctlTool);
-        if (!c.otherRunsAtLoad) {
+        if (c.otherRunsAtLoad) {
+            ASSERT_EQ(otherItem.registerAgent(), std::nullopt);
+        } else {
+            // As another copy's launchctl started it: loaded, then kickstarted.
             TestFiles::write(otherItem.plistPath(),
                              agentPlist(other.agentProgram).replace("<key>RunAtLoad</key><true/>", ""));
-        }
-        ASSERT_EQ(otherItem.registerAgent(), std::nullopt);
-        if (!c.otherRunsAtLoad) {
+            QDir().mkpath(setup.autostartFolder);
+            TestFiles::write(otherItem.entryPath(), AutostartLoginItem::desktopEntry(other, otherItem.plistPath()));
+            ASSERT_EQ(launchctlTool.run({u"bootstrap"_s, u"gui/"_s + QString::number(setup.uid), otherItem.plistPath()}).status, 0);
             ASSERT_EQ(launchctlTool.run({u"kickstart"_s, service(setup.label)}).status, 0);
         }
+        if (c.labelDisabled) {
+            ASSERT_EQ(launchctlTool.run({u"disable"_s, service(setup.label)}).status, 0);
+        }
+        const auto enableAgain = qScopeGuard([&] {
+            if (c.labelDisabled)
+                launchctlTool.run({u"enable"_s, service(setup.label)});
+        });
         const QByteArray otherEntry = contents(otherItem.entryPath());
         const PrintInfo before = agentService();
         ASSERT_EQ(before.path, otherItem.plistPath());
@@ -571,6 +645,9 @@ TEST_F(LoginItemThroughLaunchctl, aFailedTurnOnLeavesTheAgentAnotherCopyRuns)
         AutostartLoginItem item(ours, launchctlTool);
         ASSERT_EQ(item.plistPath(), ourPlist);
         TestFiles::write(ourPlist, c.plist);
+        if (!c.program.isEmpty()) {
+            TestFiles::write(ours.agentProgram, c.program);
+        }
         EXPECT_EQ(item.registerAgent(), c.error);
         const PrintInfo after = agentService();
         EXPECT_EQ(after.path, otherItem.plistPath());
