@@ -1519,9 +1519,18 @@ TEST_F(LaunchctlStandIn, aStartWhoseCallerGoesAwayStillRunsOneCopyToItsRecordedE
     const auto startLockTaken = [&] {
         return !FileLock(JobStarter::startLockPath(stateFolder()), FileLock::Kind::Exclusive, QDeadlineTimer(0)).held();
     };
+    // Takes the state's lock as a reader (shared) or a writer would, held until `lock` is reset.
+    const auto holdState = [&](std::optional<FileLock> &lock, FileLock::Kind kind) {
+        lock.emplace(stateLock, kind, QDeadlineTimer(5000));
+        return lock->held();
+    };
     const auto kickstartCaller = [&](QProcess &caller, const QString &label) {
         caller.start(SystemLaunchctl::toolPath(), {u"kickstart"_qs, service(label)});
         return caller.waitForStarted(10000);
+    };
+    const auto killCaller = [](QProcess &caller) {
+        ::kill(pid_t(caller.processId()), SIGKILL);
+        return caller.waitForFinished(10000);
     };
     int index = 0;
     for (const auto &s : steps) {
@@ -1542,13 +1551,11 @@ TEST_F(LaunchctlStandIn, aStartWhoseCallerGoesAwayStillRunsOneCopyToItsRecordedE
             switch (s.step) {
             case Step::WaitingForTheState: {
                 std::optional<FileLock> writer;
-                writer.emplace(stateLock, FileLock::Kind::Exclusive, QDeadlineTimer(5000));
-                ASSERT_TRUE(writer->held()) << writer->error().toStdString();
+                ASSERT_TRUE(holdState(writer, FileLock::Kind::Exclusive)) << writer->error().toStdString();
                 QProcess caller;
                 ASSERT_TRUE(kickstartCaller(caller, label));
                 ASSERT_EVENTUALLY_WITHIN(startLockTaken(), 10000);
-                ::kill(pid_t(caller.processId()), SIGKILL);
-                ASSERT_TRUE(caller.waitForFinished(10000));
+                ASSERT_TRUE(killCaller(caller));
                 writer.reset();
                 EXPECT_FALSE(QFileInfo::exists(pids));
                 break;
@@ -1556,14 +1563,12 @@ TEST_F(LaunchctlStandIn, aStartWhoseCallerGoesAwayStillRunsOneCopyToItsRecordedE
             case Step::StartedNotRecorded:
             case Step::RecordedNotReported: {
                 std::optional<FileLock> reader;
-                reader.emplace(stateLock, FileLock::Kind::Shared, QDeadlineTimer(5000));
-                ASSERT_TRUE(reader->held()) << reader->error().toStdString();
+                ASSERT_TRUE(holdState(reader, FileLock::Kind::Shared)) << reader->error().toStdString();
                 QProcess caller;
                 ASSERT_TRUE(kickstartCaller(caller, label));
                 ASSERT_EVENTUALLY_WITHIN(pidIn(pids), 10000);
                 if (s.step == Step::StartedNotRecorded) {
-                    ::kill(pid_t(caller.processId()), SIGKILL);
-                    ASSERT_TRUE(caller.waitForFinished(10000));
+                    ASSERT_TRUE(killCaller(caller));
                     // Another kickstart meanwhile may not start the job beside the copy that runs.
                     QProcess second;
                     ASSERT_TRUE(kickstartCaller(second, label));
@@ -1576,8 +1581,7 @@ TEST_F(LaunchctlStandIn, aStartWhoseCallerGoesAwayStillRunsOneCopyToItsRecordedE
                     reader.reset();
                     std::optional<LoadedJob> job;
                     ASSERT_EVENTUALLY_WITHIN((job = listed(label)) && job->pid, 10000);
-                    ::kill(pid_t(caller.processId()), SIGKILL);
-                    ASSERT_TRUE(caller.waitForFinished(10000));
+                    ASSERT_TRUE(killCaller(caller));
                 }
                 break;
             }
@@ -1592,8 +1596,7 @@ TEST_F(LaunchctlStandIn, aStartWhoseCallerGoesAwayStillRunsOneCopyToItsRecordedE
                     1));
                 ASSERT_EQ(launchctl({u"kickstart"_qs, service(outer)}), (CommandResult{0, {}}));
                 std::optional<FileLock> reader;
-                reader.emplace(stateLock, FileLock::Kind::Shared, QDeadlineTimer(5000));
-                ASSERT_TRUE(reader->held()) << reader->error().toStdString();
+                ASSERT_TRUE(holdState(reader, FileLock::Kind::Shared)) << reader->error().toStdString();
                 ASSERT_TRUE(writeFile(go, {}));
                 // The job started, the outer job ended, and its group's stop ended the caller
                 // before the start could be recorded.

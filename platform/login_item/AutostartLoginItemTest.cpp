@@ -57,6 +57,16 @@ CommandResult endedFrom(const QString &plist, qint64 lastExit)
                    + u"\n\ttype = LaunchAgent\n\tstate = not running\n\n\t"_s + ended + u"\n}\n"_s};
 }
 
+// Why the plist reader refuses `bytes`, without its closing full stop, as a notice quotes it.
+QString unreadableReason(const QByteArray &bytes)
+{
+    const auto read = LaunchJob::parse(bytes);
+    const auto *error = std::get_if<LaunchJob::ParseError>(&read);
+    QString why = error ? error->text() : u"(read as a job)"_s;
+    why.chop(why.endsWith(u'.') ? 1 : 0);
+    return why;
+}
+
 struct LoginItemFixture : testing::Test {
     QTemporaryDir home;
     FakeLaunchctl launchctl;
@@ -224,8 +234,6 @@ TEST_F(LoginItemFixture, aRefusedBootstrapKickstartsThisCopysPlistAndReplacesAno
                                  "<key>Program</key><string></string></dict></plist>\n";
     // A copy moved since it was built: its plist names the program where it was.
     const QString movedProgram = home.filePath(u"moved-from/PellimoreAgent"_s);
-    QString damagedWhy = std::get<LaunchJob::ParseError>(LaunchJob::parse("<plist")).text();
-    damagedWhy.chop(damagedWhy.endsWith(u'.') ? 1 : 0);
 
     const QStringList printDisabled{u"print-disabled"_s, u"gui/501"_s};
     const QStringList bootstrap{u"bootstrap"_s, u"gui/501"_s, plist};
@@ -288,7 +296,7 @@ TEST_F(LoginItemFixture, aRefusedBootstrapKickstartsThisCopysPlistAndReplacesAno
         // What would keep this copy's agent from loading or running is found before anything is
         // touched: the other copy's agent and its entry stay as they are.
         {"this plist damaged", {}, {}, {}, {},
-         u"the agent's plist "_s + plist + u" can't be loaded: "_s + damagedWhy, {}, 1, workingEntry, "<plist"},
+         u"the agent's plist "_s + plist + u" can't be loaded: "_s + unreadableReason("<plist"), {}, 1, workingEntry, "<plist"},
         {"this plist names another label", {}, {}, {}, {},
          u"the agent's plist "_s + plist + u" is for the label com.example.elsewhere, not com.orbex42.Zentrova.agent"_s,
          {}, 1, workingEntry, otherLabel},
@@ -578,10 +586,6 @@ TEST_F(LoginItemThroughLaunchctl, aFailedTurnOnLeavesTheAgentAnotherCopyRuns)
     const QString ourPlist = ourFolder + u"/com.orbex42.Zentrova.agent.plist"_s;
     const QByteArray whole = agentPlist(ourFolder + u"/PellimoreAgent"_s);
     const QByteArray damaged = "not a plist";
-    const auto damagedRead = LaunchJob::parse(damaged);
-    ASSERT_TRUE(std::holds_alternative<LaunchJob::ParseError>(damagedRead));
-    QString damagedWhy = std::get<LaunchJob::ParseError>(damagedRead).text();
-    damagedWhy.chop(damagedWhy.endsWith(u'.') ? 1 : 0);
     const QByteArray disabled = QByteArray(whole).replace("</dict>", "<key>Disabled</key><true/></dict>");
     // The copy was moved since it was built: its plist still names the program where it was.
     const QString movedFrom = home.filePath(u"moved-from/PellimoreAgent"_s);
@@ -595,7 +599,7 @@ TEST_F(LoginItemThroughLaunchctl, aFailedTurnOnLeavesTheAgentAnotherCopyRuns)
         bool labelDisabled = false;   // by the user, through launchctl
         QByteArray program = {};      // this copy's agent program; one that runs until stopped when empty
     } cases[] = {
-        {"this plist damaged", damaged, u"the agent's plist "_s + ourPlist + u" can't be loaded: "_s + damagedWhy, false},
+        {"this plist damaged", damaged, u"the agent's plist "_s + ourPlist + u" can't be loaded: "_s + unreadableReason(damaged), false},
         {"this plist names a program that isn't there", agentPlist(movedFrom),
          u"the agent's plist names "_s + movedFrom + u", which isn't there"_s, false},
         // A plist that disables itself reads as the agent's job, but launchctl loads it only once
