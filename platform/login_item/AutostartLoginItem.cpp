@@ -331,6 +331,23 @@ static std::optional<QString> startAgent(Launchctl &launchctl, const QString &do
     return failure;
 }
 
+// Writes back the entry `before` read, byte for byte, after a change that failed: the agent it
+// starts runs on, so the status must go on reading it as on. An entry that was not read (none, or
+// one too big or unreadable) cannot be put back, and none is left in its place. The reason when
+// the write fails.
+static std::optional<QString> putEntryBack(const QString &path, const Files::BoundedRead &before)
+{
+    if (before.status != Files::BoundedRead::Status::Read) {
+        QFile::remove(path);
+        return std::nullopt;
+    }
+    if (auto reason = Files::writeAtomically(path, before.data)) {
+        QFile::remove(path);
+        return reason;
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> AutostartLoginItem::registerAgent()
 {
     if (auto missing = missingPart(m_setup.agentProgram, plistPath()))
@@ -345,14 +362,8 @@ std::optional<QString> AutostartLoginItem::registerAgent()
     const std::optional<QString> failure = startAgent(m_launchctl, domain(), m_setup.label, plistPath());
     if (!failure)
         return std::nullopt;
-    if (before.status != Files::BoundedRead::Status::Read) {
-        QFile::remove(entryPath());
-        return failure;
-    }
-    if (const auto reason = Files::writeAtomically(entryPath(), before.data)) {
-        QFile::remove(entryPath());
+    if (const auto reason = putEntryBack(entryPath(), before))
         return *failure + u"; the autostart entry it replaced couldn't be put back: "_s + *reason;
-    }
     return failure;
 }
 
