@@ -369,9 +369,20 @@ std::optional<QString> AutostartLoginItem::registerAgent()
 
 std::optional<QString> AutostartLoginItem::unregisterAgent()
 {
+    // Read first, so that an agent launchctl won't boot out still reads as on, as it runs on.
+    const Files::BoundedRead before = Files::readRegularNativeFile(QFile::encodeName(entryPath()), entrySizeLimit);
     if (QFileInfo::exists(entryPath()) && !QFile::remove(entryPath()))
         return u"Couldn't remove "_s + entryPath() + u"."_s;
-    // Booting out an agent that is not running changes nothing the user needs to hear about.
-    m_launchctl.run({u"bootout"_s, domain() + u'/' + m_setup.label});
-    return std::nullopt;
+    const CommandResult bootedOut = m_launchctl.run({u"bootout"_s, domain() + u'/' + m_setup.label});
+    // 113: the agent wasn't loaded, which is what turning it off asks for.
+    if (bootedOut.status == 0 || bootedOut.status == 113)
+        return std::nullopt;
+    // A refused call (a state folder others may write to, a read-only mount) or one past its
+    // time limit: launchctl's own words say why, and its status when it said nothing.
+    QString failure = bootedOut.output.trimmed();
+    if (failure.isEmpty())
+        failure = u"launchctl bootout exited with status "_s + QString::number(bootedOut.status);
+    if (const auto reason = putEntryBack(entryPath(), before))
+        failure += u"; the autostart entry couldn't be put back: "_s + *reason;
+    return failure;
 }

@@ -83,7 +83,13 @@ public:
     std::optional<QString> registerAgent();
 
     /// Removes the autostart entry and boots the agent out of "gui/<uid>" (an agent that is not
-    /// loaded counts as success). Gives the reason when the entry cannot be removed.
+    /// loaded, status 113, counts as success). Gives the reason when the entry cannot be removed,
+    /// or when launchctl fails the bootout with any other status (it refused the call, or the call
+    /// passed its time limit): then what launchctl said, trimmed, or "launchctl bootout exited with
+    /// status <n>" when it said nothing, without a closing full stop. The agent runs on then, so
+    /// the entry that was there is written back, byte for byte, when it was a regular file it could
+    /// read (at most entrySizeLimit bytes), and the status reads on as before; when that write
+    /// fails, the reason ends with "; the autostart entry couldn't be put back: <why>".
     std::optional<QString> unregisterAgent();
 
     QString entryPath() const;  ///< the autostart entry's path

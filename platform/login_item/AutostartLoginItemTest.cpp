@@ -182,6 +182,44 @@ TEST_F(LoginItemFixture, statusFollowsTheProgramItsPlistAndTheEntry)
     EXPECT_EQ(item.unregisterAgent(), std::nullopt);  // twice is fine
 }
 
+// A bootout that launchctl refuses leaves the agent running: turning it off has then failed, in
+// launchctl's words, and the entry goes back so that the agent still reads as on.
+TEST_F(LoginItemFixture, aRefusedBootoutLeavesTheAgentOnWithItsEntry)
+{
+    installAgent();
+    AutostartLoginItem item(setup, launchctl);
+    // With a line of its own, so that only the very bytes put back compare equal.
+    const QByteArray entry = AutostartLoginItem::desktopEntry(setup, item.plistPath()) + "X-Written-By=installer\n";
+    const struct {
+        const char *name;
+        CommandResult bootoutAnswer;
+        std::optional<QString> error;
+    } cases[] = {
+        {"booted out", {}, std::nullopt},
+        {"not loaded", {113, u"Boot-out failed: 113: Could not find specified service\n"_s}, std::nullopt},
+        {"refused", {5, u"Boot-out failed: 5: Input/output error\n"_s}, u"Boot-out failed: 5: Input/output error"_s},
+        {"timed out", {15, u"Timed out after 20 s."_s, true}, u"Timed out after 20 s."_s},
+        {"failed without a word", {1, {}}, u"launchctl bootout exited with status 1"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir().mkpath(setup.autostartFolder);
+        TestFiles::write(item.entryPath(), entry);
+        FakeLaunchctl scripted;
+        scripted.answer(u"bootout"_s, c.bootoutAnswer);
+        AutostartLoginItem scriptedItem(setup, scripted);
+        EXPECT_EQ(scriptedItem.unregisterAgent(), c.error);
+        EXPECT_EQ(scripted.calls(), (QList<QStringList>{{u"bootout"_s, u"gui/501/com.orbex42.Zentrova.agent"_s}}));
+        if (c.error) {
+            EXPECT_EQ(contents(item.entryPath()), entry);
+            EXPECT_EQ(item.status(), 1);
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(item.entryPath()));
+            EXPECT_EQ(item.status(), 0);
+        }
+    }
+}
+
 TEST_F(LoginItemFixture, registerBootstrapsThePlistBesideTheProgramAndLeavesItAsInstalled)
 {
     installAgent();
@@ -669,4 +707,37 @@ TEST_F(LoginItemThroughLaunchctl, aFailedTurnOnLeavesTheAgentAnotherCopyRuns)
         QDir(otherFolder).removeRecursively();
         QDir(home.filePath(u"build"_s)).removeRecursively();
     }
+}
+
+// A state folder others may write to makes the launchctl stand-in refuse every call, the bootout
+// too: the agent runs on, so it is not off, and the window can still turn it off once launchctl
+// works again.
+TEST_F(LoginItemThroughLaunchctl, turningOffWhileLaunchctlRefusesLeavesTheAgentRunning)
+{
+    const AutostartLoginItem::Setup ours = copyIn(home.filePath(u"build/libexec/pellimore"_s));
+    AutostartLoginItem item(ours, launchctlTool);
+    ASSERT_EQ(item.registerAgent(), std::nullopt);
+    const PrintInfo before = agentService();
+    ASSERT_TRUE(before.pid);
+    const QStringList agent{u"/bin/sh"_s, ours.agentProgram};
+    ASSERT_EQ(commandLine(*before.pid), agent);
+    const QByteArray entry = contents(item.entryPath());
+
+    const QString stateFolder = home.filePath(u"launchd"_s);
+    const QFileDevice::Permissions mode = QFileInfo(stateFolder).permissions();
+    const auto restoreMode = qScopeGuard([&] { QFile::setPermissions(stateFolder, mode); });
+    ASSERT_TRUE(QFile::setPermissions(stateFolder, mode | QFileDevice::WriteGroup));
+    const std::optional<QString> error = item.unregisterAgent();
+    const std::string refusal = "The launchd state folder " + stateFolder.toStdString() + " is not used: others may write to it";
+    EXPECT_THAT(error.value_or(u"(no error)"_s).toStdString(), testing::HasSubstr(refusal));
+    EXPECT_EQ(commandLine(*before.pid), agent);
+    EXPECT_EQ(contents(item.entryPath()), entry);
+    EXPECT_EQ(item.status(), 1);
+
+    ASSERT_TRUE(QFile::setPermissions(stateFolder, mode));
+    EXPECT_EQ(agentService().pid, before.pid);
+    EXPECT_EQ(item.unregisterAgent(), std::nullopt);
+    EXPECT_FALSE(agentService().path);
+    EXPECT_NE(commandLine(*before.pid), agent);
+    EXPECT_FALSE(QFileInfo::exists(item.entryPath()));
 }
