@@ -264,6 +264,16 @@ static AgentAfterStart afterStart(Launchctl &launchctl, const QString &service, 
     return {true, failure};
 }
 
+// Starts the agent another copy has loaded from `plist` again; the reason, as the end of a
+// sentence, when that fails.
+static std::optional<QString> startAgain(Launchctl &launchctl, const QString &service, const QString &plist)
+{
+    const CommandResult kickstarted = launchctl.run({u"kickstart"_s, service});
+    if (kickstarted.status != 0)
+        return launchctlFailure(u"the agent loaded from "_s + plist + u" couldn't be started again"_s, kickstarted);
+    return std::nullopt;
+}
+
 // Loads the agent another copy had loaded from `plist` again, and starts it when it was running;
 // the reason, as the end of a sentence, when that fails.
 static std::optional<QString> restoreAgent(Launchctl &launchctl, const QString &domain, const QString &service,
@@ -275,10 +285,24 @@ static std::optional<QString> restoreAgent(Launchctl &launchctl, const QString &
     if (!wasRunning)
         return std::nullopt;
     // A plist that runs at load has started it already, and a kickstart leaves a running agent be.
-    const CommandResult kickstarted = launchctl.run({u"kickstart"_s, service});
-    if (kickstarted.status != 0)
-        return launchctlFailure(u"the agent loaded from "_s + plist + u" couldn't be started again"_s, kickstarted);
-    return std::nullopt;
+    return startAgain(launchctl, service, plist);
+}
+
+// Puts back the agent another copy had loaded from `plist` after a bootout of it that failed: a
+// bootout can fail once it has stopped the agent, or unloaded it (launchctl stopped the job and
+// then couldn't record that). One that launchctl no longer shows loaded from that plist is loaded
+// again; one still loaded that ran and no longer does is started again. The reason, as the end of
+// a sentence, when that fails.
+static std::optional<QString> restoreAfterFailedBootout(Launchctl &launchctl, const QString &domain,
+                                                        const QString &service, const QString &plist, bool wasRunning)
+{
+    const CommandResult printed = launchctl.run({u"print"_s, service});
+    const PrintInfo now = printed.status == 0 ? LaunchctlParse::printInfo(printed.output) : PrintInfo{};
+    if (!now.path || !isSameFile(*now.path, plist))
+        return restoreAgent(launchctl, domain, service, plist, wasRunning);
+    if (now.pid || !wasRunning)
+        return std::nullopt;
+    return startAgain(launchctl, service, plist);
 }
 
 // Makes launchctl run this copy's agent, loaded from `plist`; the reason when it cannot.
@@ -305,8 +329,13 @@ static std::optional<QString> startAgent(Launchctl &launchctl, const QString &do
         return afterStart(launchctl, service, plist).failure;
     }
     const CommandResult bootedOut = launchctl.run({u"bootout"_s, service});
-    if (bootedOut.status != 0)
-        return launchctlFailure(u"launchctl couldn't replace the agent loaded from "_s + *loaded.path, bootedOut);
+    if (bootedOut.status != 0) {
+        const QString failure
+            = launchctlFailure(u"launchctl couldn't replace the agent loaded from "_s + *loaded.path, bootedOut);
+        const auto notRestored
+            = restoreAfterFailedBootout(launchctl, domain, service, *loaded.path, loaded.pid.has_value());
+        return notRestored ? failure + u"; "_s + *notRestored : failure;
+    }
     const CommandResult replaced = launchctl.run(bootstrap);
     QString failure;
     if (replaced.status == 0) {

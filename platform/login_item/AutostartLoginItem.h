@@ -11,10 +11,10 @@
 /// disabled the label) is refused before anything is changed; one that fails all the same leaves
 /// the agent that was loaded loaded, and running if it ran: another copy's agent is loaded again
 /// (and started, if it ran) when launchctl refuses this copy's plist or this copy's agent does
-/// not run; the autostart entry that was there goes back. The plist is the agent's own launchd plist,
-/// looked up by its name in the agent program's folder, where the build and the installation put
-/// it; the platform's service likewise finds it by name in the application bundle. Nothing here
-/// writes a plist.
+/// not run, or when a bootout of it that failed stopped it all the same; the autostart entry that
+/// was there goes back. The plist is the agent's own launchd plist, looked up by its name in the
+/// agent program's folder, where the build and the installation put it; the platform's service
+/// likewise finds it by name in the application bundle. Nothing here writes a plist.
 ///
 /// Status values are the login-item service's: 0 not registered, 1 enabled (the autostart entry
 /// starts an agent whose files are all there), 3 not found (the entry names a launchctl, plist or
@@ -66,7 +66,9 @@ public:
     /// way, it succeeds only when "print" then shows the label loaded from this plist with a pid.
     /// When the second bootstrap is refused, or this copy's agent it loaded does not run (which is
     /// then booted out), the other copy's plist is bootstrapped again and, when "print" gave its
-    /// agent a pid, kickstarted.
+    /// agent a pid, kickstarted. When launchctl fails the bootout of the other copy's agent,
+    /// "print" shows whether that agent still runs: one no longer loaded from its plist is put
+    /// back the same way, one still loaded from it without the pid it had is kickstarted.
     ///
     /// Gives the reason, without a closing full stop, when the program or its plist is missing, a
     /// check fails ("the agent's plist names <path>, which isn't there", say), the entry cannot be

@@ -290,7 +290,9 @@ TEST_F(LoginItemFixture, aRefusedBootstrapKickstartsThisCopysPlistAndReplacesAno
     const CommandResult othersDisabled{0, u"disabled services = {\n\t\"com.example.off\" => disabled\n"
                                           u"\t\"com.orbex42.Zentrova.agent\" => enabled\n}\n"_s};
     const CommandResult oursDisabled{0, u"disabled services = {\n\t\"com.orbex42.Zentrova.agent\" => disabled\n}\n"_s};
+    const CommandResult refusedBootout{5, u"Boot-out failed: 5: Input/output error\n"_s};
     const QString notStarted = u"launchctl couldn't start the agent: "_s;
+    const QString notReplaced = u"launchctl couldn't replace the agent loaded from "_s;
     const QString notRunning = u"the agent loaded from "_s + plist + u" isn't running: launchctl recorded "_s;
     const struct {
         const char *name;
@@ -327,10 +329,31 @@ TEST_F(LoginItemFixture, aRefusedBootstrapKickstartsThisCopysPlistAndReplacesAno
          {5, u"Could not start \"com.orbex42.Zentrova.agent\": Exec format error\n"_s},
          notStarted + u"Could not start \"com.orbex42.Zentrova.agent\": Exec format error"_s,
          {printDisabled, bootstrap, print, kickstart}, 1, ourEntry},
-        {"the other copy's agent can't be booted out", {loaded}, {loadedFrom(removed)},
-         {{5, u"Boot-out failed: 5: Input/output error\n"_s}}, {},
-         u"launchctl couldn't replace the agent loaded from "_s + removed + u": Boot-out failed: 5: Input/output error"_s,
-         {printDisabled, bootstrap, print, bootout}, 3, removedEntry},
+        // A bootout that fails may have stopped the agent all the same (launchctl stopped it and
+        // couldn't record that): the agent that ran before is put back when it no longer runs.
+        {"the other copy's agent can't be booted out", {loaded}, {loadedFrom(removed), loadedFrom(removed)},
+         {refusedBootout}, {}, notReplaced + removed + u": Boot-out failed: 5: Input/output error"_s,
+         {printDisabled, bootstrap, print, bootout, print}, 3, removedEntry},
+        {"the other copy's agent can't be booted out, and is gone", {loaded, {}}, {loadedFrom(working), unknown},
+         {refusedBootout}, {}, notReplaced + working + u": Boot-out failed: 5: Input/output error"_s,
+         {printDisabled, bootstrap, print, bootout, print, bootstrapWorking}, 1, workingEntry},
+        {"the other copy's running agent can't be booted out, and is gone", {loaded, {}}, {workingRuns, unknown},
+         {refusedBootout}, {}, notReplaced + working + u": Boot-out failed: 5: Input/output error"_s,
+         {printDisabled, bootstrap, print, bootout, print, bootstrapWorking, kickstart}, 1, workingEntry},
+        {"the other copy's running agent can't be booted out, and is stopped", {loaded}, {workingRuns, loadedFrom(working)},
+         {refusedBootout}, {}, notReplaced + working + u": Boot-out failed: 5: Input/output error"_s,
+         {printDisabled, bootstrap, print, bootout, print, kickstart}, 1, workingEntry},
+        {"the other copy's agent can't be booted out, is gone, and can't be loaded again", {loaded, gone},
+         {loadedFrom(removed), unknown}, {refusedBootout}, {},
+         notReplaced + removed + u": Boot-out failed: 5: Input/output error; the agent loaded from "_s + removed
+             + u" couldn't be loaded again: Bootstrap failed: 2: No such file or directory"_s,
+         {printDisabled, bootstrap, print, bootout, print, bootstrapRemoved}, 3, removedEntry},
+        {"the other copy's running agent can't be booted out, is stopped, and doesn't start again", {loaded},
+         {workingRuns, loadedFrom(working)}, {refusedBootout},
+         {5, u"Could not start \"com.orbex42.Zentrova.agent\": Exec format error\n"_s},
+         notReplaced + working + u": Boot-out failed: 5: Input/output error; the agent loaded from "_s + working
+             + u" couldn't be started again: Could not start \"com.orbex42.Zentrova.agent\": Exec format error"_s,
+         {printDisabled, bootstrap, print, bootout, print, kickstart}, 1, workingEntry},
         // What would keep this copy's agent from loading or running is found before anything is
         // touched: the other copy's agent and its entry stay as they are.
         {"this plist damaged", {}, {}, {}, {},
@@ -728,7 +751,8 @@ TEST_F(LoginItemThroughLaunchctl, turningOffWhileLaunchctlRefusesLeavesTheAgentR
     const auto restoreMode = qScopeGuard([&] { QFile::setPermissions(stateFolder, mode); });
     ASSERT_TRUE(QFile::setPermissions(stateFolder, mode | QFileDevice::WriteGroup));
     const std::optional<QString> error = item.unregisterAgent();
-    const std::string refusal = "The launchd state folder " + stateFolder.toStdString() + " is not used: others may write to it";
+    const std::string refusal
+        = "The launchd state folder " + stateFolder.toStdString() + " is not used: others may write to it";
     EXPECT_THAT(error.value_or(u"(no error)"_s).toStdString(), testing::HasSubstr(refusal));
     EXPECT_EQ(commandLine(*before.pid), agent);
     EXPECT_EQ(contents(item.entryPath()), entry);
