@@ -441,8 +441,7 @@ QFuture<void> AppModel::turnAgentOn()
     const std::optional<QString> failure = m_services.loginItems->registerAgent();
     if (failure) {
         // The description may be a sentence of its own already (a writer's or launchctl's).
-        const QString description = failure->endsWith(u'.') ? *failure : *failure + u'.';
-        setNotice(Notice{u"Couldn't turn the agent on: "_s + description
+        setNotice(Notice{u"Couldn't turn the agent on: "_s + Text::sentence(*failure)
                              + u" If macOS asks, allow it in System Settings › Login Items."_s,
                          true});
     } else {

@@ -22,6 +22,13 @@ QStringView Text::trimmedSpacesAndTabs(QStringView text)
     return text.sliced(start, end - start);
 }
 
+QString Text::sentence(QString text)
+{
+    if (!text.endsWith(u'.'))
+        text += u'.';
+    return text;
+}
+
 QString Text::trimSpacesAndTabs(QStringView text)
 {
     return trimmedSpacesAndTabs(text).toString();

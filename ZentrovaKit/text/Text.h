@@ -24,6 +24,10 @@ QStringView trimmedSpacesAndTabs(QStringView text);
 /// A tab or a Unicode space separator: what the trims above remove.
 bool isSpaceOrTab(QChar c);
 
+/// `text` as a sentence that others follow: ending with a full stop, one added when it has none
+/// (the system's descriptions of errors end without one).
+QString sentence(QString text);
+
 /// The order people expect for names in `locale`: case-insensitive, with numbers in text compared
 /// by value ("job2" before "job10"). The C locale, which has no collation, sorts as US English.
 QCollator naturalCollator(const QLocale &locale);
