@@ -145,49 +145,97 @@ Files::BoundedRead Files::readRegularNativeFile(const QByteArray &native, qint64
     return {Status::Read, std::move(data), {}, modified};
 }
 
+namespace {
+
+// Refuses a folder at `path`, which no file can be renamed over; whether a regular file is there.
+std::variant<bool, QString> fileThere(const QByteArray &native, struct stat &existing)
+{
+    if (::lstat(native.constData(), &existing) != 0)
+        return false;
+    if (S_ISDIR(existing.st_mode))
+        return reasonText(EISDIR);
+    return bool(S_ISREG(existing.st_mode));
+}
+
+// Makes `file`, a new name, with `permissions` and writes all of `data` into it; why not, with
+// nothing left behind, else nothing. Unbuffered, and written by hand, so that a full disk or a
+// size limit is seen here and named, not lost in a later flush or a short count.
+std::optional<QString> writeNewFile(QFile &file, QFileDevice::Permissions permissions, const QByteArray &data)
+{
+    // Created anew: a link or file already at the name is refused.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered, permissions))
+        return file.errorString();
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t count = ::write(file.handle(), data.constData() + done, size_t(data.size() - done));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            const QString reason = count < 0 ? reasonText(errno) : QStringLiteral("Only part of it could be written.");
+            file.close();
+            QFile::remove(file.fileName());
+            return reason;
+        }
+        done += count;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<QString> Files::writeAtomically(const QString &path, const QByteArray &data,
                                               std::optional<QFileDevice::Permissions> newFileMode)
 {
     // Not QSaveFile: it writes through a link at `path` and renames over what the link points to
     // (as root, a link to /dev/null had the device node replaced). The new file is made beside
     // the path and renamed over the path itself, so a link there is replaced, never followed.
-    const QString temporary = hiddenNameBeside(path, savingSuffix);
     const QByteArray native = QFile::encodeName(path);
     struct stat existing {};
-    const bool exists = ::lstat(native.constData(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode))
-        return reasonText(EISDIR);
-    const bool keepsMode = exists && S_ISREG(existing.st_mode);
+    const std::variant<bool, QString> there = fileThere(native, existing);
+    if (const QString *refused = std::get_if<QString>(&there))
+        return *refused;
+    const bool keepsMode = std::get<bool>(there);
 
-    QFile file(temporary);
-    // Created anew (a link or file already at the temporary name is refused), unbuffered so a
-    // write error (a full disk, a size limit) is seen here rather than lost in a later flush.
     // Replacing a file, the new one is the owner's alone until it is given the old one's mode;
     // otherwise it gets the mode asked for a new file, or the usual one.
-    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered;
-    const bool opened = keepsMode ? file.open(mode, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        : newFileMode            ? file.open(mode, *newFileMode)
-                                 : file.open(mode);
-    if (!opened)
-        return file.errorString();
+    QFile file(hiddenNameBeside(path, savingSuffix));
+    const QFileDevice::Permissions usual = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+        | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    const QFileDevice::Permissions mode = keepsMode ? QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                    : newFileMode.value_or(usual);
+    if (const auto failure = writeNewFile(file, mode, data))
+        return failure;
     const auto abandon = [&file](const QString &reason) {
         file.close();
         QFile::remove(file.fileName());
         return std::optional<QString>(reason);
     };
-    const qint64 written = file.write(data);
-    if (written != data.size())
-        return abandon(written < 0 ? file.errorString() : QStringLiteral("Only part of it could be written."));
     if (keepsMode && ::fchmod(file.handle(), existing.st_mode & 07777) != 0)
         return abandon(reasonText(errno));
     if (::fdatasync(file.handle()) != 0)
         return abandon(reasonText(errno));
     file.close();
-    if (::rename(QFile::encodeName(temporary).constData(), native.constData()) != 0) {
+    if (::rename(QFile::encodeName(file.fileName()).constData(), native.constData()) != 0) {
         const int error = errno;
-        QFile::remove(temporary);
+        QFile::remove(file.fileName());
         return reasonText(error);
     }
+    return std::nullopt;
+}
+
+std::optional<QString> Files::checkWritable(const QString &path, const QByteArray &data)
+{
+    struct stat existing {};
+    const std::variant<bool, QString> there = fileThere(QFile::encodeName(path), existing);
+    if (const QString *refused = std::get_if<QString>(&there))
+        return *refused;
+    // Named as a save's own file, so that one left by a call killed meanwhile is cleaned up as a
+    // save's is. Not synced: the disk claims the space as the bytes are written.
+    QFile file(hiddenNameBeside(path, savingSuffix));
+    if (const auto failure = writeNewFile(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner, data))
+        return failure;
+    file.close();
+    QFile::remove(file.fileName());
     return std::nullopt;
 }
 

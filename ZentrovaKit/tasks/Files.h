@@ -60,6 +60,13 @@ struct BoundedRead {
 [[nodiscard]] std::optional<QString> writeAtomically(const QString &path, const QByteArray &data,
                                                      std::optional<QFileDevice::Permissions> newFileMode = std::nullopt);
 
+/// Why writeAtomically(path, data) would fail now, with nothing changed: the folder would not take
+/// the new file (no right to, a read-only file system), or the disk, the quota or the process's
+/// file-size limit would not take its bytes. Writes them into a new file beside `path`, as
+/// writeAtomically does, and removes it again. Nothing when they were taken. Lets a caller find
+/// out before a step it cannot undo whether the save after it can be made.
+[[nodiscard]] std::optional<QString> checkWritable(const QString &path, const QByteArray &data);
+
 /// Removes from `folder` what writeAtomically leaves there when its process is killed before the
 /// new file is renamed into place: hidden files named as it names them, which nothing reads. Only
 /// for a folder whose writers are known to be gone (each held a lock the caller holds now): a

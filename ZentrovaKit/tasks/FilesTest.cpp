@@ -212,6 +212,28 @@ TEST(Files, writeAtomicallyReportsAShortWriteAndKeepsTheOldFile)
     EXPECT_EQ(contents(path), bigger);
 }
 
+TEST(Files, checkWritableTellsWhatASaveWouldMeetAndChangesNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("state.json"));
+    TestFiles::write(path, "old");
+    ASSERT_TRUE(QDir().mkdir(dir.filePath(QStringLiteral("folder"))));
+    const QStringList before = entries(dir.path());
+
+    EXPECT_EQ(Files::checkWritable(path, QByteArray(2000, 'x')), std::nullopt);
+    {
+        const FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.isSet());
+        EXPECT_EQ(Files::checkWritable(path, QByteArray(1024, 'x')), std::nullopt);
+        EXPECT_EQ(Files::checkWritable(path, QByteArray(1025, 'x')), qt_error_string(EFBIG));
+    }
+    EXPECT_EQ(Files::checkWritable(dir.filePath(QStringLiteral("folder")), "new"), qt_error_string(EISDIR));
+    EXPECT_EQ(Files::checkWritable(dir.filePath(QStringLiteral("missing/state.json")), "new"), qt_error_string(ENOENT));
+
+    EXPECT_EQ(contents(path), QByteArray("old"));
+    EXPECT_EQ(entries(dir.path()), before);
+}
+
 TEST(Files, writeAtomicallyReplacesALinkAndLeavesWhatItPointsTo)
 {
     QTemporaryDir dir;
