@@ -4,11 +4,13 @@
 #include "platform/launchctl/JobStopper.h"
 #include "platform/launchctl/LockedState.h"
 #include "platform/launchctl/ProcessIdentity.h"
+#include "text/Text.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QProcessEnvironment>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -22,10 +24,9 @@
 
 namespace {
 
-// The descriptor on which the supervisor reports the job's process id (or why it has none).
-constexpr int reportFd = 3;
-// The supervisor's copy of the caller's start lock, held until the job's start is recorded.
-constexpr int startLockFd = 4;
+// What recording a start takes at most at once: the state's lock, with the state, the file a save
+// writes or a look at /proc.
+constexpr int recordDescriptors = 3;
 
 // Nobody waits for the record of a job's end, so the supervisor waits for the lock longer than
 // any caller would.
@@ -73,29 +74,40 @@ void writeAll(int fd, const QByteArray &bytes)
 struct Spawned {
     pid_t pid = 0;
     int error = 0; ///< the spawn's error number; 0 when `pid` is the job's
+    /// The error is the supervisor's own want (of a descriptor), not the job's: nothing was run,
+    /// and a start that did not happen is not recorded as a program that could not start.
+    bool wanting = false;
 };
 
-// One of the job's outputs, opened for appending (a relative path from `folder`) without waiting
-// for a FIFO's reader and without following a link at the path; the null device when it cannot
-// be had so. A FIFO nobody reads would otherwise hold the start, and with it every caller.
-int openOutput(const std::optional<QString> &path, int folder)
+// Whether an open failed for want of the process's own means rather than for what it opened.
+bool isWant(int error)
 {
-    if (path && !path->isEmpty()) {
-        const QByteArray native = QFile::encodeName(*path);
-        const int fd = ::openat(folder, native.constData(),
-                                O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            // The job writes as it would to any file: to a FIFO with a reader, at that reader's pace.
-            const int flags = ::fcntl(fd, F_GETFL);
-            if (flags >= 0)
-                ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-            return fd;
-        }
-    }
-    return ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    return error == EMFILE || error == ENFILE || error == ENOMEM;
 }
 
-// Runs in the supervisor: spawns the job.
+// One of the job's outputs, opened for appending (a relative path from `folder`) without waiting
+// for a FIFO's reader and without following a link at the path; else `null`, a descriptor of the
+// supervisor's on the null device, when it cannot be had so. A FIFO nobody reads would otherwise
+// hold the start, and with it every caller. -1, errno set, when it failed for want of a
+// descriptor: the output goes nowhere only for the path's sake.
+int openOutput(const std::optional<QString> &path, int folder, int null)
+{
+    if (!path || path->isEmpty())
+        return null;
+    const QByteArray native = QFile::encodeName(*path);
+    const int fd = ::openat(folder, native.constData(),
+                            O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return isWant(errno) ? -1 : null;
+    // The job writes as it would to any file: to a FIFO with a reader, at that reader's pace.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+// Runs in the supervisor, whose standard streams are on the null device: spawns the job, which
+// takes its standard input from there.
 Spawned spawnJob(const LaunchdService &service, const QString &stateFolder, const QString &launchctlPath)
 {
     std::vector<QByteArray> words;
@@ -111,17 +123,27 @@ Spawned spawnJob(const LaunchdService &service, const QString &stateFolder, cons
     if (!folder.isEmpty()) {
         base = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (base < 0)
-            return Spawned{0, errno};
+            return Spawned{0, errno, isWant(errno)};
     }
     // Relative log paths are taken from the job's folder, as the job itself would take them.
-    const int out = openOutput(service.standardOutPath, base);
-    const int err = openOutput(service.standardErrorPath, base);
+    const int out = openOutput(service.standardOutPath, base, STDOUT_FILENO);
+    const int err = out < 0 ? -1 : openOutput(service.standardErrorPath, base, STDERR_FILENO);
+    const int openError = errno;
     if (base != AT_FDCWD)
         ::close(base);
+    const auto closeOutputs = [&] {
+        for (int fd : {out, err}) {
+            if (fd > STDERR_FILENO)
+                ::close(fd);
+        }
+    };
+    if (out < 0 || err < 0) {
+        closeOutputs();
+        return Spawned{0, openError, true};
+    }
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     if (!folder.isEmpty())
         posix_spawn_file_actions_addchdir_np(&actions, folder.constData());
     posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
@@ -142,8 +164,7 @@ Spawned spawnJob(const LaunchdService &service, const QString &stateFolder, cons
     const int error = ::posix_spawnp(&pid, program.constData(), &actions, &attributes, argv.data(), envp.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    ::close(out);
-    ::close(err);
+    closeOutputs();
     return Spawned{pid, error};
 }
 
@@ -216,8 +237,38 @@ void reap(pid_t pid, const QString &stateFolder)
     ::waitpid(pid, nullptr, 0);
 }
 
+// Takes the supervisor off the caller's descriptors, its standard streams first (onto `null`), so
+// that it holds nothing of the caller's while the job runs: least of all its output, which a
+// `$(launchctl …)` reads to its end. Everything but `keep` is closed. No spare descriptor is
+// needed unless one of `keep` sits where a standard stream goes (a caller started with them
+// closed), and then it is moved. False, errno set, when that cannot be done.
+bool leaveCallersDescriptors(int null, std::initializer_list<int *> keep)
+{
+    std::vector<int> kept{STDERR_FILENO};
+    for (int *fd : keep) {
+        if (*fd <= STDERR_FILENO) {
+            const int moved = ::fcntl(*fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+            if (moved < 0)
+                return false;
+            *fd = moved;
+        }
+        kept.push_back(*fd);
+    }
+    for (int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (stream != null && ::dup2(null, stream) < 0)
+            return false;
+    }
+    std::sort(kept.begin(), kept.end());
+    for (size_t index = 0; index + 1 < kept.size(); ++index) {
+        for (int fd = kept[index] + 1; fd < kept[index + 1]; ++fd)
+            ::close(fd);
+    }
+    ::closefrom(kept.back() + 1);
+    return true;
+}
+
 [[noreturn]] void supervise(const LaunchdService &service, const QString &stateFolder, qint64 stateLimit,
-                            const QString &launchctlPath, QDeadlineTimer deadline, int report, int startLock)
+                            const QString &launchctlPath, QDeadlineTimer deadline, int report, int startLock, int null)
 {
     // Out of the caller's session and process group, and off its pipes and descriptors (the
     // state lock among them), so that neither the caller's waiting nor its time limit reach us.
@@ -230,27 +281,38 @@ void reap(pid_t pid, const QString &stateFolder)
     ::sigaction(SIGCHLD, &action, nullptr);
     // The caller may be gone by the time the report is written (killed, or stopped with the group
     // of a job that ran it in the background): the report then fails, and the job is supervised
-    // all the same. The job itself starts with every signal at its default.
+    // all the same. A caller's limits on file size and processor time, which the supervisor
+    // inherits, would end it mid-record: a save they refuse is a failed record, undone, and the
+    // processor time of a supervisor that mostly waits ends it, if ever, only at the hard limit.
+    // The job itself starts with every signal at its default.
     action.sa_handler = SIG_IGN;
-    ::sigaction(SIGPIPE, &action, nullptr);
-    // Both kept at known numbers, neither passed on to the job. Moved above them first, so that
-    // neither is closed by putting the other in place.
-    const int reportCopy = ::fcntl(report, F_DUPFD_CLOEXEC, startLockFd + 1);
-    const int startLockCopy = ::fcntl(startLock, F_DUPFD_CLOEXEC, startLockFd + 1);
-    if (reportCopy < 0 || startLockCopy < 0 || ::dup3(reportCopy, reportFd, O_CLOEXEC) < 0
-        || ::dup3(startLockCopy, startLockFd, O_CLOEXEC) < 0)
-        ::_exit(0); // unheard: the caller reports a supervisor that ended before starting the job
-    const int null = ::open("/dev/null", O_RDWR);
-    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
-        ::dup2(null, fd);
-    ::closefrom(startLockFd + 1);
+    for (int signal : {SIGPIPE, SIGXFSZ, SIGXCPU})
+        ::sigaction(signal, &action, nullptr);
+    const auto fail = [&report](const QString &reason) {
+        writeAll(report, "unrecorded " + Text::sentence(reason).toUtf8() + " It was not started.");
+        ::_exit(0);
+    };
+    if (!leaveCallersDescriptors(null, {&report, &startLock}))
+        fail(qt_error_string(errno));
+    // What the record will take, held from before the job starts: a start that runs is one that
+    // can be recorded, however few descriptors the caller left.
+    std::vector<int> reserved;
+    for (int count = 0; count < recordDescriptors; ++count) {
+        reserved.push_back(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0));
+        if (reserved.back() < 0)
+            fail(qt_error_string(errno));
+    }
 
     // Until the start is recorded or undone, the start lock is held here as well as by the
     // caller: a caller killed meanwhile must not let another start or stop of the job in, which
     // would find it not running (a second copy) or not there to stop.
     const Spawned spawned = spawnJob(service, stateFolder, launchctlPath);
+    if (spawned.wanting)
+        fail(qt_error_string(spawned.error));
+    for (int fd : reserved)
+        ::close(fd);
     if (const std::optional<Unrecorded> unrecorded = recordStart(service.label, spawned, stateFolder, stateLimit, deadline)) {
-        QString reason = unrecorded->reason;
+        QString reason = Text::sentence(unrecorded->reason);
         if (spawned.error == 0) {
             // A job the state does not know of could be neither seen nor stopped later. Within
             // the call's time, as a bootout's stop: a record that waited until then leaves the
@@ -265,20 +327,20 @@ void reap(pid_t pid, const QString &stateFolder)
                     + QString::number(spawned.pid) + QStringLiteral(" still runs.");
             }
         }
-        writeAll(reportFd, (unrecorded->timedOut ? "timedout " : "unrecorded ") + reason.toUtf8());
+        writeAll(report, (unrecorded->timedOut ? "timedout " : "unrecorded ") + reason.toUtf8());
         ::_exit(0);
     }
     if (spawned.error != 0) {
-        writeAll(reportFd, "error " + QByteArray(std::strerror(spawned.error)));
+        writeAll(report, "error " + QByteArray(std::strerror(spawned.error)));
         ::_exit(0);
     }
     // Recorded: from here on the job runs for every other call. This copy must go before the
     // reap takes the lock anew, or the two would wait for each other.
-    ::close(startLockFd);
+    ::close(startLock);
     const pid_t pid = spawned.pid;
     const std::optional<qint64> start = ProcessIdentity::startTime(pid);
-    writeAll(reportFd, "pid " + QByteArray::number(pid));
-    ::close(reportFd);
+    writeAll(report, "pid " + QByteArray::number(pid));
+    ::close(report);
 
     siginfo_t ended{};
     int waited = 0;
@@ -307,6 +369,24 @@ void reap(pid_t pid, const QString &stateFolder)
 
 } // namespace
 
+LaunchdState JobStarter::withStartsRecorded(LaunchdState state, const QStringList &labels)
+{
+    // No pid reaches the kernel's limit of 2^22, and no boot lasts long enough for a start time,
+    // in clock ticks, of sixteen digits.
+    constexpr qint64 longestPid = 9'999'999;
+    constexpr qint64 longestStart = 999'999'999'999'999;
+    for (const QString &label : labels) {
+        const auto found = state.services.find(label);
+        if (found == state.services.end())
+            continue;
+        ++found->runs;
+        found->pid = longestPid;
+        found->pidStart = longestStart;
+        found->pidBoot = ProcessIdentity::bootId();
+    }
+    return state;
+}
+
 QString JobStarter::startLockPath(const QString &stateFolder)
 {
     return stateFolder + QStringLiteral("/start.lock");
@@ -317,20 +397,32 @@ JobStarter::Started JobStarter::start(const LaunchdService &service, const QStri
 {
     if (!startLock.held())
         return Started{std::nullopt, {}, QStringLiteral("The start lock is not held.")};
+    const auto notStarted = [](int error) {
+        return Started{std::nullopt, {}, Text::sentence(qt_error_string(error)) + QStringLiteral(" It was not started.")};
+    };
+    // Opened here for the supervisor's standard streams: it must put them there before it may
+    // need a spare descriptor, and a caller near its limit may have left none.
+    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null < 0)
+        return notStarted(errno);
     int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0)
-        return Started{std::nullopt, {}, qt_error_string(errno)};
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        const int error = errno;
+        ::close(null);
+        return notStarted(error);
+    }
     const pid_t supervisor = ::fork();
     if (supervisor < 0) {
         const int error = errno;
-        ::close(report[0]);
-        ::close(report[1]);
-        return Started{std::nullopt, {}, qt_error_string(error)};
+        for (int fd : {report[0], report[1], null})
+            ::close(fd);
+        return notStarted(error);
     }
     if (supervisor == 0) {
         ::close(report[0]);
-        supervise(service, stateFolder, stateLimit, launchctlPath, deadline, report[1], startLock.descriptor());
+        supervise(service, stateFolder, stateLimit, launchctlPath, deadline, report[1], startLock.descriptor(), null);
     }
+    ::close(null);
     ::close(report[1]);
     QByteArray answer;
     char buffer[256];

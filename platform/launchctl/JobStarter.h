@@ -4,10 +4,13 @@
 /// the job's StandardOutPath and StandardErrorPath (the null device when unset), in its
 /// WorkingDirectory, with default signal handling. There is no launchd to watch the job, so a
 /// small supervisor process of ours, detached from the caller (it holds none of the caller's
-/// pipes), records the start, waits for the job and records its exit status in the state. The
-/// supervisor owns the job whatever its caller does: it holds the caller's start lock on until
-/// the start is recorded (or undone), so a caller killed meanwhile lets no other start or stop
-/// in, and a report to a caller that has gone fails quietly. As
+/// pipes or descriptors, its output least of all), records the start, waits for the job and
+/// records its exit status in the state. The supervisor owns the job whatever its caller does: it
+/// holds the caller's start lock on until the start is recorded (or undone), so a caller killed
+/// meanwhile lets no other start or stop in, a report to a caller that has gone fails quietly,
+/// and the caller's limits on file size and processor time raise no signal that ends it (a save
+/// they refuse is a failed record). What the record needs it holds before the job starts: a
+/// caller that left too few descriptors gets a start that fails with nothing run. As
 /// launchd does, it first stops what the job left running in its process group (JobStopper, the
 /// grace a bootout gives, always ending with SIGKILL), unless the plist sets AbandonProcessGroup
 /// to true. The job's own process is reaped only after that and the record of its end, and only
@@ -35,6 +38,7 @@
 
 #include <QDeadlineTimer>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace JobStarter {
@@ -46,7 +50,8 @@ struct Started {
     std::optional<qint64> pid; ///< the job's process; nothing when it could not be started or recorded
     QString failure;           ///< why the program could not be started, as recorded (notStartedStatus)
     /// Why the start is not in the state; empty when it is. Its record failed (a job started is
-    /// then stopped again, which this says), no supervisor could be made, or one ended unheard.
+    /// then stopped again, which this says), no supervisor could be made, one ended unheard, or
+    /// the descriptors it needed could not be had (nothing was run then, which this says).
     QString unrecorded;
     bool timedOut = false; ///< whether that is for another call holding the state until the deadline
 };
@@ -65,6 +70,12 @@ struct Started {
 /// Ctrl-C, a time limit, the stop of the group it runs in) does not let it go early.
 Started start(const LaunchdService &service, const QString &stateFolder, qint64 stateLimit,
               const QString &launchctlPath, QDeadlineTimer deadline, const FileLock &startLock);
+
+/// `state` as recording the starts of `labels` would leave it at the largest: one more run each,
+/// with a process whose pid and start time take more digits than any can. A call makes sure a
+/// save of it could be made (LockedState::checkSave) before it starts them, so that no job runs
+/// whose start could not be recorded: its program would have done what it does all the same.
+LaunchdState withStartsRecorded(LaunchdState state, const QStringList &labels);
 
 /// The lock file beside the state in `stateFolder` that every start and stop of a job holds
 /// (FileLock, exclusive) for its whole course, and a job's supervisor for reaping the job.

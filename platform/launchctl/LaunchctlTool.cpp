@@ -5,6 +5,7 @@
 #include "platform/launchctl/JobStarter.h"
 #include "platform/launchctl/JobStopper.h"
 #include "platform/launchctl/LockedState.h"
+#include "platform/launchctl/ProcessIdentity.h"
 #include "text/Text.h"
 
 #include <QDeadlineTimer>
@@ -376,14 +377,22 @@ std::variant<QList<LaunchdService>, Reply> load(const QStringList &paths, Locked
         toLoad.append(std::move(plist));
     }
     QList<LaunchdService> toStart;
+    QStringList toStartLabels;
     for (const PlistToLoad &plist : toLoad) {
         state.services.insert(plist.service.label, plist.service);
-        if (plist.runAtLoad)
+        if (plist.runAtLoad) {
             toStart.append(plist.service);
+            toStartLabels.append(plist.service.label);
+        }
     }
-    // Nothing starts unless the domain it belongs to was saved.
+    const QString refused = QStringLiteral("Bootstrap failed: 5: Input/output error\n");
+    // Nothing starts unless the domain it belongs to was saved, and its start can be saved too.
+    if (!toStart.isEmpty()) {
+        if (const auto error = locked.checkSave(JobStarter::withStartsRecorded(state, toStartLabels)))
+            return failure(5, refused + *error);
+    }
     if (const auto error = locked.save())
-        return failure(5, QStringLiteral("Bootstrap failed: 5: Input/output error\n") + *error);
+        return failure(5, refused + *error);
     return toStart;
 }
 
@@ -446,26 +455,33 @@ Reply bootout(const QStringList &arguments, const Context &context, Call &call)
     const FileLock starting(JobStarter::startLockPath(context.stateFolder), FileLock::Kind::Exclusive, call.deadline);
     if (const auto failed = startLockFailure(starting))
         return *failed;
-    // The running jobs among them, by label. A job that boots itself out (the run wrapper of a
-    // run-once task) is this call's group, and so never among these: it is left to end on its own.
+    // The running jobs among them to stop, by label. A job that boots itself out (the run
+    // wrapper of a run-once task) holds this call in its group, which is never signalled: it is
+    // forgotten, and left to end on its own.
     QMap<QString, JobStopper::Job> running;
     {
         LockedState locked(context.stateFolder, LockedState::Access::Change, call.deadline, context.stateLimit);
         if (const auto failed = stateFailure(locked, call))
             return *failed;
         LaunchdState &state = locked.state();
+        const ProcessIdentity::Caller caller = ProcessIdentity::thisCaller();
         for (const QString &label : labels) {
             const auto found = state.services.constFind(label);
             if (found == state.services.cend())
                 return failure(113, prefix + QStringLiteral(": 113: Could not find specified service"));
-            if (found->isRunning())
+            if (found->isRunning() && !ProcessIdentity::groupHoldsCaller(*found->pid, caller))
                 running.insert(label, JobStopper::Job{*found->pid, found->pidStart, found->exitTimeOut});
         }
+        LaunchdState forgotten = state;
+        for (const QString &label : labels)
+            forgotten.services.remove(label);
         if (running.isEmpty()) {
-            for (const QString &label : labels)
-                state.services.remove(label);
+            state = forgotten;
             return saved(locked);
         }
+        // A job stopped that the state could not then forget would be stopped and still loaded.
+        if (const auto error = locked.checkSave(forgotten))
+            return failure(5, QStringLiteral("Could not save the launchd state: ") + *error);
     }
     // The state is let go while the jobs end, so that their supervisors can record how they
     // ended and other calls read meanwhile; the start lock keeps other starts and stops away, and
@@ -555,6 +571,12 @@ Reply kickstart(const QStringList &arguments, const Context &context, Call &call
         if (found->isRunning())
             return {};
         toStart = *found;
+        // What its program does would happen all the same, so it does not start unless its start
+        // can be recorded.
+        if (const auto error = locked.checkSave(JobStarter::withStartsRecorded(locked.state(), {toStart.label}))) {
+            return failure(5, QStringLiteral("Could not start ") + toStart.label + QStringLiteral(": ") + Text::sentence(*error)
+                                  + QStringLiteral(" Its start could not be recorded, so it was not started."));
+        }
     }
     return startJobs({toStart}, context, call, starting).value_or(Reply());
 }

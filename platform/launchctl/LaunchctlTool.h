@@ -29,7 +29,15 @@
 /// bootout fails with status 5.
 /// When a job's process ends, what it left running in its group is stopped the same way before
 /// its end is recorded, unless its plist sets AbandonProcessGroup to true; until then the job
-/// counts as running.
+/// counts as running. Whether a job runs is the same for every caller, the job itself included:
+/// a job that kickstarts its own label starts nothing. Only a bootout keeps out its caller: a job
+/// that boots itself out (the run wrapper of a run-once task) is forgotten, its group never
+/// signalled, and left to end on its own.
+/// A call that changes the state makes sure the state can take what it will save before it
+/// signals or starts anything (a folder that takes no new file, a full disk, the caller's
+/// file-size limit, the state's own limit): otherwise it fails with status 5 and the reason, and
+/// nothing is stopped or run. A state file that cannot be opened or read for the caller's own
+/// reasons (no descriptor left, an I/O error) fails every call with status 5 and stays as it is.
 /// Reading (list, print, print-disabled) writes nothing and needs no right to write, so it works
 /// on a read-only state, where changes fail with status 5 and the reason.
 ///

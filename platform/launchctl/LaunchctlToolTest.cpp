@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QScopeGuard>
@@ -780,25 +781,265 @@ TEST_F(LaunchctlStandIn, aStartThatCannotBeRecordedIsStoppedAndTheCallFails)
     ASSERT_TRUE(job.has_value());
     EXPECT_FALSE(processExists(*job));
     EXPECT_TRUE(notRun(u"local.test.held"_qs));
-    context.lockWait = std::chrono::milliseconds(300);
 
-    // A RunAtLoad job loaded into a state that reaches its limit: the record would pass it.
+    // The caller's file-size limit, which the supervisor inherits, refuses the record: the state
+    // grew past it after the call had made sure the start could be saved. The limit's signal
+    // does not end the supervisor: the job is stopped again, and a later start runs one copy.
+    const QString label = u"local.test.grown"_qs;
+    const QString copies = folder.filePath(u"grown.pids"_qs);
+    ASSERT_NO_FATAL_FAILURE(loadJob(label, u"echo $$ >> '%1'; exec sleep 60"_qs.arg(copies), std::nullopt));
+    {
+        std::optional<FileLock> reader(std::in_place, stateFolder() + u"/state.lock"_qs, FileLock::Kind::Shared,
+                                       QDeadlineTimer(std::chrono::seconds(5)));
+        ASSERT_TRUE(reader->held()) << reader->error().toStdString();
+        QProcess caller;
+        caller.start(u"/bin/sh"_qs, {u"-c"_qs, u"ulimit -f 2; exec \"$0\" \"$@\""_qs, SystemLaunchctl::toolPath(),
+                                     u"kickstart"_qs, service(label)});
+        ASSERT_EVENTUALLY_WITHIN(pidIn(copies), 10000);
+        std::optional<LaunchdState> grown = LaunchdState::decode(readFile(stateFile()));
+        ASSERT_TRUE(grown.has_value());
+        for (int filler = 0; filler < 300; ++filler)
+            grown->disabled.insert(u"local.test.filler-%1"_qs.arg(filler), true);
+        ASSERT_EQ(Files::writeAtomically(stateFile(), grown->encode()), std::nullopt);
+        reader.reset();
+        ASSERT_TRUE(caller.waitForFinished(20000));
+        const QByteArray err = caller.readAllStandardError();
+        EXPECT_EQ(caller.exitCode(), 5) << err.toStdString();
+        EXPECT_TRUE(err.startsWith("Could not start local.test.grown: File too large.")) << err.toStdString();
+        EXPECT_TRUE(err.endsWith(" so it was stopped again.\n")) << err.toStdString();
+    }
+    const std::optional<qint64> first = pidIn(copies);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_TRUE(hasEnded(*first));
+    EXPECT_TRUE(notRun(label));
+    ASSERT_EQ(launchctl({u"kickstart"_qs, service(label)}), (CommandResult{0, {}}));
+    const QList<QByteArray> started = readFile(copies).trimmed().split('\n');
+    ASSERT_EQ(started.size(), 2);
+    EXPECT_EQ(listed(label), (LoadedJob{started[1].toLongLong(), std::nullopt}));
+    EXPECT_EQ(launchctl({u"bootout"_qs, service(label)}), (CommandResult{0, {}}));
+    EXPECT_TRUE(hasEnded(started[1].toLongLong()));
+}
+
+TEST_F(LaunchctlStandIn, aChangeWhoseOutcomeCouldNotBeSavedStopsAndStartsNothing)
+{
+    // A call makes sure the state can take what it will save before it signals or starts
+    // anything: a job stopped and still recorded, or a program run whose start the state does
+    // not know, could not be taken back.
+    const QString runs = folder.filePath(u"runs"_qs);
+    ASSERT_TRUE(QDir().mkpath(runs));
+    const auto ran = [&](const QString &label) { return pidIn(runs + u'/' + label); };
+    const auto script = [&](const QString &label) { return u"echo $$ > '%1/%2'; exec sleep 60"_qs.arg(runs, label); };
     PlistDictionary atLoad;
     atLoad.insert(u"RunAtLoad"_qs, PlistValue::boolean(true));
-    const QString full = writePlist(u"local.test.full"_qs, u"exec sleep 60"_qs, atLoad);
-    {
-        LockedState loaded(stateFolder(), LockedState::Access::Read, QDeadlineTimer(std::chrono::seconds(5)));
-        const auto job = LaunchJob::load(full);
-        ASSERT_TRUE(std::holds_alternative<LaunchJob>(job));
-        loaded.state().services.insert(u"local.test.full"_qs, LaunchdService::loaded(std::get<LaunchJob>(job), full));
-        context.stateLimit = loaded.state().encode().size();
+
+    // Its limit, at the largest the record of a start can take, and one byte short of it. Each
+    // job goes before the state grows, as its supervisor keeps to the limit its start had.
+    LaunchctlTool::Context context{stateFolder(), ::getuid(), SystemLaunchctl::toolPath()};
+    for (const bool atTheLimit : {false, true}) {
+        for (const bool byBootstrap : {false, true}) {
+            const QString label = u"local.test.%1-%2"_qs.arg(byBootstrap ? u"bootstrap"_qs : u"kickstart"_qs)
+                                      .arg(atTheLimit ? u"fits"_qs : u"short"_qs);
+            SCOPED_TRACE(label.toStdString());
+            const QString plist = writePlist(label, script(label), byBootstrap ? atLoad : PlistDictionary{});
+            if (!byBootstrap) {
+                ASSERT_EQ(launchctl({u"bootstrap"_qs, domain(), plist}).status, 0);
+            }
+            const auto job = LaunchJob::load(plist);
+            ASSERT_TRUE(std::holds_alternative<LaunchJob>(job));
+            std::optional<LaunchdState> now = LaunchdState::decode(readFile(stateFile()));
+            ASSERT_TRUE(now.has_value());
+            now->services.insert(label, LaunchdService::loaded(std::get<LaunchJob>(job), plist));
+            const qint64 largest = JobStarter::withStartsRecorded(*now, {label}).encode().size();
+            context.stateLimit = atTheLimit ? largest : largest - 1;
+            const LaunchctlTool::Reply reply = LaunchctlTool::run(
+                byBootstrap ? QStringList{u"bootstrap"_qs, domain(), plist} : QStringList{u"kickstart"_qs, service(label)},
+                context);
+            if (atTheLimit) {
+                EXPECT_EQ(reply.status, 0) << reply.err.toStdString();
+                ASSERT_EVENTUALLY_WITHIN(ran(label), 10000);
+                EXPECT_EQ(listed(label), (LoadedJob{ran(label), std::nullopt}));
+            } else {
+                EXPECT_EQ(reply.status, 5);
+                EXPECT_TRUE(reply.err.contains("The launchd state would take " + QLocale::c().toString(largest).toUtf8()))
+                    << reply.err.toStdString();
+                QTest::qWait(100);
+                EXPECT_FALSE(ran(label));
+                EXPECT_EQ(listed(label), byBootstrap ? std::nullopt : std::optional<LoadedJob>(LoadedJob{}));
+            }
+            if (listed(label)) {
+                EXPECT_EQ(launchctl({u"bootout"_qs, service(label)}), (CommandResult{0, {}}));
+            }
+        }
     }
-    const LaunchctlTool::Reply reply = LaunchctlTool::run({u"bootstrap"_qs, domain(), full}, context);
-    EXPECT_EQ(reply.status, 5);
-    EXPECT_TRUE(reply.err.startsWith("Could not start local.test.full: The launchd state would take ")) << reply.err.toStdString();
-    EXPECT_TRUE(reply.err.endsWith(" so it was stopped again.\n")) << reply.err.toStdString();
-    EXPECT_EQ(QFileInfo(stateFile()).size(), context.stateLimit);
-    EXPECT_TRUE(notRun(u"local.test.full"_qs));
+
+    // Refused by the folder, which takes no new file, or by the file-size limit of the caller,
+    // whose jobs run as it. As root, who may write anything, the calls run as the user nobody,
+    // whose state it is made, and the folder's mode keeps its owner from writing.
+    const bool asRoot = ::getuid() == 0;
+    const QString userDomain = u"gui/"_qs + QString::number(asRoot ? nobody : ::getuid());
+    const auto target = [&](const QString &label) { return userDomain + u'/' + label; };
+    const QString running = writePlist(u"local.test.running"_qs, script(u"local.test.running"_qs));
+    const QString loaded = writePlist(u"local.test.loaded"_qs, script(u"local.test.loaded"_qs));
+    const QString fresh = writePlist(u"local.test.fresh"_qs, script(u"local.test.fresh"_qs), atLoad);
+    ASSERT_EQ(launchctl({u"bootstrap"_qs, domain(), running, loaded}).status, 0);
+    // Far past the limit of 2 blocks.
+    std::optional<LaunchdState> state = LaunchdState::decode(readFile(stateFile()));
+    ASSERT_TRUE(state.has_value());
+    for (int filler = 0; filler < 300; ++filler)
+        state->disabled.insert(u"local.test.filler-%1"_qs.arg(filler), true);
+    ASSERT_TRUE(writeFile(stateFile(), state->encode()));
+    const QString tool = toolForAnyone();
+    if (asRoot) {
+        for (const QString &path : {stateFolder(), stateFile(), stateFolder() + u"/state.lock"_qs,
+                                    JobStarter::startLockPath(stateFolder()), runs})
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), nobody, nobody), 0) << path.toStdString();
+    }
+    const auto setWritable = [&](bool writable) {
+        return QFile::setPermissions(stateFolder(), QFile::ReadOwner | QFile::ExeOwner | (writable ? QFile::WriteOwner : QFile::Permissions()));
+    };
+    const auto restore = qScopeGuard([&] {
+        setWritable(true);
+        runAsNobody(tool, {u"bootout"_qs, target(u"local.test.running"_qs)});
+    });
+    ASSERT_EQ(runAsNobody(tool, {u"kickstart"_qs, target(u"local.test.running"_qs)}).status, 0);
+    std::optional<qint64> job;
+    ASSERT_EVENTUALLY_WITHIN(job = ran(u"local.test.running"_qs), 10000);
+
+    const struct {
+        const char *name;
+        bool folderTakesNoFile;
+        QByteArray why;
+    } refusals[] = {
+        {"the folder takes no new file", true, "Permission denied"},
+        {"the caller's file-size limit", false, "File too large"},
+    };
+    for (const auto &r : refusals) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(setWritable(!r.folderTakesNoFile));
+        const auto call = [&](const QStringList &arguments) {
+            if (r.folderTakesNoFile)
+                return runAsNobody(tool, arguments);
+            return runAsNobody(u"/bin/sh"_qs, QStringList{u"-c"_qs, u"ulimit -f 2; exec \"$0\" \"$@\""_qs, tool} + arguments);
+        };
+        const QStringList before = stateFolderEntries();
+        const QByteArray saved = readFile(stateFile());
+
+        const LaunchctlTool::Reply bootout = call({u"bootout"_qs, target(u"local.test.running"_qs)});
+        EXPECT_EQ(bootout.status, 5);
+        EXPECT_EQ(bootout.err, "Could not save the launchd state: " + r.why + '\n');
+        EXPECT_FALSE(hasEnded(*job));
+        EXPECT_EQ(LaunchctlParse::list(QString::fromUtf8(runAsNobody(tool, {u"list"_qs}).out)).value(u"local.test.running"_qs),
+                  (LoadedJob{job, std::nullopt}));
+
+        const LaunchctlTool::Reply kickstart = call({u"kickstart"_qs, target(u"local.test.loaded"_qs)});
+        EXPECT_EQ(kickstart.status, 5);
+        EXPECT_EQ(kickstart.err, "Could not start local.test.loaded: " + r.why
+                                     + ". Its start could not be recorded, so it was not started.\n");
+        const LaunchctlTool::Reply bootstrap = call({u"bootstrap"_qs, userDomain, fresh});
+        EXPECT_EQ(bootstrap.status, 5);
+        EXPECT_EQ(bootstrap.err, "Bootstrap failed: 5: Input/output error\n" + r.why + '\n');
+        QTest::qWait(100);
+        EXPECT_FALSE(ran(u"local.test.loaded"_qs));
+        EXPECT_FALSE(ran(u"local.test.fresh"_qs));
+        EXPECT_EQ(stateFolderEntries(), before);
+        EXPECT_EQ(readFile(stateFile()), saved);
+    }
+    ASSERT_TRUE(setWritable(true));
+    EXPECT_EQ(runAsNobody(tool, {u"bootout"_qs, target(u"local.test.running"_qs)}).status, 0);
+    EXPECT_TRUE(hasEnded(*job));
+}
+
+TEST_F(LaunchctlStandIn, aCallNearItsDescriptorLimitRunsOneCopyOrFailsWithNothingRun)
+{
+    // A caller may leave few descriptors. A state it cannot open is no damaged state: it stays
+    // as it is, and the call says why. A start runs one copy, recorded, and never holds the
+    // caller's output while the job runs; or it fails, with nothing run. The job inherits the
+    // limit, under which the shell can redirect nothing: launchctl counts its starts.
+    const QString label = u"local.test.near-limit"_qs;
+    const auto runs = [&] { return LaunchctlParse::printInfo(launchctl({u"print"_qs, service(label)}).output).runs; };
+    ASSERT_NO_FATAL_FAILURE(loadJob(label, u"exec sleep 60"_qs, std::nullopt));
+    const QByteArray tooMany = qt_error_string(EMFILE).toUtf8();
+    int started = 0;
+    int refused = 0;
+    // The program's own libraries take one descriptor at a time to load.
+    for (int limit = 4; limit <= 16; ++limit) {
+        SCOPED_TRACE(limit);
+        const auto underLimit = [&](const QStringList &arguments) {
+            return Shell::run(u"/bin/sh"_qs,
+                              QStringList{u"-c"_qs, u"ulimit -n %1; exec \"$0\" \"$@\""_qs.arg(limit), SystemLaunchctl::toolPath()}
+                                  + arguments,
+                              15);
+        };
+        const CommandResult read = underLimit({u"list"_qs});
+        if (read.status == 0) {
+            EXPECT_EQ(LaunchctlParse::list(read.output).keys(), QStringList{label});
+        } else {
+            EXPECT_EQ(read.status, 5);
+            EXPECT_TRUE(read.output.contains(QString::fromUtf8(tooMany))) << read.output.toStdString();
+        }
+
+        const CommandResult kicked = underLimit({u"kickstart"_qs, service(label)});
+        EXPECT_FALSE(kicked.timedOut) << "the caller's output was held";
+        if (kicked.status == 0) {
+            ++started;
+            const std::optional<LoadedJob> job = listed(label);
+            ASSERT_TRUE(job && job->pid);
+            EXPECT_EQ(runs(), 1);
+            EXPECT_EQ(launchctl({u"bootout"_qs, service(label)}), (CommandResult{0, {}}));
+            EXPECT_TRUE(hasEnded(*job->pid));
+            ASSERT_NO_FATAL_FAILURE(loadJob(label, u"exec sleep 60"_qs, std::nullopt));
+        } else {
+            ++refused;
+            EXPECT_EQ(kicked.status, 5);
+            EXPECT_TRUE(kicked.output.contains(QString::fromUtf8(tooMany))) << kicked.output.toStdString();
+            EXPECT_EQ(listed(label), LoadedJob{});
+            EXPECT_EQ(runs(), 0);
+        }
+        EXPECT_TRUE(QDir(stateFolder()).entryList({u"state.json.damaged-*"_qs}, QDir::AllEntries | QDir::Hidden).isEmpty());
+    }
+    // Both ways were seen.
+    EXPECT_GT(started, 0);
+    EXPECT_GT(refused, 0);
+}
+
+TEST_F(LaunchctlStandIn, aSystemThatHidesItsBootIdStillSeesItsJobsRunning)
+{
+    // Some containers mask the boot id; the boot time tells the boot apart in its place.
+    const QString hidden = folder.filePath(u"boot_id"_qs);
+    const auto unset = qScopeGuard([] { qunsetenv("PELLIMORE_LAUNCHCTL_BOOT_ID"); });
+    const struct {
+        const char *name;
+        QString bootIdFile;
+        QByteArray bytes; ///< written there, unless it is the null device or missing
+    } masks[] = {
+        {"missing", hidden, {}},
+        {"empty", hidden, "\n"},
+        {"the null device", u"/dev/null"_qs, {}},
+    };
+    for (const auto &m : masks) {
+        SCOPED_TRACE(m.name);
+        QFile::remove(hidden);
+        if (!m.bytes.isEmpty()) {
+            ASSERT_TRUE(writeFile(hidden, m.bytes));
+        }
+        qputenv("PELLIMORE_LAUNCHCTL_BOOT_ID", QFile::encodeName(m.bootIdFile));
+        const QString label = u"local.test.no-boot-id"_qs;
+        const QString copies = folder.filePath(label + u".pids"_qs);
+        QFile::remove(copies);
+        ASSERT_NO_FATAL_FAILURE(loadJob(label, u"echo $$ >> '%1'; exec sleep 60"_qs.arg(copies), std::nullopt));
+        ASSERT_EQ(launchctl({u"kickstart"_qs, service(label)}), (CommandResult{0, {}}));
+        ASSERT_EQ(launchctl({u"kickstart"_qs, service(label)}), (CommandResult{0, {}}));
+        std::optional<qint64> job;
+        ASSERT_EVENTUALLY_WITHIN(job = pidIn(copies), 10000);
+        QTest::qWait(100);
+        EXPECT_EQ(readFile(copies).count('\n'), 1);
+        EXPECT_EQ(listed(label), (LoadedJob{job, std::nullopt}));
+        const std::optional<LaunchdState> state = LaunchdState::decode(readFile(stateFile()));
+        ASSERT_TRUE(state.has_value());
+        EXPECT_TRUE(state->services.value(label).pidBoot.value_or(QString()).startsWith(u"btime "_qs));
+        EXPECT_EQ(launchctl({u"bootout"_qs, service(label)}), (CommandResult{0, {}}));
+        EXPECT_TRUE(hasEnded(*job));
+    }
 }
 
 TEST_F(LaunchctlStandIn, aRecordedPidCountsOnlyWithItsStartTimeAndBoot)
@@ -855,16 +1096,18 @@ TEST_F(LaunchctlStandIn, aRecordedPidCountsOnlyWithItsStartTimeAndBoot)
 
 TEST_F(LaunchctlStandIn, aRecordedPidRunsOnlyAsTheLeaderOfAGroupOfItsOwn)
 {
-    // Stopping a job signals its group: a state naming pid 1 (kill(-1) reaches every process),
-    // the caller, or a process that leads no group must never show such a process as the job's.
-    // Nothing here is ever booted out, and the state goes before the fixture's clean-up could.
+    // Stopping a job signals its group: a state naming pid 1 (kill(-1) reaches every process) or
+    // a process that leads no group must never show such a process as the job's. One naming the
+    // caller, which may lead a group of its own, is forgotten by a bootout, never signalled.
+    // The state goes before the fixture's clean-up could boot anything out.
     const auto forget = qScopeGuard([this] { QFile::remove(stateFile()); });
     const Stranger member(Stranger::Group::Inherited);
     ASSERT_GT(member.pid, 0);
     const QList<std::pair<QString, qint64>> named = {
         {u"local.test.init"_qs, 1},
-        {u"local.test.this-test"_qs, ::getpid()},
         {u"local.test.group-member"_qs, member.pid},
+        {u"local.test.this-test"_qs, ::getpid()},
+        {u"local.test.this-test-too"_qs, ::getpid()},
     };
     LaunchdState state;
     for (const auto &[label, pid] : named) {
@@ -883,16 +1126,18 @@ TEST_F(LaunchctlStandIn, aRecordedPidRunsOnlyAsTheLeaderOfAGroupOfItsOwn)
 
     // Run as a program (the test is its caller) and within this very process.
     const LaunchctlTool::Context context{stateFolder(), ::getuid(), SystemLaunchctl::toolPath()};
-    QHash<QString, LoadedJob> notRunning;
-    for (const auto &[label, pid] : named)
-        notRunning.insert(label, LoadedJob{std::nullopt, std::nullopt});
-    EXPECT_EQ(LaunchctlParse::list(launchctl({u"list"_qs}).output), notRunning);
-    EXPECT_EQ(LaunchctlParse::list(QString::fromUtf8(LaunchctlTool::run({u"list"_qs}, context).out)), notRunning);
-    for (const auto &[label, pid] : named) {
+    const auto byProgram = LaunchctlParse::list(launchctl({u"list"_qs}).output);
+    const auto inProcess = LaunchctlParse::list(QString::fromUtf8(LaunchctlTool::run({u"list"_qs}, context).out));
+    for (const QString &label : {u"local.test.init"_qs, u"local.test.group-member"_qs}) {
         SCOPED_TRACE(label.toStdString());
+        EXPECT_EQ(byProgram.value(label), LoadedJob{});
+        EXPECT_EQ(inProcess.value(label), LoadedJob{});
         const LaunchctlTool::Reply printed = LaunchctlTool::run({u"print"_qs, service(label)}, context);
         EXPECT_EQ(LaunchctlParse::printInfo(QString::fromUtf8(printed.out)).state, u"not running"_qs);
     }
+    EXPECT_EQ(launchctl({u"bootout"_qs, service(u"local.test.this-test"_qs)}), (CommandResult{0, {}}));
+    EXPECT_EQ(LaunchctlTool::run({u"bootout"_qs, service(u"local.test.this-test-too"_qs)}, context), LaunchctlTool::Reply{});
+    EXPECT_EQ(LaunchctlParse::list(launchctl({u"list"_qs}).output).keys().size(), 2);
 }
 
 TEST_F(LaunchctlStandIn, aLabelThatCouldBreakALineIsNeverLoaded)
@@ -1798,14 +2043,55 @@ TEST_F(LaunchctlStandIn, callersAtTheSameTimeLoseNoChange)
 
 TEST_F(LaunchctlStandIn, aJobThatTurnsItselfOffReachesTheSameState)
 {
-    // As the run wrapper of a run-once task does at its end, through ZENTROVA_LAUNCHCTL.
+    // As the run wrapper of a run-once task does at its end, through ZENTROVA_LAUNCHCTL. The
+    // bootout's own group is the job's: it is forgotten, never signalled, and ends on its own.
     const QString target = service(u"local.test.once"_qs);
+    const QString pidFile = folder.filePath(u"once.pid"_qs);
+    const QString answer = folder.filePath(u"once.bootout"_qs);
     const QString plist = writePlist(u"local.test.once"_qs,
-                                     u"\"$ZENTROVA_LAUNCHCTL\" disable %1; \"$ZENTROVA_LAUNCHCTL\" bootout %1; sleep 30"_qs.arg(target));
+                                     u"echo $$ > '%2'; \"$ZENTROVA_LAUNCHCTL\" disable %1; \"$ZENTROVA_LAUNCHCTL\" bootout %1; "
+                                     u"echo $? > '%3'; exec sleep 30"_qs.arg(target, pidFile, answer));
     ASSERT_EQ(launchctl({u"bootstrap"_qs, domain(), plist}).status, 0);
     ASSERT_EQ(launchctl({u"kickstart"_qs, target}).status, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !listed(u"local.test.once"_qs); }, 10000));
+    std::optional<qint64> job;
+    ASSERT_EVENTUALLY_WITHIN((job = pidIn(pidFile)) && QFileInfo(answer).size() > 0, 10000);
+    const auto endJob = qScopeGuard([&] { ::kill(-pid_t(*job), SIGKILL); });
+    EXPECT_EQ(readFile(answer), "0\n");
+    EXPECT_EQ(listed(u"local.test.once"_qs), std::nullopt);
     EXPECT_EQ(LaunchctlParse::disabled(launchctl({u"print-disabled"_qs, domain()}).output).value(u"local.test.once"_qs), true);
+    EXPECT_FALSE(hasEnded(*job));
+}
+
+TEST_F(LaunchctlStandIn, aJobThatAsksAboutItselfSeesItselfRunning)
+{
+    // A job that makes sure it runs (a kickstart without -k of its own label) starts nothing, and
+    // sees its own process in list and print. Each copy counts itself; the count keeps a stand-in
+    // that starts copies of it without end from running away with the machine.
+    const QString label = u"local.test.self"_qs;
+    const QString target = service(label);
+    const QString copies = folder.filePath(u"self.copies"_qs);
+    const QString seen = folder.filePath(u"self.seen"_qs);
+    ASSERT_NO_FATAL_FAILURE(loadJob(
+        label,
+        u"echo $$ >> '%1'; [ $(wc -l < '%1') -lt 3 ] || exit 9; "
+        u"\"$ZENTROVA_LAUNCHCTL\" list > '%3.list'; \"$ZENTROVA_LAUNCHCTL\" print %2 > '%3.print'; "
+        u"\"$ZENTROVA_LAUNCHCTL\" kickstart %2; echo $? > '%3'; exec sleep 60"_qs.arg(copies, target, seen),
+        std::nullopt));
+    ASSERT_EQ(launchctl({u"kickstart"_qs, target}), (CommandResult{0, {}}));
+    ASSERT_EVENTUALLY_WITHIN(QFileInfo(seen).size() > 0, 10000);
+    QTest::qWait(200); // for a second copy, had one been started, to count itself
+    const QList<QByteArray> started = readFile(copies).trimmed().split('\n');
+    ASSERT_FALSE(started.isEmpty());
+    const qint64 job = started.first().toLongLong();
+    EXPECT_EQ(started.size(), 1);
+
+    EXPECT_EQ(readFile(seen), "0\n");
+    EXPECT_EQ(LaunchctlParse::list(QString::fromUtf8(readFile(seen + u".list"_qs))).value(label), (LoadedJob{job, std::nullopt}));
+    EXPECT_EQ(LaunchctlParse::printInfo(QString::fromUtf8(readFile(seen + u".print"_qs))).pid, job);
+    EXPECT_EQ(listed(label), (LoadedJob{job, std::nullopt}));
+
+    EXPECT_EQ(launchctl({u"bootout"_qs, target}), (CommandResult{0, {}}));
+    EXPECT_TRUE(hasEnded(job));
 }
 
 TEST_F(LaunchctlStandIn, theTaskServiceDrivesItThroughSystemLaunchctl)

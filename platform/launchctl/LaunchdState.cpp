@@ -158,7 +158,8 @@ bool LaunchdService::isRunning() const
 {
     // A pid alone may since name another process, even a stranger's: only the same start time in
     // the same boot is the process that was started. And as stopping a job signals its whole
-    // group, a state that names any other process (pid 1, the caller) must not make it a job's.
+    // group, a state that names a process leading none (pid 1, a member of another group) must
+    // not make it a job's. Who asks does not matter: a job that asks about itself runs.
     // The job's supervisor leaves its process unreaped until it has stopped what the job left in
     // its group and recorded the end, so the job runs until then by that process alone; a group
     // that merely has the job's pid as its id may be a stranger's, once that process is reaped.

@@ -57,9 +57,10 @@ struct LaunchdService {
     QStringList argumentVector() const;
     /// Whether the recorded process still exists: one with its pid, start time and boot, running
     /// or ended and not yet reaped (its supervisor reaps it once it has stopped what the job left
-    /// in its group and recorded the end), that could be a job (ProcessIdentity::couldBeJob). A
-    /// process reaped since, never started, recorded without start time and boot, or that is not
-    /// a job's is not running, whatever runs in a group with its pid as id.
+    /// in its group and recorded the end), that could be a job (ProcessIdentity::couldBeJob),
+    /// whoever asks: to the job itself it runs too. A process reaped since, never started, recorded
+    /// without start time and boot, or that is not a job's is not running, whatever runs in a
+    /// group with its pid as id.
     bool isRunning() const;
     /// Forgets the recorded process.
     void forgetProcess();

@@ -92,6 +92,12 @@ void LockedState::read(QDeadlineTimer deadline)
         const Files::BoundedRead read = Files::readRegularFile(m_statePath, m_limit);
         if (read.status == Status::Missing)
             return;
+        if (read.status == Status::Failed) {
+            // The caller's own trouble (no descriptor left, an I/O error) is no damage: moved
+            // aside, a good state would lose the jobs it knows to run, and a second copy start.
+            m_error = QStringLiteral("The launchd state ") + m_statePath + QStringLiteral(" could not be read: ") + read.reason;
+            return;
+        }
         std::optional<LaunchdState> decoded;
         qint64 saved = 0;
         if (read.status == Status::Read) {
@@ -102,8 +108,16 @@ void LockedState::read(QDeadlineTimer deadline)
             saved = decoded ? decoded->encode().size() : 0;
         }
         if (decoded && saved <= m_limit) {
+            // Without a boot to judge them by, every process recorded would count as of an
+            // earlier boot, and every running job as not running.
+            const QString boot = ProcessIdentity::bootId();
+            if (boot.isEmpty()) {
+                m_error = QStringLiteral("This system's boot cannot be told now (neither its boot id nor its boot "
+                                         "time can be read), so no recorded process can be judged.");
+                return;
+            }
             m_state = *decoded;
-            m_state.forgetProcessesNotOfBoot(ProcessIdentity::bootId());
+            m_state.forgetProcessesNotOfBoot(boot);
             return;
         }
         const QString reason = decoded ? QStringLiteral("saved, it would take ") + QLocale::c().toString(saved)
@@ -163,6 +177,14 @@ std::optional<QString> LockedState::moveAside(const QString &reason)
     return failure;
 }
 
+std::optional<QString> LockedState::tooLargeToSave(qint64 size) const
+{
+    if (size <= m_limit)
+        return std::nullopt;
+    return QStringLiteral("The launchd state would take ") + QLocale::c().toString(size) + QStringLiteral(" bytes, more than the ")
+        + QLocale::c().toString(m_limit) + QStringLiteral(" it can hold. Nothing was changed.");
+}
+
 std::optional<QString> LockedState::save() const
 {
     if (!m_error.isEmpty())
@@ -170,14 +192,21 @@ std::optional<QString> LockedState::save() const
     if (m_access != Access::Change)
         return QStringLiteral("The launchd state was opened only to be read.");
     const QByteArray data = m_state.encode();
-    if (data.size() > m_limit) {
-        return QStringLiteral("The launchd state would take ") + QLocale::c().toString(qint64(data.size()))
-            + QStringLiteral(" bytes, more than the ") + QLocale::c().toString(m_limit)
-            + QStringLiteral(" it can hold. Nothing was changed.");
-    }
+    if (const auto tooLarge = tooLargeToSave(data.size()))
+        return tooLarge;
     // No other save runs while this call holds the exclusive lock, so a file a save leaves beside
     // the state is one whose launchctl was killed in the midst: nothing else would ever remove it.
     Files::removeUnfinishedWrites(QFileInfo(m_statePath).path());
     // A new state file is the user's alone whatever the umask: one that others may write is refused.
     return Files::writeAtomically(m_statePath, data, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+std::optional<QString> LockedState::checkSave(const LaunchdState &state) const
+{
+    if (!m_error.isEmpty())
+        return m_error;
+    const QByteArray data = state.encode();
+    if (const auto tooLarge = tooLargeToSave(data.size()))
+        return tooLarge;
+    return Files::checkWritable(m_statePath, data);
 }

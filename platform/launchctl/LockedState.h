@@ -19,12 +19,15 @@
 /// that would take more to save, so that every change that does not make the state larger (a
 /// bootout, a change of an override) can be saved.
 ///
-/// A state file that cannot be read (damaged, cut short, holding an entry that cannot be read,
+/// A state file whose bytes are wrong (damaged, cut short, holding an entry that cannot be read,
 /// too big, too big to save, not a file) is never written over: it is moved aside as
 /// "state.json.damaged-<time>" (a reader first takes the exclusive lock for that, and looks at the
 /// file again), the domain starts empty, and `notice()` says so. When it cannot be moved, a change
 /// is refused and a reader reads the empty domain, `notice()` saying why. Nothing is saved that
-/// the reader would refuse.
+/// the reader would refuse. A state file that cannot be opened or read for the caller's own
+/// reasons (no descriptor left, no right to read, an I/O error) says nothing of the state: it
+/// stays where it is, and `error()` says why. So does a system whose boot cannot be told
+/// (ProcessIdentity::bootId), whose recorded processes could not be judged.
 ///
 /// Example:
 ///     LockedState locked(folder, LockedState::Access::Change, deadline); // waits at most until then
@@ -77,10 +80,18 @@ public:
     /// success, else the failure's description.
     [[nodiscard]] std::optional<QString> save() const;
 
+    /// Why a save of `state` in place of this one could not be made now (too large, or the folder,
+    /// the disk or the file-size limit would not take it, Files::checkWritable); nothing when it
+    /// could. Changes nothing, and works under either lock, as the file it writes is its own: a
+    /// call checks this before it signals or starts anything whose outcome it must then save.
+    [[nodiscard]] std::optional<QString> checkSave(const LaunchdState &state) const;
+
 private:
     void read(QDeadlineTimer deadline);
     /// Moves the unreadable state file aside; what could not be done, else nothing.
     std::optional<QString> moveAside(const QString &reason);
+    /// Why a state of `size` bytes is more than a save may write; nothing when it is not.
+    std::optional<QString> tooLargeToSave(qint64 size) const;
 
     QString m_lockPath;
     QString m_statePath;

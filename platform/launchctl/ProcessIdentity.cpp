@@ -5,6 +5,7 @@
 
 #include <QByteArrayList>
 #include <QDir>
+#include <QHash>
 #include <QSet>
 
 #include <cerrno>
@@ -154,12 +155,34 @@ bool ProcessIdentity::groupRuns(qint64 group)
 
 QString ProcessIdentity::bootId()
 {
-    // One boot lasts longer than any process of ours.
-    static const QString id = [] {
-        const Files::BoundedRead read
-            = Files::readRegularFile(QStringLiteral("/proc/sys/kernel/random/boot_id"), procFileLimit);
-        return read.status == Files::BoundedRead::Status::Read ? QString::fromLatin1(read.data.trimmed()) : QString();
-    }();
+    // One boot lasts longer than any process of ours; only what was told is kept, as a read that
+    // failed for want of a descriptor may work at the next call. Kept per thread, with no lock
+    // that a supervisor forked from another thread could find taken for ever.
+    thread_local QHash<QString, QString> told; // by the boot id's file
+    QString path = qEnvironmentVariable("PELLIMORE_LAUNCHCTL_BOOT_ID");
+    if (path.isEmpty())
+        path = QStringLiteral("/proc/sys/kernel/random/boot_id");
+    if (const auto found = told.constFind(path); found != told.cend())
+        return *found;
+    QString id;
+    const Files::BoundedRead read = Files::readRegularFile(path, procFileLimit);
+    if (read.status == Files::BoundedRead::Status::Read)
+        id = QString::fromLatin1(read.data.trimmed());
+    if (id.isEmpty()) {
+        // The boot time moves only when the clock is set, not while the machine sleeps; the
+        // file grows with the number of processors and interrupts.
+        constexpr qint64 statLimit = 4 * 1024 * 1024;
+        const Files::BoundedRead stat = Files::readRegularFile(QStringLiteral("/proc/stat"), statLimit);
+        for (const QByteArray &line : stat.data.split('\n')) {
+            if (!line.startsWith("btime "))
+                continue;
+            if (const auto seconds = Text::parseDecimal(QString::fromLatin1(line.mid(6).trimmed())))
+                id = QStringLiteral("btime ") + QString::number(*seconds);
+            break;
+        }
+    }
+    if (!id.isEmpty())
+        told.insert(path, id);
     return id;
 }
 
@@ -169,10 +192,14 @@ ProcessIdentity::Caller ProcessIdentity::thisCaller()
     return Caller{::getpid(), ::getpgrp(), parent, ::getpgid(parent)};
 }
 
-bool ProcessIdentity::couldBeJob(qint64 pid, std::optional<qint64> group, const Caller &caller)
+bool ProcessIdentity::groupHoldsCaller(qint64 group, const Caller &caller)
 {
-    return pid > 1 && group == pid && pid != caller.process && pid != caller.group && pid != caller.parent
-        && pid != caller.parentGroup;
+    return group == caller.process || group == caller.group || group == caller.parent || group == caller.parentGroup;
+}
+
+bool ProcessIdentity::couldBeJob(qint64 pid, std::optional<qint64> group)
+{
+    return pid > 1 && group == pid;
 }
 
 bool ProcessIdentity::couldBeJob(qint64 pid)
@@ -180,5 +207,5 @@ bool ProcessIdentity::couldBeJob(qint64 pid)
     if (pid <= 1 || pid > std::numeric_limits<pid_t>::max())
         return false;
     const pid_t group = ::getpgid(pid_t(pid));
-    return couldBeJob(pid, group < 0 ? std::nullopt : std::optional<qint64>(group), thisCaller());
+    return couldBeJob(pid, group < 0 ? std::nullopt : std::optional<qint64>(group));
 }

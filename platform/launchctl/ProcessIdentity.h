@@ -1,14 +1,13 @@
 #pragma once
 /// What tells one process apart from a later one that got the same process id: its start time
-/// (clock ticks after boot, from /proc/<pid>/stat) and the boot it belongs to
-/// (/proc/sys/kernel/random/boot_id). The stand-in records both with every pid it keeps, because a
-/// pid alone outlives its process: after the process ends, or after a restart, the same number may
-/// name a stranger's process.
+/// (clock ticks after boot, from /proc/<pid>/stat) and the boot it belongs to (bootId). The
+/// stand-in records both with every pid it keeps, because a pid alone outlives its process: after
+/// the process ends, or after a restart, the same number may name a stranger's process.
 ///
 /// Example:
 ///     const auto start = ProcessIdentity::startTime(pid);   // nothing once the process is gone
 ///     const bool same = start == recordedStart && ProcessIdentity::bootId() == recordedBoot;
-///     if (same && ProcessIdentity::couldBeJob(pid)) stop(pid);
+///     if (same && ProcessIdentity::couldBeJob(pid) && !ProcessIdentity::groupHoldsCaller(pid, caller)) stop(pid);
 
 #include <QString>
 #include <optional>
@@ -29,7 +28,12 @@ std::optional<qint64> startTime(qint64 pid);
 /// 1 or less, which no job leads.
 bool groupRuns(qint64 group);
 
-/// This boot's identifier; empty when the system does not tell it.
+/// This boot's identity: its boot id, or where the system hides that (some containers mask it)
+/// "btime <seconds>", the boot time /proc/stat gives, so that a boot id that cannot be read never
+/// makes every process look as if it were of an earlier boot. Empty only when the system tells
+/// neither now (no descriptor left, no /proc): the boot then cannot be told, and nothing may be
+/// judged by it. The environment variable PELLIMORE_LAUNCHCTL_BOOT_ID names another file to read
+/// the boot id from, so that a test can take it away.
 QString bootId();
 
 /// The processes a call must never signal: its own, the program that ran it (its parent, the
@@ -46,14 +50,19 @@ struct Caller {
 /// This process as a caller.
 Caller thisCaller();
 
+/// Whether signalling process group `group` could reach `caller`: the group is the caller's or
+/// its parent's, or one of them leads it. A job that runs launchctl on its own label is such a
+/// caller (the run wrapper of a run-once task boots itself out).
+bool groupHoldsCaller(qint64 group, const Caller &caller);
+
 /// Whether process `pid`, a member of process group `group` (nothing when the process is gone),
 /// may be a job the stand-in started. Each job is started as the leader of a group of its own and
 /// stopped by signalling that whole group, so nothing else may pass for one: not a pid of 1 or
-/// less (a signal to group -1 reaches every process the caller may signal), not a process that
-/// leads no group, and none of `caller`'s processes or groups.
-bool couldBeJob(qint64 pid, std::optional<qint64> group, const Caller &caller);
+/// less (a signal to group -1 reaches every process the caller may signal), and not a process
+/// that leads no group. It is the same for every caller, the job itself included.
+bool couldBeJob(qint64 pid, std::optional<qint64> group);
 
-/// The same for process `pid` as it is now, seen from this process.
+/// The same for process `pid` as it is now.
 bool couldBeJob(qint64 pid);
 
 } // namespace ProcessIdentity

@@ -20,10 +20,8 @@ bool isZombie(qint64 pid)
     return stat.open(QIODevice::ReadOnly) && stat.readAll().contains(") Z ");
 }
 
-TEST(ProcessIdentity, onlyAGroupLeaderNoneOfTheCallersCanBeAJob)
+TEST(ProcessIdentity, onlyTheLeaderOfAGroupOfItsOwnCanBeAJob)
 {
-    // Every process and group of the caller has a number of its own, so each rule shows alone.
-    const ProcessIdentity::Caller caller{100, 90, 50, 40};
     struct Case {
         const char *name;
         qint64 pid;
@@ -34,17 +32,30 @@ TEST(ProcessIdentity, onlyAGroupLeaderNoneOfTheCallersCanBeAJob)
         {"every process (-1)", 1, 1, false},
         {"the first pid past it", 2, 2, true},
         {"no process", 0, 0, false},
-        {"the caller itself", 100, 100, false},
-        {"the caller's group", 90, 90, false},
-        {"the program that ran the caller", 50, 50, false},
-        {"that program's group", 40, 40, false},
         {"a member of another group", 300, 299, false},
         {"a process that is gone", 300, std::nullopt, false},
         {"the leader of a group of its own", 300, 300, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ProcessIdentity::couldBeJob(c.pid, c.group, caller), c.job);
+        EXPECT_EQ(ProcessIdentity::couldBeJob(c.pid, c.group), c.job);
+    }
+}
+
+TEST(ProcessIdentity, aGroupHoldsTheCallerWhenItOrTheProgramThatRanItIsInIt)
+{
+    // Every process and group of the caller has a number of its own, so each rule shows alone.
+    const ProcessIdentity::Caller caller{100, 90, 50, 40};
+    const std::pair<qint64, bool> groups[] = {
+        {100, true}, // the caller leads it
+        {90, true},  // the caller's group
+        {50, true},  // led by the program that ran the caller
+        {40, true},  // that program's group
+        {300, false},
+    };
+    for (const auto &[group, holds] : groups) {
+        SCOPED_TRACE(group);
+        EXPECT_EQ(ProcessIdentity::groupHoldsCaller(group, caller), holds);
     }
 }
 

@@ -6,11 +6,15 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
 int main(int argc, char **argv)
 {
+    // A save past the caller's file-size limit then fails, and says so, rather than ending the
+    // call midway with the state unsaved.
+    std::signal(SIGXFSZ, SIG_IGN);
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QFile::decodeName(argv[i]));
