@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -735,6 +736,45 @@ TEST_F(LoginItemThroughLaunchctl, aFailedTurnOnLeavesTheAgentAnotherCopyRuns)
 // A state folder others may write to makes the launchctl stand-in refuse every call, the bootout
 // too: the agent runs on, so it is not off, and the window can still turn it off once launchctl
 // works again.
+// launchctl that cannot save what a bootout changes refuses it before it stops anything: the
+// turn-on fails, and the agent another copy runs keeps running as the same process.
+TEST_F(LoginItemThroughLaunchctl, aTurnOnThatLaunchctlCannotSaveLeavesTheOtherAgentRunning)
+{
+    const AutostartLoginItem::Setup other = copyIn(home.filePath(u"installed/libexec/pellimore"_s));
+    const AutostartLoginItem::Setup ours = copyIn(home.filePath(u"build/libexec/pellimore"_s));
+    AutostartLoginItem otherItem(other, launchctlTool);
+    ASSERT_EQ(otherItem.registerAgent(), std::nullopt);
+    const PrintInfo before = agentService();
+    ASSERT_TRUE(before.pid);
+    const QByteArray otherEntry = contents(otherItem.entryPath());
+
+    // The state folder takes no new file; its files stay writable. Root may write anything, but
+    // not into a folder marked immutable.
+    const QString stateFolder = home.filePath(u"launchd"_s);
+    const bool asRoot = ::geteuid() == 0;
+    const auto refuse = [&](bool refusing) {
+        if (asRoot)
+            return Shell::run(QStandardPaths::findExecutable(u"chattr"_s), {refusing ? u"+i"_s : u"-i"_s, stateFolder}).status
+                == 0;
+        return QFile::setPermissions(stateFolder, QFile::ReadOwner | QFile::ExeOwner
+                                                       | (refusing ? QFile::Permissions() : QFile::WriteOwner));
+    };
+    if (!refuse(true))
+        GTEST_SKIP() << "The file system here cannot mark " << stateFolder.toStdString() << " immutable";
+    const auto undo = qScopeGuard([&] { refuse(false); });
+    const QString why = qt_error_string(asRoot ? EPERM : EACCES);
+
+    AutostartLoginItem item(ours, launchctlTool);
+    EXPECT_EQ(item.registerAgent(), u"launchctl couldn't replace the agent loaded from "_s + otherItem.plistPath()
+                                        + u": Could not save the launchd state: "_s + why);
+    const PrintInfo after = agentService();
+    EXPECT_EQ(after.path, otherItem.plistPath());
+    EXPECT_EQ(after.pid, before.pid);
+    EXPECT_EQ(commandLine(*before.pid), (QStringList{u"/bin/sh"_s, other.agentProgram}));
+    EXPECT_EQ(contents(otherItem.entryPath()), otherEntry);
+    EXPECT_EQ(otherItem.status(), 1);
+}
+
 TEST_F(LoginItemThroughLaunchctl, turningOffWhileLaunchctlRefusesLeavesTheAgentRunning)
 {
     const AutostartLoginItem::Setup ours = copyIn(home.filePath(u"build/libexec/pellimore"_s));
