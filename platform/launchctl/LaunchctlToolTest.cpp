@@ -961,7 +961,6 @@ TEST_F(LaunchctlStandIn, aCallNearItsDescriptorLimitRunsOneCopyOrFailsWithNothin
     const QByteArray tooMany = qt_error_string(EMFILE).toUtf8();
     int started = 0;
     int refused = 0;
-    // The program's own libraries take one descriptor at a time to load.
     for (int limit = 4; limit <= 16; ++limit) {
         SCOPED_TRACE(limit);
         const auto underLimit = [&](const QStringList &arguments) {
@@ -971,6 +970,10 @@ TEST_F(LaunchctlStandIn, aCallNearItsDescriptorLimitRunsOneCopyOrFailsWithNothin
                               15);
         };
         const CommandResult read = underLimit({u"list"_qs});
+        // Below what loading the program's libraries takes (beside what the test's runner passes
+        // on), launchctl never runs at all.
+        if (read.status == 127 && read.output.contains(u"error while loading shared libraries"_qs))
+            continue;
         if (read.status == 0) {
             EXPECT_EQ(LaunchctlParse::list(read.output).keys(), QStringList{label});
         } else {
