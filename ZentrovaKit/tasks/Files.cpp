@@ -157,28 +157,43 @@ std::variant<bool, QString> fileThere(const QByteArray &native, struct stat &exi
     return bool(S_ISREG(existing.st_mode));
 }
 
-// Makes `file`, a new name, with `permissions` and writes all of `data` into it; why not, with
-// nothing left behind, else nothing. Unbuffered, and written by hand, so that a full disk or a
-// size limit is seen here and named, not lost in a later flush or a short count.
-std::optional<QString> writeNewFile(QFile &file, QFileDevice::Permissions permissions, const QByteArray &data)
+// The mode bits that `permissions` name.
+mode_t modeOf(QFileDevice::Permissions permissions)
 {
-    // Created anew: a link or file already at the name is refused.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered, permissions))
-        return file.errorString();
+    const std::pair<QFileDevice::Permission, mode_t> bits[] = {
+        {QFileDevice::ReadOwner, S_IRUSR}, {QFileDevice::WriteOwner, S_IWUSR}, {QFileDevice::ExeOwner, S_IXUSR},
+        {QFileDevice::ReadGroup, S_IRGRP}, {QFileDevice::WriteGroup, S_IWGRP}, {QFileDevice::ExeGroup, S_IXGRP},
+        {QFileDevice::ReadOther, S_IROTH}, {QFileDevice::WriteOther, S_IWOTH}, {QFileDevice::ExeOther, S_IXOTH},
+    };
+    mode_t mode = 0;
+    for (const auto &[permission, bit] : bits)
+        mode |= permissions.testFlag(permission) ? bit : 0;
+    return mode;
+}
+
+// Makes a new file at `native` (a link or file already there is refused) with `mode`, less the
+// umask, and writes all of `data` into it: its descriptor, or why not, with nothing left behind.
+// Written by hand, with no buffer, so that a full disk or a size limit is seen here and named,
+// not lost in a later flush or a short count.
+std::variant<int, QString> writeNewFile(const QByteArray &native, mode_t mode, const QByteArray &data)
+{
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0)
+        return reasonText(errno);
     qsizetype done = 0;
     while (done < data.size()) {
-        const ssize_t count = ::write(file.handle(), data.constData() + done, size_t(data.size() - done));
+        const ssize_t count = ::write(fd, data.constData() + done, size_t(data.size() - done));
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0) {
             const QString reason = count < 0 ? reasonText(errno) : QStringLiteral("Only part of it could be written.");
-            file.close();
-            QFile::remove(file.fileName());
+            ::close(fd);
+            ::unlink(native.constData());
             return reason;
         }
         done += count;
     }
-    return std::nullopt;
+    return fd;
 }
 
 } // namespace
@@ -198,28 +213,26 @@ std::optional<QString> Files::writeAtomically(const QString &path, const QByteAr
 
     // Replacing a file, the new one is the owner's alone until it is given the old one's mode;
     // otherwise it gets the mode asked for a new file, or the usual one.
-    QFile file(hiddenNameBeside(path, savingSuffix));
-    const QFileDevice::Permissions usual = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-        | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
-    const QFileDevice::Permissions mode = keepsMode ? QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                    : newFileMode.value_or(usual);
-    if (const auto failure = writeNewFile(file, mode, data))
-        return failure;
-    const auto abandon = [&file](const QString &reason) {
-        file.close();
-        QFile::remove(file.fileName());
-        return std::optional<QString>(reason);
+    const mode_t mode = keepsMode ? S_IRUSR | S_IWUSR
+        : newFileMode             ? modeOf(*newFileMode)
+                                  : S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
+    const QByteArray temporary = QFile::encodeName(hiddenNameBeside(path, savingSuffix));
+    const std::variant<int, QString> written = writeNewFile(temporary, mode, data);
+    if (const QString *failure = std::get_if<QString>(&written))
+        return *failure;
+    std::optional<Descriptor> file(std::in_place, std::get<int>(written));
+    const auto abandon = [&](int error) {
+        file.reset();
+        ::unlink(temporary.constData());
+        return std::optional<QString>(reasonText(error));
     };
-    if (keepsMode && ::fchmod(file.handle(), existing.st_mode & 07777) != 0)
-        return abandon(reasonText(errno));
-    if (::fdatasync(file.handle()) != 0)
-        return abandon(reasonText(errno));
-    file.close();
-    if (::rename(QFile::encodeName(file.fileName()).constData(), native.constData()) != 0) {
-        const int error = errno;
-        QFile::remove(file.fileName());
-        return reasonText(error);
-    }
+    if (keepsMode && ::fchmod(file->get(), existing.st_mode & 07777) != 0)
+        return abandon(errno);
+    if (::fdatasync(file->get()) != 0)
+        return abandon(errno);
+    file.reset();
+    if (::rename(temporary.constData(), native.constData()) != 0)
+        return abandon(errno);
     return std::nullopt;
 }
 
@@ -231,11 +244,12 @@ std::optional<QString> Files::checkWritable(const QString &path, const QByteArra
         return *refused;
     // Named as a save's own file, so that one left by a call killed meanwhile is cleaned up as a
     // save's is. Not synced: the disk claims the space as the bytes are written.
-    QFile file(hiddenNameBeside(path, savingSuffix));
-    if (const auto failure = writeNewFile(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner, data))
-        return failure;
-    file.close();
-    QFile::remove(file.fileName());
+    const QByteArray temporary = QFile::encodeName(hiddenNameBeside(path, savingSuffix));
+    const std::variant<int, QString> written = writeNewFile(temporary, S_IRUSR | S_IWUSR, data);
+    if (const QString *failure = std::get_if<QString>(&written))
+        return *failure;
+    ::close(std::get<int>(written));
+    ::unlink(temporary.constData());
     return std::nullopt;
 }
 
