@@ -1488,16 +1488,18 @@ TEST_F(LaunchctlStandIn, everyShapeOfARunningJobIsStoppedForSure)
     };
     const Case cases[] = {
         {"its first thread ended, booted out", u"exec '"_qs + probe + u"' '%1'"_qs, false, std::nullopt, milliseconds(0), true},
-        // The job ends only once the shape is in place.
+        // The job ends only once the shape is in place and has beaten: a member whose running
+        // thread had not yet written would be stopped before the test could see it run.
         {"a member's first thread ended",
-         u"'"_qs + probe + u"' '%1' & until grep -q ') Z ' /proc/$!/stat; do sleep 0.01; done; exit 3"_qs, true,
+         u"'"_qs + probe + u"' '%1' & until [ -s '%1' ] && grep -q ') Z ' /proc/$!/stat; do sleep 0.01; done; exit 3"_qs, true,
          std::nullopt, milliseconds(0), false},
         {"a member moves to new pids, booted out", mover + u"exec sleep 60"_qs, false, 1, std::chrono::seconds(1), false},
         {"a member moves to new pids", mover + u"until [ -s '%1' ]; do sleep 0.01; done; exit 3"_qs, true, 1,
          milliseconds(0), false},
         // Its first thread has ended and each of its threads starts the next and ends at once.
         {"a member's threads replace each other",
-         u"(trap '' TERM; exec '"_qs + probe + u"' '%1' replace) & until grep -q ') Z ' /proc/$!/stat; do sleep 0.01; done; exit 3"_qs,
+         u"(trap '' TERM; exec '"_qs + probe + u"' '%1' replace) & "
+         u"until [ -s '%1' ] && grep -q ') Z ' /proc/$!/stat; do sleep 0.01; done; exit 3"_qs,
          true, 1, milliseconds(0), false},
         // A member that has ended stays unreaped, its parent having left the group for a session
         // of its own (whose pid it writes to "%1.outsider" for the test to end it), and a mover
