@@ -254,8 +254,9 @@ TEST(ScheduleDescriber, theEditorClosingMidReadingCancelsItAndTheDescriberCanGo)
         SCOPED_TRACE(cancelFirst ? "cancelled, then destroyed" : "destroyed while reading");
         auto describer = std::make_unique<ScheduleDescriber>(fakes.services());
         describer->setText(u"at 9 or at 10"_s);
-        describer->propose(always);
+        // Counted before the reading starts: its thread may ask the model before propose returns.
         const qsizetype asked = model->requests().size();
+        describer->propose(always);
         ASSERT_TRUE(QTest::qWaitFor([&] { return model->requests().size() == asked + 1; }, kReadingWaitMs));
 
         QElapsedTimer clock;
