@@ -237,6 +237,12 @@ void reap(pid_t pid, const QString &stateFolder)
     ::waitpid(pid, nullptr, 0);
 }
 
+// Why a start was given up before anything ran, as the caller reports it.
+QString notRun(const QString &reason)
+{
+    return Text::sentence(reason) + QStringLiteral(" It was not started.");
+}
+
 // Takes the supervisor off the caller's descriptors, its standard streams first (onto `null`), so
 // that it holds nothing of the caller's while the job runs: least of all its output, which a
 // `$(launchctl …)` reads to its end. Everything but `keep` is closed. No spare descriptor is
@@ -289,7 +295,7 @@ bool leaveCallersDescriptors(int null, std::initializer_list<int *> keep)
     for (int signal : {SIGPIPE, SIGXFSZ, SIGXCPU})
         ::sigaction(signal, &action, nullptr);
     const auto fail = [&report](const QString &reason) {
-        writeAll(report, "unrecorded " + Text::sentence(reason).toUtf8() + " It was not started.");
+        writeAll(report, "unrecorded " + notRun(reason).toUtf8());
         ::_exit(0);
     };
     if (!leaveCallersDescriptors(null, {&report, &startLock}))
@@ -398,7 +404,7 @@ JobStarter::Started JobStarter::start(const LaunchdService &service, const QStri
     if (!startLock.held())
         return Started{std::nullopt, {}, QStringLiteral("The start lock is not held.")};
     const auto notStarted = [](int error) {
-        return Started{std::nullopt, {}, Text::sentence(qt_error_string(error)) + QStringLiteral(" It was not started.")};
+        return Started{std::nullopt, {}, notRun(qt_error_string(error))};
     };
     // Opened here for the supervisor's standard streams: it must put them there before it may
     // need a spare descriptor, and a caller near its limit may have left none.

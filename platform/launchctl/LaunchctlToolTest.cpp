@@ -100,6 +100,20 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly, mode) && file.write(bytes) == bytes.size();
 }
 
+// The arguments for /bin/sh to run `program` with `arguments` under the shell's `ulimit` option
+// `limit` ("-f 2": two blocks of file size; "-n 8": eight descriptors).
+QStringList underLimit(const QString &limit, const QString &program, const QStringList &arguments)
+{
+    return QStringList{u"-c"_qs, u"ulimit "_qs + limit + u"; exec \"$0\" \"$@\""_qs, program} + arguments;
+}
+
+// Adds to `state` more overrides than a file of two blocks can hold.
+void fillPastTwoBlocks(LaunchdState &state)
+{
+    for (int filler = 0; filler < 300; ++filler)
+        state.disabled.insert(u"local.test.filler-%1"_qs.arg(filler), true);
+}
+
 // Set in a test run again inside a pid namespace of its own.
 constexpr char insidePidNamespace[] = "PELLIMORE_TEST_IN_PID_NAMESPACE";
 
@@ -793,13 +807,11 @@ TEST_F(LaunchctlStandIn, aStartThatCannotBeRecordedIsStoppedAndTheCallFails)
                                        QDeadlineTimer(std::chrono::seconds(5)));
         ASSERT_TRUE(reader->held()) << reader->error().toStdString();
         QProcess caller;
-        caller.start(u"/bin/sh"_qs, {u"-c"_qs, u"ulimit -f 2; exec \"$0\" \"$@\""_qs, SystemLaunchctl::toolPath(),
-                                     u"kickstart"_qs, service(label)});
+        caller.start(u"/bin/sh"_qs, underLimit(u"-f 2"_qs, SystemLaunchctl::toolPath(), {u"kickstart"_qs, service(label)}));
         ASSERT_EVENTUALLY_WITHIN(pidIn(copies), 10000);
         std::optional<LaunchdState> grown = LaunchdState::decode(readFile(stateFile()));
         ASSERT_TRUE(grown.has_value());
-        for (int filler = 0; filler < 300; ++filler)
-            grown->disabled.insert(u"local.test.filler-%1"_qs.arg(filler), true);
+        fillPastTwoBlocks(*grown);
         ASSERT_EQ(Files::writeAtomically(stateFile(), grown->encode()), std::nullopt);
         reader.reset();
         ASSERT_TRUE(caller.waitForFinished(20000));
@@ -882,11 +894,9 @@ TEST_F(LaunchctlStandIn, aChangeWhoseOutcomeCouldNotBeSavedStopsAndStartsNothing
     const QString loaded = writePlist(u"local.test.loaded"_qs, script(u"local.test.loaded"_qs));
     const QString fresh = writePlist(u"local.test.fresh"_qs, script(u"local.test.fresh"_qs), atLoad);
     ASSERT_EQ(launchctl({u"bootstrap"_qs, domain(), running, loaded}).status, 0);
-    // Far past the limit of 2 blocks.
     std::optional<LaunchdState> state = LaunchdState::decode(readFile(stateFile()));
     ASSERT_TRUE(state.has_value());
-    for (int filler = 0; filler < 300; ++filler)
-        state->disabled.insert(u"local.test.filler-%1"_qs.arg(filler), true);
+    fillPastTwoBlocks(*state);
     ASSERT_TRUE(writeFile(stateFile(), state->encode()));
     const QString tool = toolForAnyone();
     if (asRoot) {
@@ -919,7 +929,7 @@ TEST_F(LaunchctlStandIn, aChangeWhoseOutcomeCouldNotBeSavedStopsAndStartsNothing
         const auto call = [&](const QStringList &arguments) {
             if (r.folderTakesNoFile)
                 return runAsNobody(tool, arguments);
-            return runAsNobody(u"/bin/sh"_qs, QStringList{u"-c"_qs, u"ulimit -f 2; exec \"$0\" \"$@\""_qs, tool} + arguments);
+            return runAsNobody(u"/bin/sh"_qs, underLimit(u"-f 2"_qs, tool, arguments));
         };
         const QStringList before = stateFolderEntries();
         const QByteArray saved = readFile(stateFile());
@@ -963,13 +973,10 @@ TEST_F(LaunchctlStandIn, aCallNearItsDescriptorLimitRunsOneCopyOrFailsWithNothin
     int refused = 0;
     for (int limit = 4; limit <= 16; ++limit) {
         SCOPED_TRACE(limit);
-        const auto underLimit = [&](const QStringList &arguments) {
-            return Shell::run(u"/bin/sh"_qs,
-                              QStringList{u"-c"_qs, u"ulimit -n %1; exec \"$0\" \"$@\""_qs.arg(limit), SystemLaunchctl::toolPath()}
-                                  + arguments,
-                              15);
+        const auto withFewDescriptors = [&](const QStringList &arguments) {
+            return Shell::run(u"/bin/sh"_qs, underLimit(u"-n %1"_qs.arg(limit), SystemLaunchctl::toolPath(), arguments), 15);
         };
-        const CommandResult read = underLimit({u"list"_qs});
+        const CommandResult read = withFewDescriptors({u"list"_qs});
         // Below what loading the program's libraries takes (beside what the test's runner passes
         // on), launchctl never runs at all.
         if (read.status == 127 && read.output.contains(u"error while loading shared libraries"_qs))
@@ -981,7 +988,7 @@ TEST_F(LaunchctlStandIn, aCallNearItsDescriptorLimitRunsOneCopyOrFailsWithNothin
             EXPECT_TRUE(read.output.contains(QString::fromUtf8(tooMany))) << read.output.toStdString();
         }
 
-        const CommandResult kicked = underLimit({u"kickstart"_qs, service(label)});
+        const CommandResult kicked = withFewDescriptors({u"kickstart"_qs, service(label)});
         EXPECT_FALSE(kicked.timedOut) << "the caller's output was held";
         if (kicked.status == 0) {
             ++started;

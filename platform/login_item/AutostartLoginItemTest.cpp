@@ -733,9 +733,6 @@ TEST_F(LoginItemThroughLaunchctl, aFailedTurnOnLeavesTheAgentAnotherCopyRuns)
     }
 }
 
-// A state folder others may write to makes the launchctl stand-in refuse every call, the bootout
-// too: the agent runs on, so it is not off, and the window can still turn it off once launchctl
-// works again.
 // launchctl that cannot save what a bootout changes refuses it before it stops anything: the
 // turn-on fails, and the agent another copy runs keeps running as the same process.
 TEST_F(LoginItemThroughLaunchctl, aTurnOnThatLaunchctlCannotSaveLeavesTheOtherAgentRunning)
@@ -760,7 +757,7 @@ TEST_F(LoginItemThroughLaunchctl, aTurnOnThatLaunchctlCannotSaveLeavesTheOtherAg
                                                        | (refusing ? QFile::Permissions() : QFile::WriteOwner));
     };
     if (!refuse(true))
-        GTEST_SKIP() << "The file system here cannot mark " << stateFolder.toStdString() << " immutable";
+        GTEST_SKIP() << "The state folder " << stateFolder.toStdString() << " can't be made to take no new file here";
     const auto undo = qScopeGuard([&] { refuse(false); });
     const QString why = qt_error_string(asRoot ? EPERM : EACCES);
 
@@ -775,6 +772,9 @@ TEST_F(LoginItemThroughLaunchctl, aTurnOnThatLaunchctlCannotSaveLeavesTheOtherAg
     EXPECT_EQ(otherItem.status(), 1);
 }
 
+// A state folder others may write to makes the launchctl stand-in refuse every call, the bootout
+// too: the agent runs on, so it is not off, and the window can still turn it off once launchctl
+// works again.
 TEST_F(LoginItemThroughLaunchctl, turningOffWhileLaunchctlRefusesLeavesTheAgentRunning)
 {
     const AutostartLoginItem::Setup ours = copyIn(home.filePath(u"build/libexec/pellimore"_s));
