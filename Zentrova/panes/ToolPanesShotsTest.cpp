@@ -59,6 +59,13 @@ TEST_F(ToolPanesShots, agentPane)
     model.setPane(Pane::Agent);
     const QImage shot = Screenshot::take(&window, u"agent-pane"_s);
     EXPECT_FALSE(shot.isNull());
+    // A Turn Agent Off that launchctl refused: the agent runs on and the pane still offers it.
+    model.setNotice(Notice{u"Couldn't turn the agent off: Could not change the launchd state: The launchd state folder "
+                           u"/home/ada/.local/state/pellimore/launchd is not used: others may write to it (mode 0775). "
+                           u"Only a folder and a state file of this user's own that no one else may write are used."_s,
+                           true});
+    EXPECT_FALSE(Screenshot::take(&window, u"agent-pane-turn-off-refused"_s).isNull());
+    model.setNotice(std::nullopt);
 
     model.setSnapshot(Snapshot());
     model.setAgentState(AgentState::Off);
