@@ -69,13 +69,16 @@ HistoryTab::HistoryTab(AppModel &model, const JobRow &row, const QSet<QString> &
     }
     stack->addLayout(summary);
 
-    const bool running = row.status == RowStatus::Running;
+    // Only the newest run can be the one running: an earlier run without an end was stopped
+    // before it finished, whatever runs now.
+    bool running = row.status == RowStatus::Running;
     const AppServices &services = model.services();
     for (const RunRecord &run : runs) {
         const bool open = openRuns.contains(run.id);
         if (open)
             m_openRuns.insert(run.id);
         auto *runRow = new RunRow(run, running, open, services.locale, services.timeZone, this);
+        running = false;
         connect(runRow, &RunRow::openChanged, this, [this, id = run.id](bool isOpen) {
             if (isOpen)
                 m_openRuns.insert(id);

@@ -567,12 +567,21 @@ TEST_F(DetailViewTest, historyListsTheRunsUnderTheirSummary)
 TEST_F(DetailViewTest, unfinishedRunsAreRunningOnlyWhileTheJobRuns)
 {
     const QString path = jobs.task(backUpPhotos(fakes.home()), Launchd::running(321));
-    const QList<RunRecord> runs{run(u"9.run"_s, 60, std::nullopt, std::nullopt)};
+    // Newest first: the run now running, then two that were stopped before their end.
+    const QList<RunRecord> runs{run(u"9.run"_s, 60, std::nullopt, std::nullopt),
+                                run(u"8.run"_s, 50, std::nullopt, std::nullopt),
+                                run(u"7.run"_s, 40, std::nullopt, std::nullopt)};
     show(path, detailFor(path, runs), Tab::History);
-    auto *row = view->findChild<RunRow *>();
+    const QList<RunRow *> rows = view->findChildren<RunRow *>();
+    ASSERT_EQ(rows.size(), 3);
+    auto *row = rows[0];
     EXPECT_EQ(Symbols::name(row->findChild<QWidget *>(u"runSymbol"_s)), u"play.circle.fill"_s);
     EXPECT_EQ(row->findChild<Chip *>(u"runChip"_s)->text(), u"Running"_s);
     EXPECT_EQ(row->findChild<QWidget *>(u"runDuration"_s), nullptr);
+    for (const RunRow *earlier : {rows[1], rows[2]}) {
+        EXPECT_EQ(Symbols::name(earlier->findChild<QWidget *>(u"runSymbol"_s)), u"questionmark.circle"_s);
+        EXPECT_EQ(earlier->findChild<Chip *>(u"runChip"_s)->text(), u"Didn't finish"_s);
+    }
     model.setDetailTab(Tab::Overview);
     EXPECT_EQ(textOf(u"lastRunOutcome"_s), u"Running now"_s);
     EXPECT_EQ(find(u"lastRunTook"_s), nullptr);

@@ -74,6 +74,10 @@ QString JobRow::resultText() const
         return u"Skipped: "_s + *lastSkipped;
     if (!lastExit && !lastRun)
         return u"—"_s;
+    // A run with no exit code, and no status from launchd, runs still or was stopped before its
+    // end: the same words as the General tab's card for that run.
+    if (!lastExit)
+        return status == RowStatus::Running ? u"Running now"_s : u"Didn't finish"_s;
     return Words::exitStatus(lastExit);
 }
 

@@ -65,7 +65,8 @@ struct JobRow {
     /// The status's raw value, 0 (broken) to 5 (ready).
     int statusRank() const { return int(status); }
     /// "Skipped: " and the reason when the last run was skipped; else "—" when there is neither a
-    /// last exit nor a last run; else the words for the last exit (which may be absent).
+    /// last exit nor a last run; else, for a last run without an exit code, "Running now" while
+    /// the row runs and "Didn't finish" otherwise; else the words for the last exit.
     QString resultText() const;
     /// The last run in seconds since 1970; 0 without one.
     double lastRunSortKey() const;

@@ -203,7 +203,13 @@ TEST(JobRow, lastRunAndResultText)
         {"a failed run", JobFixtures::Run{1714900000, 1714900060, 3, {}, {}}, LoadedJob{{}, 0}, "Failed (exit 3)"},
         {"a skipped run, whatever the exit code", JobFixtures::Run{1714900000, 1714900001, 1, u"on battery"_s, {}}, {},
          "Skipped: on battery"},
-        {"a run without an exit code, not loaded", JobFixtures::Run{1714900000, {}, {}, {}, {}}, {}, "Hasn't run yet"},
+        {"a run without an exit code, not loaded", JobFixtures::Run{1714900000, {}, {}, {}, {}}, {}, "Didn't finish"},
+        {"a run without an exit code, loaded and stopped", JobFixtures::Run{1714900000, {}, {}, {}, {}}, LoadedJob{},
+         "Didn't finish"},
+        {"a run without an exit code while it runs", JobFixtures::Run{1714900000, {}, {}, {}, {}}, LoadedJob{4242, {}},
+         "Running now"},
+        {"a run without an exit code, launchd's status of an earlier run", JobFixtures::Run{1714900000, {}, {}, {}, {}},
+         LoadedJob{{}, 1}, "Failed (exit 1)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
