@@ -1,5 +1,6 @@
 #include "platform/launchctl/JobStarter.h"
 
+#include "platform/launchctl/Detached.h"
 #include "platform/launchctl/FileLock.h"
 #include "platform/launchctl/JobStopper.h"
 #include "platform/launchctl/LockedState.h"
@@ -56,19 +57,6 @@ std::vector<char *> pointersTo(std::vector<QByteArray> &words)
         pointers.push_back(word.data());
     pointers.push_back(nullptr);
     return pointers;
-}
-
-void writeAll(int fd, const QByteArray &bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t count = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return;
-        done += count;
-    }
 }
 
 struct Spawned {
@@ -243,62 +231,19 @@ QString notRun(const QString &reason)
     return Text::sentence(reason) + QStringLiteral(" It was not started.");
 }
 
-// Takes the supervisor off the caller's descriptors, its standard streams first (onto `null`), so
-// that it holds nothing of the caller's while the job runs: least of all its output, which a
-// `$(launchctl …)` reads to its end. Everything but `keep` is closed. No spare descriptor is
-// needed unless one of `keep` sits where a standard stream goes (a caller started with them
-// closed), and then it is moved. False, errno set, when that cannot be done.
-bool leaveCallersDescriptors(int null, std::initializer_list<int *> keep)
-{
-    std::vector<int> kept{STDERR_FILENO};
-    for (int *fd : keep) {
-        if (*fd <= STDERR_FILENO) {
-            const int moved = ::fcntl(*fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-            if (moved < 0)
-                return false;
-            *fd = moved;
-        }
-        kept.push_back(*fd);
-    }
-    for (int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-        if (stream != null && ::dup2(null, stream) < 0)
-            return false;
-    }
-    std::sort(kept.begin(), kept.end());
-    for (size_t index = 0; index + 1 < kept.size(); ++index) {
-        for (int fd = kept[index] + 1; fd < kept[index + 1]; ++fd)
-            ::close(fd);
-    }
-    ::closefrom(kept.back() + 1);
-    return true;
-}
-
 [[noreturn]] void supervise(const LaunchdService &service, const QString &stateFolder, qint64 stateLimit,
                             const QString &launchctlPath, QDeadlineTimer deadline, int report, int startLock, int null)
 {
     // Out of the caller's session and process group, and off its pipes and descriptors (the
     // state lock among them), so that neither the caller's waiting nor its time limit reach us.
-    ::setsid();
-    // A caller that ignores SIGCHLD passes that on through exec, and then the system reaps the
-    // job unseen: there would be no end to wait for, record, or stop the leftovers of.
-    struct sigaction action{};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGCHLD, &action, nullptr);
     // The caller may be gone by the time the report is written (killed, or stopped with the group
     // of a job that ran it in the background): the report then fails, and the job is supervised
-    // all the same. A caller's limits on file size and processor time, which the supervisor
-    // inherits, would end it mid-record: a save they refuse is a failed record, undone, and the
-    // processor time of a supervisor that mostly waits ends it, if ever, only at the hard limit.
-    // The job itself starts with every signal at its default.
-    action.sa_handler = SIG_IGN;
-    for (int signal : {SIGPIPE, SIGXFSZ, SIGXCPU})
-        ::sigaction(signal, &action, nullptr);
+    // all the same. The job itself starts with every signal at its default.
     const auto fail = [&report](const QString &reason) {
-        writeAll(report, "unrecorded " + notRun(reason).toUtf8());
+        Detached::report(report, "unrecorded " + notRun(reason).toUtf8());
         ::_exit(0);
     };
-    if (!leaveCallersDescriptors(null, {&report, &startLock}))
+    if (!Detached::leaveCaller(null, {&report, &startLock}))
         fail(qt_error_string(errno));
     // What the record will take, held from before the job starts: a start that runs is one that
     // can be recorded, however few descriptors the caller left.
@@ -333,11 +278,11 @@ bool leaveCallersDescriptors(int null, std::initializer_list<int *> keep)
                     + QString::number(spawned.pid) + QStringLiteral(" still runs.");
             }
         }
-        writeAll(report, (unrecorded->timedOut ? "timedout " : "unrecorded ") + reason.toUtf8());
+        Detached::report(report, (unrecorded->timedOut ? "timedout " : "unrecorded ") + reason.toUtf8());
         ::_exit(0);
     }
     if (spawned.error != 0) {
-        writeAll(report, "error " + QByteArray(std::strerror(spawned.error)));
+        Detached::report(report, "error " + QByteArray(std::strerror(spawned.error)));
         ::_exit(0);
     }
     // Recorded: from here on the job runs for every other call. This copy must go before the
@@ -345,7 +290,7 @@ bool leaveCallersDescriptors(int null, std::initializer_list<int *> keep)
     ::close(startLock);
     const pid_t pid = spawned.pid;
     const std::optional<qint64> start = ProcessIdentity::startTime(pid);
-    writeAll(report, "pid " + QByteArray::number(pid));
+    Detached::report(report, "pid " + QByteArray::number(pid));
     ::close(report);
 
     siginfo_t ended{};
@@ -430,16 +375,7 @@ JobStarter::Started JobStarter::start(const LaunchdService &service, const QStri
     }
     ::close(null);
     ::close(report[1]);
-    QByteArray answer;
-    char buffer[256];
-    while (true) {
-        const ssize_t count = ::read(report[0], buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            break;
-        answer.append(buffer, count);
-    }
+    const QByteArray answer = Detached::readReport(report[0]);
     ::close(report[0]);
     // The supervisor outlives this process on purpose; it is reaped by whoever inherits it.
     if (answer.startsWith("pid ")) {
