@@ -103,7 +103,12 @@ TEST_F(AgentEndToEnd, aWakeRuleRunsTheSavedTaskThroughLaunchctlAndTheWrapper)
 
 TEST_F(AgentEndToEnd, aRunOnceTaskTurnsItselfOffThroughTheSameLaunchctl)
 {
-    const TaskDefinition task = commandTask(u"local.pellimore.once"_qs, u"Once"_qs, Trigger::once(3, 1, 12, 0), u"echo once"_qs);
+    // Its command runs once and leaves a helper behind in the job's group. The wrapper's bootout
+    // stops the wrapper's own group, helper and all, once the run is recorded.
+    const QString runs = root.filePath(u"runs"_qs);
+    const QString helper = root.filePath(u"helper"_qs);
+    const TaskDefinition task = commandTask(u"local.pellimore.once"_qs, u"Once"_qs, Trigger::once(3, 1, 12, 0),
+                                            u"echo once; echo $$ >> '%1'; sleep 60 > /dev/null 2>&1 & echo $! > '%2'"_qs.arg(runs, helper));
     service.save(task, std::nullopt, /*load=*/true);
 
     // No daemon fires the calendar here; a kickstart stands in for the date coming round.
@@ -112,10 +117,26 @@ TEST_F(AgentEndToEnd, aRunOnceTaskTurnsItselfOffThroughTheSameLaunchctl)
                                 20000));
     const auto disabled = LaunchctlParse::disabled(launchctl.run({u"print-disabled"_qs, service.domain()}).output);
     EXPECT_EQ(disabled.value(task.label), true);
-    const std::optional<RunRecord> record = HistoryStore{paths.historyFolder()}.latest(task.label);
-    ASSERT_TRUE(record);
-    EXPECT_EQ(record->exitCode, 0);
-    EXPECT_EQ(record->output, u"once"_qs);
+    const QList<RunRecord> records = HistoryStore{paths.historyFolder()}.runs(task.label, 50);
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].exitCode, 0);
+    EXPECT_EQ(records[0].output, u"once"_qs);
+
+    QFile ran(runs);
+    ASSERT_TRUE(ran.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ran.readAll().count('\n'), 1);
+    QFile helperFile(helper);
+    ASSERT_TRUE(helperFile.open(QIODevice::ReadOnly));
+    const pid_t helperPid = pid_t(helperFile.readAll().trimmed().toLongLong());
+    ASSERT_GT(helperPid, 1);
+    ASSERT_TRUE(records[0].pid);
+    const pid_t wrapperPid = pid_t(*records[0].pid);
+    // Gone, or ended and waiting for whoever inherited it to reap it.
+    const auto ended = [](pid_t pid) {
+        QFile stat(u"/proc/%1/stat"_qs.arg(pid));
+        return !stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z ");
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended(helperPid) && ended(wrapperPid); }, 10000));
 }
 
 // Two agents started at once in the same home: one runs, the other ends at once with status 0,

@@ -1,6 +1,7 @@
 #include "platform/launchctl/LaunchctlTool.h"
 
 #include "launchd/LaunchJob.h"
+#include "platform/launchctl/Detached.h"
 #include "platform/launchctl/FileLock.h"
 #include "platform/launchctl/JobStarter.h"
 #include "platform/launchctl/JobStopper.h"
@@ -426,6 +427,62 @@ Reply bootstrap(const QStringList &arguments, const Context &context, Call &call
     return startJobs(toStart, context, call, starting).value_or(Reply());
 }
 
+// What a detached process answers: the reply's status, the size of its output, then its output
+// and its error.
+QByteArray encoded(const Reply &reply)
+{
+    return QByteArray::number(reply.status) + ' ' + QByteArray::number(reply.out.size()) + '\n' + reply.out + reply.err;
+}
+
+std::optional<Reply> decoded(const QByteArray &bytes)
+{
+    const qsizetype lineEnd = bytes.indexOf('\n');
+    const QList<QByteArray> head = bytes.left(lineEnd).split(' ');
+    if (lineEnd < 0 || head.size() != 2)
+        return std::nullopt;
+    bool statusRead = false;
+    bool sizeRead = false;
+    const int status = head[0].toInt(&statusRead);
+    const qsizetype outSize = head[1].toLongLong(&sizeRead);
+    const QByteArray rest = bytes.mid(lineEnd + 1);
+    if (!statusRead || !sizeRead || outSize < 0 || outSize > rest.size())
+        return std::nullopt;
+    return Reply{status, rest.left(outSize), rest.mid(outSize)};
+}
+
+// Stops the `running` jobs among `labels` and forgets every one of `labels` but a job whose group
+// runs on: that one stays recorded, and the call fails. The state is not held while the jobs
+// end, so that their supervisors can record how they ended and other calls read meanwhile; the
+// start lock, held throughout, keeps other starts and stops away, and keeps the supervisors from
+// reaping the jobs' own processes, whose pids are the groups' ids, until the signals are sent.
+Reply stopAndForget(const QStringList &labels, const QMap<QString, JobStopper::Job> &running, const Context &context,
+                    Call &call)
+{
+    const QStringList stopped = running.keys();
+    const QList<bool> gone = JobStopper::stop(running.values(), call.deadline);
+    QStringList runOn;
+    for (qsizetype index = 0; index < gone.size(); ++index) {
+        if (!gone[index])
+            runOn.append(stopped[index]);
+    }
+    LockedState locked(context.stateFolder, LockedState::Access::Change, call.deadline, context.stateLimit);
+    if (const auto failed = stateFailure(locked, call))
+        return *failed;
+    for (const QString &label : labels) {
+        if (!runOn.contains(label))
+            locked.state().services.remove(label);
+    }
+    const Reply reply = saved(locked);
+    if (reply.status != 0 || runOn.isEmpty())
+        return reply;
+    QString message = QStringLiteral("Boot-out failed: 5: Input/output error");
+    for (const QString &label : std::as_const(runOn)) {
+        message += u'\n' + label + QStringLiteral(" could not be stopped: its process group ")
+            + QString::number(running.value(label).group) + QStringLiteral(" still runs, so it stays loaded.");
+    }
+    return failure(5, message);
+}
+
 Reply bootout(const QStringList &arguments, const Context &context, Call &call)
 {
     if (arguments.size() < 2)
@@ -455,21 +512,18 @@ Reply bootout(const QStringList &arguments, const Context &context, Call &call)
     const FileLock starting(JobStarter::startLockPath(context.stateFolder), FileLock::Kind::Exclusive, call.deadline);
     if (const auto failed = startLockFailure(starting))
         return *failed;
-    // The running jobs among them to stop, by label. A job that boots itself out (the run
-    // wrapper of a run-once task) holds this call in its group, which is never signalled: it is
-    // forgotten, and left to end on its own.
+    // The running jobs among them to stop, by label.
     QMap<QString, JobStopper::Job> running;
     {
         LockedState locked(context.stateFolder, LockedState::Access::Change, call.deadline, context.stateLimit);
         if (const auto failed = stateFailure(locked, call))
             return *failed;
         LaunchdState &state = locked.state();
-        const ProcessIdentity::Caller caller = ProcessIdentity::thisCaller();
         for (const QString &label : labels) {
             const auto found = state.services.constFind(label);
             if (found == state.services.cend())
                 return failure(113, prefix + QStringLiteral(": 113: Could not find specified service"));
-            if (found->isRunning() && !ProcessIdentity::groupHoldsCaller(*found->pid, caller))
+            if (found->isRunning())
                 running.insert(label, JobStopper::Job{*found->pid, found->pidStart, found->exitTimeOut});
         }
         LaunchdState forgotten = state;
@@ -483,34 +537,24 @@ Reply bootout(const QStringList &arguments, const Context &context, Call &call)
         if (const auto error = locked.checkSave(forgotten))
             return failure(5, QStringLiteral("Could not save the launchd state: ") + *error);
     }
-    // The state is let go while the jobs end, so that their supervisors can record how they
-    // ended and other calls read meanwhile; the start lock keeps other starts and stops away, and
-    // keeps the supervisors from reaping the jobs' own processes, whose pids are the groups' ids,
-    // until the signals are sent.
-    // A job is forgotten only once its group is gone: one that runs on stays recorded.
-    const QStringList stopped = running.keys();
-    const QList<bool> gone = JobStopper::stop(running.values(), call.deadline);
-    QStringList runOn;
-    for (qsizetype index = 0; index < gone.size(); ++index) {
-        if (!gone[index])
-            runOn.append(stopped[index]);
-    }
-    LockedState locked(context.stateFolder, LockedState::Access::Change, call.deadline, context.stateLimit);
-    if (const auto failed = stateFailure(locked, call))
-        return *failed;
-    for (const QString &label : labels) {
-        if (!runOn.contains(label))
-            locked.state().services.remove(label);
-    }
-    const Reply reply = saved(locked);
-    if (reply.status != 0 || runOn.isEmpty())
-        return reply;
-    QString message = prefix + QStringLiteral(": 5: Input/output error");
-    for (const QString &label : std::as_const(runOn)) {
-        message += u'\n' + label + QStringLiteral(" could not be stopped: its process group ")
-            + QString::number(running.value(label).group) + QStringLiteral(" still runs, so it stays loaded.");
-    }
-    return failure(5, message);
+    // A job that boots itself out (the run wrapper of a run-once task, a job that reloads itself)
+    // holds this very call in the group to be stopped, and the call ends with it. So the stop,
+    // and the state's record of it, are carried out by a process of their own, outside every
+    // job's group, holding the start lock until they are done; this call waits for its answer.
+    Call stopping{call.deadline, {}};
+    const Detached::Outcome outcome = Detached::run(
+        [&] {
+            Reply reply = stopAndForget(labels, running, context, stopping);
+            reply.err.prepend(stopping.notes);
+            return encoded(reply);
+        },
+        {starting.descriptor()});
+    if (!outcome.notRun.isEmpty())
+        return failure(5, prefix + QStringLiteral(": 5: Input/output error\nNothing was stopped: ") + outcome.notRun);
+    if (const std::optional<Reply> reply = outcome.answer ? decoded(*outcome.answer) : std::nullopt)
+        return *reply;
+    return failure(5, prefix + QStringLiteral(": 5: Input/output error\nThe stop ended before it told how it went: ")
+                          + labels.join(QStringLiteral(", ")) + QStringLiteral(" may still be loaded."));
 }
 
 // The service target of a command that changes one of the user's own services (enable, disable,

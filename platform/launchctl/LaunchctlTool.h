@@ -30,9 +30,10 @@
 /// When a job's process ends, what it left running in its group is stopped the same way before
 /// its end is recorded, unless its plist sets AbandonProcessGroup to true; until then the job
 /// counts as running. Whether a job runs is the same for every caller, the job itself included:
-/// a job that kickstarts its own label starts nothing. Only a bootout keeps out its caller: a job
-/// that boots itself out (the run wrapper of a run-once task) is forgotten, its group never
-/// signalled, and left to end on its own.
+/// a job that kickstarts its own label starts nothing, and a job that boots itself out (the run
+/// wrapper of a run-once task, a job that reloads itself) is stopped as from outside. The stop is
+/// carried out by a process of the stand-in's own outside the job's group (Detached), as the
+/// launchctl the job ran ends with that group: nothing the job would run after it runs.
 /// A call that changes the state makes sure the state can take what it will save before it
 /// signals or starts anything (a folder that takes no new file, a full disk, the caller's
 /// file-size limit, the state's own limit): otherwise it fails with status 5 and the reason, and

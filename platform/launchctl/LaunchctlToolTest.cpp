@@ -1107,8 +1107,8 @@ TEST_F(LaunchctlStandIn, aRecordedPidCountsOnlyWithItsStartTimeAndBoot)
 TEST_F(LaunchctlStandIn, aRecordedPidRunsOnlyAsTheLeaderOfAGroupOfItsOwn)
 {
     // Stopping a job signals its group: a state naming pid 1 (kill(-1) reaches every process) or
-    // a process that leads no group must never show such a process as the job's. One naming the
-    // caller, which may lead a group of its own, is forgotten by a bootout, never signalled.
+    // a process that leads no group must never show such a process as the job's, nor have a
+    // bootout signal anything for it.
     // The state goes before the fixture's clean-up could boot anything out.
     const auto forget = qScopeGuard([this] { QFile::remove(stateFile()); });
     const Stranger member(Stranger::Group::Inherited);
@@ -1116,8 +1116,6 @@ TEST_F(LaunchctlStandIn, aRecordedPidRunsOnlyAsTheLeaderOfAGroupOfItsOwn)
     const QList<std::pair<QString, qint64>> named = {
         {u"local.test.init"_qs, 1},
         {u"local.test.group-member"_qs, member.pid},
-        {u"local.test.this-test"_qs, ::getpid()},
-        {u"local.test.this-test-too"_qs, ::getpid()},
     };
     LaunchdState state;
     for (const auto &[label, pid] : named) {
@@ -1144,10 +1142,10 @@ TEST_F(LaunchctlStandIn, aRecordedPidRunsOnlyAsTheLeaderOfAGroupOfItsOwn)
         EXPECT_EQ(inProcess.value(label), LoadedJob{});
         const LaunchctlTool::Reply printed = LaunchctlTool::run({u"print"_qs, service(label)}, context);
         EXPECT_EQ(LaunchctlParse::printInfo(QString::fromUtf8(printed.out)).state, u"not running"_qs);
+        EXPECT_EQ(launchctl({u"bootout"_qs, service(label)}), (CommandResult{0, {}}));
     }
-    EXPECT_EQ(launchctl({u"bootout"_qs, service(u"local.test.this-test"_qs)}), (CommandResult{0, {}}));
-    EXPECT_EQ(LaunchctlTool::run({u"bootout"_qs, service(u"local.test.this-test-too"_qs)}, context), LaunchctlTool::Reply{});
-    EXPECT_EQ(LaunchctlParse::list(launchctl({u"list"_qs}).output).keys().size(), 2);
+    EXPECT_TRUE(member.stillRunning());
+    EXPECT_TRUE(LaunchctlParse::list(launchctl({u"list"_qs}).output).isEmpty());
 }
 
 TEST_F(LaunchctlStandIn, aLabelThatCouldBreakALineIsNeverLoaded)
@@ -2053,25 +2051,73 @@ TEST_F(LaunchctlStandIn, callersAtTheSameTimeLoseNoChange)
     EXPECT_EQ(LaunchctlParse::disabled(launchctl({u"print-disabled"_qs, domain()}).output).size(), 24);
 }
 
-TEST_F(LaunchctlStandIn, aJobThatTurnsItselfOffReachesTheSameState)
+TEST_F(LaunchctlStandIn, aJobThatBootsItselfOutIsStoppedLikeAnyOther)
 {
-    // As the run wrapper of a run-once task does at its end, through ZENTROVA_LAUNCHCTL. The
-    // bootout's own group is the job's: it is forgotten, never signalled, and ends on its own.
-    const QString target = service(u"local.test.once"_qs);
-    const QString pidFile = folder.filePath(u"once.pid"_qs);
-    const QString answer = folder.filePath(u"once.bootout"_qs);
-    const QString plist = writePlist(u"local.test.once"_qs,
-                                     u"echo $$ > '%2'; \"$ZENTROVA_LAUNCHCTL\" disable %1; \"$ZENTROVA_LAUNCHCTL\" bootout %1; "
-                                     u"echo $? > '%3'; exec sleep 30"_qs.arg(target, pidFile, answer));
-    ASSERT_EQ(launchctl({u"bootstrap"_qs, domain(), plist}).status, 0);
-    ASSERT_EQ(launchctl({u"kickstart"_qs, target}).status, 0);
-    std::optional<qint64> job;
-    ASSERT_EVENTUALLY_WITHIN((job = pidIn(pidFile)) && QFileInfo(answer).size() > 0, 10000);
-    const auto endJob = qScopeGuard([&] { ::kill(-pid_t(*job), SIGKILL); });
-    EXPECT_EQ(readFile(answer), "0\n");
-    EXPECT_EQ(listed(u"local.test.once"_qs), std::nullopt);
-    EXPECT_EQ(LaunchctlParse::disabled(launchctl({u"print-disabled"_qs, domain()}).output).value(u"local.test.once"_qs), true);
-    EXPECT_FALSE(hasEnded(*job));
+    // The launchctl a job runs is in the group its bootout stops: it ends with the job, nothing
+    // the job would run after it runs, and the job is forgotten once its group is gone. Each copy
+    // counts itself; the count keeps a stand-in that lets copies reload themselves from running
+    // away with the machine.
+    struct Case {
+        const char *name;
+        QString script; ///< with {target}, {domain}, {plist}, {copies} and {after} to fill in
+        bool runAtLoad = false;
+        bool turnsItselfOff = false; ///< disables itself first, as a run-once task's wrapper does
+    };
+    const QString counted = u"echo $$ >> '{copies}'; [ $(wc -l < '{copies}') -lt 3 ] || exit 9; "_qs;
+    const QString reload = u"\"$ZENTROVA_LAUNCHCTL\" bootout {target}; \"$ZENTROVA_LAUNCHCTL\" bootstrap {domain} '{plist}'; "_qs;
+    const QString goOn = u"echo $? > '{after}'; exec sleep 60"_qs;
+    const Case cases[] = {
+        {"turns itself off", counted + u"\"$ZENTROVA_LAUNCHCTL\" disable {target}; \"$ZENTROVA_LAUNCHCTL\" bootout {target}; "_qs + goOn,
+         false, true},
+        {"reloads itself", counted + reload + goOn},
+        {"reloads itself, RunAtLoad", counted + reload + goOn, true},
+        {"boots itself out and goes on", counted + u"\"$ZENTROVA_LAUNCHCTL\" bootout {target}; "_qs + goOn},
+        {"ignores SIGTERM, boots itself out and goes on",
+         u"trap '' TERM; "_qs + counted + u"\"$ZENTROVA_LAUNCHCTL\" bootout {target}; "_qs + goOn},
+    };
+    constexpr qint64 exitTimeOut = 1;
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString label = u"local.test.itself-%1"_qs.arg(++index);
+        const QString target = service(label);
+        const QString plist = folder.filePath(label + u".plist"_qs);
+        const QString copies = folder.filePath(label + u".copies"_qs);
+        const QString after = folder.filePath(label + u".after"_qs);
+        PlistDictionary keys;
+        keys.insert(u"ExitTimeOut"_qs, PlistValue::integer(exitTimeOut));
+        if (c.runAtLoad)
+            keys.insert(u"RunAtLoad"_qs, PlistValue::boolean(true));
+        QString script = c.script;
+        for (const auto &[name, value] : {std::pair{u"{target}"_qs, target}, std::pair{u"{domain}"_qs, domain()},
+                                          std::pair{u"{plist}"_qs, plist}, std::pair{u"{copies}"_qs, copies},
+                                          std::pair{u"{after}"_qs, after}})
+            script.replace(name, value);
+        ASSERT_EQ(writePlist(label, script, keys), plist);
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_EQ(launchctl({u"bootstrap"_qs, domain(), plist}), (CommandResult{0, {}}));
+        if (!c.runAtLoad) {
+            ASSERT_EQ(launchctl({u"kickstart"_qs, target}), (CommandResult{0, {}}));
+        }
+        ASSERT_EVENTUALLY_WITHIN(QFileInfo(copies).size() > 0, 10000);
+        const qint64 job = readFile(copies).trimmed().split('\n').first().toLongLong();
+
+        // Stopped as any job is: SIGKILL at its ExitTimeOut at the latest, then forgotten.
+        ASSERT_EVENTUALLY_WITHIN(hasEnded(job), 10000);
+        EXPECT_LT(clock.elapsed(), (exitTimeOut + 3) * 1000);
+        ASSERT_EVENTUALLY(!listed(label));
+        QTest::qWait(200); // for a second copy, had one been started, to count itself
+        const QList<QByteArray> started = readFile(copies).trimmed().split('\n');
+        EXPECT_EQ(started.size(), 1);
+        for (const QByteArray &copy : started)
+            EXPECT_TRUE(hasEnded(copy.toLongLong())) << copy.constData();
+        EXPECT_FALSE(ProcessIdentity::groupRuns(job));
+        EXPECT_FALSE(QFileInfo::exists(after));
+        EXPECT_EQ(launchctl({u"bootout"_qs, target}).status, 113);
+        EXPECT_EQ(LaunchctlParse::disabled(launchctl({u"print-disabled"_qs, domain()}).output).value(label, false),
+                  c.turnsItselfOff);
+    }
 }
 
 TEST_F(LaunchctlStandIn, aJobThatAsksAboutItselfSeesItselfRunning)

@@ -186,17 +186,6 @@ QString ProcessIdentity::bootId()
     return id;
 }
 
-ProcessIdentity::Caller ProcessIdentity::thisCaller()
-{
-    const pid_t parent = ::getppid();
-    return Caller{::getpid(), ::getpgrp(), parent, ::getpgid(parent)};
-}
-
-bool ProcessIdentity::groupHoldsCaller(qint64 group, const Caller &caller)
-{
-    return group == caller.process || group == caller.group || group == caller.parent || group == caller.parentGroup;
-}
-
 bool ProcessIdentity::couldBeJob(qint64 pid, std::optional<qint64> group)
 {
     return pid > 1 && group == pid;

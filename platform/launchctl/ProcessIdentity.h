@@ -7,7 +7,7 @@
 /// Example:
 ///     const auto start = ProcessIdentity::startTime(pid);   // nothing once the process is gone
 ///     const bool same = start == recordedStart && ProcessIdentity::bootId() == recordedBoot;
-///     if (same && ProcessIdentity::couldBeJob(pid) && !ProcessIdentity::groupHoldsCaller(pid, caller)) stop(pid);
+///     if (same && ProcessIdentity::couldBeJob(pid)) stop(pid);
 
 #include <QString>
 #include <optional>
@@ -35,25 +35,6 @@ bool groupRuns(qint64 group);
 /// judged by it. The environment variable PELLIMORE_LAUNCHCTL_BOOT_ID names another file to read
 /// the boot id from, so that a test can take it away.
 QString bootId();
-
-/// The processes a call must never signal: its own, the program that ran it (its parent, the
-/// user's shell or application), and the process groups of both.
-struct Caller {
-    qint64 process = 0;
-    qint64 group = 0;
-    qint64 parent = 0;
-    qint64 parentGroup = 0;
-
-    bool operator==(const Caller &) const = default;
-};
-
-/// This process as a caller.
-Caller thisCaller();
-
-/// Whether signalling process group `group` could reach `caller`: the group is the caller's or
-/// its parent's, or one of them leads it. A job that runs launchctl on its own label is such a
-/// caller (the run wrapper of a run-once task boots itself out).
-bool groupHoldsCaller(qint64 group, const Caller &caller);
 
 /// Whether process `pid`, a member of process group `group` (nothing when the process is gone),
 /// may be a job the stand-in started. Each job is started as the leader of a group of its own and

@@ -42,23 +42,6 @@ TEST(ProcessIdentity, onlyTheLeaderOfAGroupOfItsOwnCanBeAJob)
     }
 }
 
-TEST(ProcessIdentity, aGroupHoldsTheCallerWhenItOrTheProgramThatRanItIsInIt)
-{
-    // Every process and group of the caller has a number of its own, so each rule shows alone.
-    const ProcessIdentity::Caller caller{100, 90, 50, 40};
-    const std::pair<qint64, bool> groups[] = {
-        {100, true}, // the caller leads it
-        {90, true},  // the caller's group
-        {50, true},  // led by the program that ran the caller
-        {40, true},  // that program's group
-        {300, false},
-    };
-    for (const auto &[group, holds] : groups) {
-        SCOPED_TRACE(group);
-        EXPECT_EQ(ProcessIdentity::groupHoldsCaller(group, caller), holds);
-    }
-}
-
 TEST(ProcessIdentity, aGroupRunsUntilEveryMemberHasEnded)
 {
     // Its leader ended but not yet reaped (a zombie), a member still running: it runs. Once the
