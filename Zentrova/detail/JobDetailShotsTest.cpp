@@ -161,3 +161,32 @@ TEST_F(DetailShots, anotherAppsJobAndNoSelection)
     model.setDetailTab(Tab::History);
     shoot(u"job-detail-other-app-history"_s);
 }
+
+TEST_F(DetailShots, aTaskThatRunsAfterEarlierRunsWereStopped)
+{
+    TaskDefinition task;
+    task.name = u"Back Up Photos"_s;
+    task.label = TaskDefinition::suggestedLabel(task.name);
+    task.trigger = Trigger::daily(21, 30);
+    task.action = TaskAction::command(u"rsync -a ~/Pictures /Volumes/Backup"_s);
+    const QString path = jobs.task(task, SnapshotBuilder::Launchd::running(4242), SnapshotBuilder::Run{3, std::nullopt, {}});
+    Detail detail;
+    detail.id = path;
+    const QDateTime now = fakes.now;
+    detail.runs = {
+        record(now, u"4.run"_s, 3, std::nullopt, std::nullopt, u"sending incremental file list\n"_s),
+        record(now, u"3.run"_s, 24 * 60, std::nullopt, std::nullopt, u"sending incremental file list\n"_s),
+        record(now, u"2.run"_s, 2 * 24 * 60, std::nullopt, std::nullopt, {}),
+        record(now, u"1.run"_s, 3 * 24 * 60, 88, 0, u"sent 1.9G bytes  received 38K bytes  21.4M bytes/sec\n"_s),
+    };
+    detail.info = PrintInfo{};
+    detail.info->state = u"running"_s;
+    detail.info->pid = 4242;
+    detail.info->runs = 4;
+    model.setSnapshot(jobs.snapshot());
+    model.setSelection(path);
+    model.setDetail(detail);
+    shoot(u"job-detail-running-general"_s);
+    model.setDetailTab(Tab::History);
+    shoot(u"job-detail-running-history"_s);
+}
