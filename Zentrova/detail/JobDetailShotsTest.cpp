@@ -62,6 +62,18 @@ protected:
         return image;
     }
 
+    // Shows `detail` for the job at `path` and shoots its General and History tabs, named after
+    // `prefix`.
+    void shootGeneralAndHistory(const QString &path, const Detail &detail, const QString &prefix)
+    {
+        model.setSnapshot(jobs.snapshot());
+        model.setSelection(path);
+        model.setDetail(detail);
+        shoot(prefix + u"-general"_s);
+        model.setDetailTab(Tab::History);
+        shoot(prefix + u"-history"_s);
+    }
+
     FakeServices fakes;
     AppModel model;
     SnapshotBuilder jobs;
@@ -154,12 +166,7 @@ TEST_F(DetailShots, anotherAppsJobAndNoSelection)
     detail.id = path;
     detail.findings = {Finding{u"ok"_s, Finding::Severity::Ok, u"No problems found"_s,
                                u"It is loaded and its last exit status was 0."_s, std::nullopt}};
-    model.setSnapshot(jobs.snapshot());
-    model.setSelection(path);
-    model.setDetail(detail);
-    shoot(u"job-detail-other-app-general"_s);
-    model.setDetailTab(Tab::History);
-    shoot(u"job-detail-other-app-history"_s);
+    shootGeneralAndHistory(path, detail, u"job-detail-other-app"_s);
 }
 
 TEST_F(DetailShots, aTaskThatRunsAfterEarlierRunsWereStopped)
@@ -183,10 +190,5 @@ TEST_F(DetailShots, aTaskThatRunsAfterEarlierRunsWereStopped)
     detail.info->state = u"running"_s;
     detail.info->pid = 4242;
     detail.info->runs = 4;
-    model.setSnapshot(jobs.snapshot());
-    model.setSelection(path);
-    model.setDetail(detail);
-    shoot(u"job-detail-running-general"_s);
-    model.setDetailTab(Tab::History);
-    shoot(u"job-detail-running-history"_s);
+    shootGeneralAndHistory(path, detail, u"job-detail-running"_s);
 }

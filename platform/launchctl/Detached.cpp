@@ -73,45 +73,55 @@ QByteArray Detached::readReport(int fd)
     }
 }
 
-Detached::Outcome Detached::run(const std::function<QByteArray()> &work, std::initializer_list<int> hold)
+Detached::Forked Detached::fork()
 {
-    const auto notRun = [](int error) { return Outcome{std::nullopt, qt_error_string(error)}; };
     const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     if (null < 0)
-        return notRun(errno);
+        return Forked{-1, errno};
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0) {
         const int error = errno;
         ::close(null);
-        return notRun(error);
+        return Forked{-1, error};
     }
     const pid_t child = ::fork();
     if (child < 0) {
         const int error = errno;
         for (int fd : {pipe[0], pipe[1], null})
             ::close(fd);
-        return notRun(error);
+        return Forked{-1, error};
     }
     if (child == 0) {
         ::close(pipe[0]);
-        int answer = pipe[1];
+        return Forked{0, 0, pipe[1], null};
+    }
+    ::close(null);
+    ::close(pipe[1]);
+    return Forked{child, 0, pipe[0]};
+}
+
+Detached::Outcome Detached::run(const std::function<QByteArray()> &work, std::initializer_list<int> hold)
+{
+    const Forked forked = fork();
+    if (forked.pid < 0)
+        return Outcome{std::nullopt, qt_error_string(forked.error)};
+    if (forked.pid == 0) {
+        int answer = forked.report;
         std::vector<int> held(hold);
         std::vector<int *> keep{&answer};
         for (int &fd : held)
             keep.push_back(&fd);
         // The first byte tells a work not run from one that answered.
-        if (!leaveCaller(null, keep))
+        if (!leaveCaller(forked.null, keep))
             report(answer, "N" + qt_error_string(errno).toUtf8());
         else
             report(answer, "A" + work());
         ::_exit(0);
     }
-    ::close(null);
-    ::close(pipe[1]);
-    const QByteArray told = readReport(pipe[0]);
-    ::close(pipe[0]);
+    const QByteArray told = readReport(forked.report);
+    ::close(forked.report);
     // It ends once it has told, or has been ended.
-    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    while (::waitpid(forked.pid, nullptr, 0) < 0 && errno == EINTR) {
     }
     if (told.startsWith('A'))
         return Outcome{told.mid(1), {}};

@@ -18,6 +18,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <sys/types.h>
 #include <vector>
 
 namespace Detached {
@@ -30,6 +31,19 @@ namespace Detached {
 /// stream goes (a caller started with them closed) is moved, and its number updated. False, errno
 /// set, when that cannot be done.
 bool leaveCaller(int null, const std::vector<int *> &keep);
+
+/// A process forked to leave this one, with a pipe to report to it. The null device for its
+/// standard streams is opened before the fork: a caller near its descriptor limit may have none
+/// to spare after.
+struct Forked {
+    pid_t pid = -1;  ///< 0 in the new process; -1 when none could be made
+    int error = 0;   ///< why none could be made; nothing is left open then
+    int report = -1; ///< in the new process, the pipe's end to write; in this one, the end to read
+    int null = -1;   ///< in the new process, a descriptor on the null device for leaveCaller
+};
+
+/// Forks the process (see above).
+Forked fork();
 
 /// What became of the work given to `run`.
 struct Outcome {

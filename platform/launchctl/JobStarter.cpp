@@ -351,32 +351,15 @@ JobStarter::Started JobStarter::start(const LaunchdService &service, const QStri
     const auto notStarted = [](int error) {
         return Started{std::nullopt, {}, notRun(qt_error_string(error))};
     };
-    // Opened here for the supervisor's standard streams: it must put them there before it may
-    // need a spare descriptor, and a caller near its limit may have left none.
-    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (null < 0)
-        return notStarted(errno);
-    int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) {
-        const int error = errno;
-        ::close(null);
-        return notStarted(error);
+    const Detached::Forked supervisor = Detached::fork();
+    if (supervisor.pid < 0)
+        return notStarted(supervisor.error);
+    if (supervisor.pid == 0) {
+        supervise(service, stateFolder, stateLimit, launchctlPath, deadline, supervisor.report, startLock.descriptor(),
+                  supervisor.null);
     }
-    const pid_t supervisor = ::fork();
-    if (supervisor < 0) {
-        const int error = errno;
-        for (int fd : {report[0], report[1], null})
-            ::close(fd);
-        return notStarted(error);
-    }
-    if (supervisor == 0) {
-        ::close(report[0]);
-        supervise(service, stateFolder, stateLimit, launchctlPath, deadline, report[1], startLock.descriptor(), null);
-    }
-    ::close(null);
-    ::close(report[1]);
-    const QByteArray answer = Detached::readReport(report[0]);
-    ::close(report[0]);
+    const QByteArray answer = Detached::readReport(supervisor.report);
+    ::close(supervisor.report);
     // The supervisor outlives this process on purpose; it is reaped by whoever inherits it.
     if (answer.startsWith("pid ")) {
         bool ok = false;
