@@ -4,6 +4,7 @@
 #include "PellimoreAgent/Agent.h"
 
 #include "ScopedVariable.h"
+#include "TestProcesses.h"
 
 #include "PellimoreAgent/AgentInfo.h"
 #include "PellimoreAgent/FakeAgentServices.h"
@@ -131,12 +132,7 @@ TEST_F(AgentEndToEnd, aRunOnceTaskTurnsItselfOffThroughTheSameLaunchctl)
     ASSERT_GT(helperPid, 1);
     ASSERT_TRUE(records[0].pid);
     const pid_t wrapperPid = pid_t(*records[0].pid);
-    // Gone, or ended and waiting for whoever inherited it to reap it.
-    const auto ended = [](pid_t pid) {
-        QFile stat(u"/proc/%1/stat"_qs.arg(pid));
-        return !stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z ");
-    };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ended(helperPid) && ended(wrapperPid); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return TestProcesses::hasEnded(helperPid) && TestProcesses::hasEnded(wrapperPid); }, 10000));
 }
 
 // Two agents started at once in the same home: one runs, the other ends at once with status 0,

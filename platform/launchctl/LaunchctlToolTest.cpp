@@ -18,6 +18,7 @@
 #include "text/Text.h"
 
 #include "Eventually.h"
+#include "TestProcesses.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,13 +83,6 @@ QString leavingAMember(const QString &leaderFile, const QString &memberFile, con
 {
     return u"echo $$ > '%1'; sh -c \"%3echo \\$\\$ > '%2'; exec sleep 60\" & while [ ! -s '%2' ]; do sleep 0.05; done; exit 3"_qs
         .arg(leaderFile, memberFile, memberSetup);
-}
-
-// Whether process `pid` has ended: gone, or a zombie waiting to be reaped.
-bool hasEnded(qint64 pid)
-{
-    QFile stat(u"/proc/%1/stat"_qs.arg(pid));
-    return !stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z ");
 }
 
 // A new file is written with the mode a state file may have whatever the umask; a file that
@@ -822,14 +816,14 @@ TEST_F(LaunchctlStandIn, aStartThatCannotBeRecordedIsStoppedAndTheCallFails)
     }
     const std::optional<qint64> first = pidIn(copies);
     ASSERT_TRUE(first.has_value());
-    EXPECT_TRUE(hasEnded(*first));
+    EXPECT_TRUE(TestProcesses::hasEnded(*first));
     EXPECT_TRUE(notRun(label));
     ASSERT_EQ(launchctl({u"kickstart"_qs, service(label)}), (CommandResult{0, {}}));
     const QList<QByteArray> started = readFile(copies).trimmed().split('\n');
     ASSERT_EQ(started.size(), 2);
     EXPECT_EQ(listed(label), (LoadedJob{started[1].toLongLong(), std::nullopt}));
     EXPECT_EQ(launchctl({u"bootout"_qs, service(label)}), (CommandResult{0, {}}));
-    EXPECT_TRUE(hasEnded(started[1].toLongLong()));
+    EXPECT_TRUE(TestProcesses::hasEnded(started[1].toLongLong()));
 }
 
 TEST_F(LaunchctlStandIn, aChangeWhoseOutcomeCouldNotBeSavedStopsAndStartsNothing)
@@ -937,7 +931,7 @@ TEST_F(LaunchctlStandIn, aChangeWhoseOutcomeCouldNotBeSavedStopsAndStartsNothing
         const LaunchctlTool::Reply bootout = call({u"bootout"_qs, target(u"local.test.running"_qs)});
         EXPECT_EQ(bootout.status, 5);
         EXPECT_EQ(bootout.err, "Could not save the launchd state: " + r.why + '\n');
-        EXPECT_FALSE(hasEnded(*job));
+        EXPECT_FALSE(TestProcesses::hasEnded(*job));
         EXPECT_EQ(LaunchctlParse::list(QString::fromUtf8(runAsNobody(tool, {u"list"_qs}).out)).value(u"local.test.running"_qs),
                   (LoadedJob{job, std::nullopt}));
 
@@ -956,7 +950,7 @@ TEST_F(LaunchctlStandIn, aChangeWhoseOutcomeCouldNotBeSavedStopsAndStartsNothing
     }
     ASSERT_TRUE(setWritable(true));
     EXPECT_EQ(runAsNobody(tool, {u"bootout"_qs, target(u"local.test.running"_qs)}).status, 0);
-    EXPECT_TRUE(hasEnded(*job));
+    EXPECT_TRUE(TestProcesses::hasEnded(*job));
 }
 
 TEST_F(LaunchctlStandIn, aCallNearItsDescriptorLimitRunsOneCopyOrFailsWithNothingRun)
@@ -996,7 +990,7 @@ TEST_F(LaunchctlStandIn, aCallNearItsDescriptorLimitRunsOneCopyOrFailsWithNothin
             ASSERT_TRUE(job && job->pid);
             EXPECT_EQ(runs(), 1);
             EXPECT_EQ(launchctl({u"bootout"_qs, service(label)}), (CommandResult{0, {}}));
-            EXPECT_TRUE(hasEnded(*job->pid));
+            EXPECT_TRUE(TestProcesses::hasEnded(*job->pid));
             ASSERT_NO_FATAL_FAILURE(loadJob(label, u"exec sleep 60"_qs, std::nullopt));
         } else {
             ++refused;
@@ -1048,7 +1042,7 @@ TEST_F(LaunchctlStandIn, aSystemThatHidesItsBootIdStillSeesItsJobsRunning)
         ASSERT_TRUE(state.has_value());
         EXPECT_TRUE(state->services.value(label).pidBoot.value_or(QString()).startsWith(u"btime "_qs));
         EXPECT_EQ(launchctl({u"bootout"_qs, service(label)}), (CommandResult{0, {}}));
-        EXPECT_TRUE(hasEnded(*job));
+        EXPECT_TRUE(TestProcesses::hasEnded(*job));
     }
 }
 
@@ -1447,7 +1441,7 @@ TEST_F(LaunchctlStandIn, whatAJobLeavesInItsGroupIsStoppedBeforeItsEndIsRecorded
             ASSERT_EQ(::getpgid(pid_t(*member)), pid_t(*leader));
 
             if (c.kickstartMeanwhile) {
-                ASSERT_EVENTUALLY(hasEnded(*leader));
+                ASSERT_EVENTUALLY(TestProcesses::hasEnded(*leader));
                 EXPECT_EQ(launchctl({u"kickstart"_qs, service(label)}), (CommandResult{0, {}}));
                 const PrintInfo info = LaunchctlParse::printInfo(launchctl({u"print"_qs, service(label)}).output);
                 EXPECT_EQ(info.state, u"running"_qs);
@@ -1558,7 +1552,7 @@ TEST_F(LaunchctlStandIn, everyShapeOfARunningJobIsStoppedForSure)
             EXPECT_EQ(*job, (LoadedJob{std::nullopt, 3}));
         } else {
             if (c.leaderThreadEnds) {
-                ASSERT_EVENTUALLY(hasEnded(*leader));
+                ASSERT_EVENTUALLY(TestProcesses::hasEnded(*leader));
             }
             // It runs: list shows it, and a second kickstart starts no second copy.
             EXPECT_EQ(listed(label), (LoadedJob{leader, std::nullopt}));
@@ -1664,7 +1658,7 @@ TEST_F(LaunchctlStandIn, aProcessThatGetsAJobsPidIsNeverTakenForTheJob)
                 ASSERT_TRUE(reaped(*leader));
             } else {
                 // The member, which ignores SIGTERM, ends by itself during its grace.
-                ASSERT_EVENTUALLY(hasEnded(*leader));
+                ASSERT_EVENTUALLY(TestProcesses::hasEnded(*leader));
                 QTest::qWait(200);
                 ASSERT_EQ(::kill(pid_t(*pidIn(memberFile)), SIGKILL), 0);
                 ASSERT_TRUE(reaped(*pidIn(memberFile)));
@@ -1730,7 +1724,7 @@ TEST_F(LaunchctlStandIn, aCallerThatIgnoresSigchldStillHasItsJobWaitedFor)
     });
 
     EXPECT_EQ(lastExitOnceEnded(label), 3);
-    EXPECT_TRUE(hasEnded(*member));
+    EXPECT_TRUE(TestProcesses::hasEnded(*member));
 }
 
 TEST_F(LaunchctlStandIn, aStartWhoseCallerGoesAwayStillRunsOneCopyToItsRecordedEnd)
@@ -1856,7 +1850,7 @@ TEST_F(LaunchctlStandIn, aStartWhoseCallerGoesAwayStillRunsOneCopyToItsRecordedE
                 // The job started, the outer job ended, and its group's stop ended the caller
                 // before the start could be recorded.
                 std::optional<qint64> caller;
-                ASSERT_EVENTUALLY_WITHIN(pidIn(pids) && (caller = pidIn(callerFile)) && hasEnded(*caller), 10000);
+                ASSERT_EVENTUALLY_WITHIN(pidIn(pids) && (caller = pidIn(callerFile)) && TestProcesses::hasEnded(*caller), 10000);
                 reader.reset();
                 EXPECT_EQ(lastExitOnceEnded(outer), 0);
                 break;
@@ -1888,7 +1882,7 @@ TEST_F(LaunchctlStandIn, aStartWhoseCallerGoesAwayStillRunsOneCopyToItsRecordedE
             }
             // Ended, or its pid taken by another process since.
             const auto endedSince = [](qint64 pid, std::optional<qint64> start) {
-                return hasEnded(pid) || ProcessIdentity::startTime(pid) != start;
+                return TestProcesses::hasEnded(pid) || ProcessIdentity::startTime(pid) != start;
             };
             EXPECT_TRUE(endedSince(*leader, leaderStart));
             EXPECT_TRUE(endedSince(*member, memberStart));
@@ -2104,14 +2098,14 @@ TEST_F(LaunchctlStandIn, aJobThatBootsItselfOutIsStoppedLikeAnyOther)
         const qint64 job = readFile(copies).trimmed().split('\n').first().toLongLong();
 
         // Stopped as any job is: SIGKILL at its ExitTimeOut at the latest, then forgotten.
-        ASSERT_EVENTUALLY_WITHIN(hasEnded(job), 10000);
+        ASSERT_EVENTUALLY_WITHIN(TestProcesses::hasEnded(job), 10000);
         EXPECT_LT(clock.elapsed(), (exitTimeOut + 3) * 1000);
         ASSERT_EVENTUALLY(!listed(label));
         QTest::qWait(200); // for a second copy, had one been started, to count itself
         const QList<QByteArray> started = readFile(copies).trimmed().split('\n');
         EXPECT_EQ(started.size(), 1);
         for (const QByteArray &copy : started)
-            EXPECT_TRUE(hasEnded(copy.toLongLong())) << copy.constData();
+            EXPECT_TRUE(TestProcesses::hasEnded(copy.toLongLong())) << copy.constData();
         EXPECT_FALSE(ProcessIdentity::groupRuns(job));
         EXPECT_FALSE(QFileInfo::exists(after));
         EXPECT_EQ(launchctl({u"bootout"_qs, target}).status, 113);
@@ -2149,7 +2143,7 @@ TEST_F(LaunchctlStandIn, aJobThatAsksAboutItselfSeesItselfRunning)
     EXPECT_EQ(listed(label), (LoadedJob{job, std::nullopt}));
 
     EXPECT_EQ(launchctl({u"bootout"_qs, target}), (CommandResult{0, {}}));
-    EXPECT_TRUE(hasEnded(job));
+    EXPECT_TRUE(TestProcesses::hasEnded(job));
 }
 
 TEST_F(LaunchctlStandIn, theTaskServiceDrivesItThroughSystemLaunchctl)
