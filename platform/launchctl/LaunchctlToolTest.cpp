@@ -957,8 +957,9 @@ TEST_F(LaunchctlStandIn, aCallNearItsDescriptorLimitRunsOneCopyOrFailsWithNothin
 {
     // A caller may leave few descriptors. A state it cannot open is no damaged state: it stays
     // as it is, and the call says why. A start runs one copy, recorded, and never holds the
-    // caller's output while the job runs; or it fails, with nothing run. The job inherits the
-    // limit, under which the shell can redirect nothing: launchctl counts its starts.
+    // caller's output while the job runs; or it fails, with nothing run. A stop stops and forgets
+    // the job, or fails with nothing stopped. The job inherits the limit, under which the shell
+    // can redirect nothing: launchctl counts its starts.
     const QString label = u"local.test.near-limit"_qs;
     const auto runs = [&] { return LaunchctlParse::printInfo(launchctl({u"print"_qs, service(label)}).output).runs; };
     ASSERT_NO_FATAL_FAILURE(loadJob(label, u"exec sleep 60"_qs, std::nullopt));
@@ -989,7 +990,15 @@ TEST_F(LaunchctlStandIn, aCallNearItsDescriptorLimitRunsOneCopyOrFailsWithNothin
             const std::optional<LoadedJob> job = listed(label);
             ASSERT_TRUE(job && job->pid);
             EXPECT_EQ(runs(), 1);
-            EXPECT_EQ(launchctl({u"bootout"_qs, service(label)}), (CommandResult{0, {}}));
+            // Its stop, under the same limit, stops and forgets it, or stops nothing and says why.
+            const CommandResult bootedOut = withFewDescriptors({u"bootout"_qs, service(label)});
+            if (bootedOut.status != 0) {
+                EXPECT_EQ(bootedOut.status, 5);
+                EXPECT_TRUE(bootedOut.output.contains(QString::fromUtf8(tooMany))) << bootedOut.output.toStdString();
+                EXPECT_EQ(listed(label), job);
+                EXPECT_EQ(launchctl({u"bootout"_qs, service(label)}), (CommandResult{0, {}}));
+            }
+            EXPECT_EQ(listed(label), std::nullopt);
             EXPECT_TRUE(TestProcesses::hasEnded(*job->pid));
             ASSERT_NO_FATAL_FAILURE(loadJob(label, u"exec sleep 60"_qs, std::nullopt));
         } else {
