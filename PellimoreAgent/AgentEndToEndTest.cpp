@@ -109,7 +109,8 @@ TEST_F(AgentEndToEnd, aRunOnceTaskTurnsItselfOffThroughTheSameLaunchctl)
     const QString runs = root.filePath(u"runs"_qs);
     const QString helper = root.filePath(u"helper"_qs);
     const TaskDefinition task = commandTask(u"local.pellimore.once"_qs, u"Once"_qs, Trigger::once(3, 1, 12, 0),
-                                            u"echo once; echo $$ >> '%1'; sleep 60 > /dev/null 2>&1 & echo $! > '%2'"_qs.arg(runs, helper));
+                                            u"echo once; echo $$ >> '%1'; sleep 60 > /dev/null 2>&1 & echo $! > '%2'"_qs
+                                                .arg(runs, helper));
     service.save(task, std::nullopt, /*load=*/true);
 
     // No daemon fires the calendar here; a kickstart stands in for the date coming round.
@@ -132,7 +133,8 @@ TEST_F(AgentEndToEnd, aRunOnceTaskTurnsItselfOffThroughTheSameLaunchctl)
     ASSERT_GT(helperPid, 1);
     ASSERT_TRUE(records[0].pid);
     const pid_t wrapperPid = pid_t(*records[0].pid);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return TestProcesses::hasEnded(helperPid) && TestProcesses::hasEnded(wrapperPid); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return TestProcesses::hasEnded(helperPid) && TestProcesses::hasEnded(wrapperPid); }, 10000));
 }
 
 // Two agents started at once in the same home: one runs, the other ends at once with status 0,

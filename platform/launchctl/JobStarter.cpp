@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QProcessEnvironment>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>

@@ -451,12 +451,12 @@ std::optional<Reply> decoded(const QByteArray &bytes)
 }
 
 // Stops the `running` jobs among `labels` and forgets every one of `labels` but a job whose group
-// runs on: that one stays recorded, and the call fails. The state is not held while the jobs
+// runs on: that one stays recorded, and the call fails, its message led by `prefix`. The state is not held while the jobs
 // end, so that their supervisors can record how they ended and other calls read meanwhile; the
 // start lock, held throughout, keeps other starts and stops away, and keeps the supervisors from
 // reaping the jobs' own processes, whose pids are the groups' ids, until the signals are sent.
-Reply stopAndForget(const QStringList &labels, const QMap<QString, JobStopper::Job> &running, const Context &context,
-                    Call &call)
+Reply stopAndForget(const QStringList &labels, const QMap<QString, JobStopper::Job> &running, const QString &prefix,
+                    const Context &context, Call &call)
 {
     const QStringList stopped = running.keys();
     const QList<bool> gone = JobStopper::stop(running.values(), call.deadline);
@@ -475,7 +475,7 @@ Reply stopAndForget(const QStringList &labels, const QMap<QString, JobStopper::J
     const Reply reply = saved(locked);
     if (reply.status != 0 || runOn.isEmpty())
         return reply;
-    QString message = QStringLiteral("Boot-out failed: 5: Input/output error");
+    QString message = prefix + QStringLiteral(": 5: Input/output error");
     for (const QString &label : std::as_const(runOn)) {
         message += u'\n' + label + QStringLiteral(" could not be stopped: its process group ")
             + QString::number(running.value(label).group) + QStringLiteral(" still runs, so it stays loaded.");
@@ -544,7 +544,7 @@ Reply bootout(const QStringList &arguments, const Context &context, Call &call)
     Call stopping{call.deadline, {}};
     const Detached::Outcome outcome = Detached::run(
         [&] {
-            Reply reply = stopAndForget(labels, running, context, stopping);
+            Reply reply = stopAndForget(labels, running, prefix, context, stopping);
             reply.err.prepend(stopping.notes);
             return encoded(reply);
         },
