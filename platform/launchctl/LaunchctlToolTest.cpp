@@ -20,6 +20,7 @@
 #include "Eventually.h"
 #include "TestProcesses.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -2059,24 +2060,26 @@ TEST_F(LaunchctlStandIn, aJobThatBootsItselfOutIsStoppedLikeAnyOther)
     // The launchctl a job runs is in the group its bootout stops: it ends with the job, nothing
     // the job would run after it runs, and the job is forgotten once its group is gone. Each copy
     // counts itself; the count keeps a stand-in that lets copies reload themselves from running
-    // away with the machine.
+    // away with the machine. The job notes the time it asks for its bootout: the stop is timed from
+    // there, as the calls before it take their own time on a busy machine.
     struct Case {
         const char *name;
-        QString script; ///< with {target}, {domain}, {plist}, {copies} and {after} to fill in
+        QString script; ///< with {target}, {domain}, {plist}, {copies}, {asked} and {after} to fill in
         bool runAtLoad = false;
         bool turnsItselfOff = false; ///< disables itself first, as a run-once task's wrapper does
     };
     const QString counted = u"echo $$ >> '{copies}'; [ $(wc -l < '{copies}') -lt 3 ] || exit 9; "_qs;
-    const QString reload = u"\"$ZENTROVA_LAUNCHCTL\" bootout {target}; \"$ZENTROVA_LAUNCHCTL\" bootstrap {domain} '{plist}'; "_qs;
+    const QString bootout = u"date +%s%3N > '{asked}'; \"$ZENTROVA_LAUNCHCTL\" bootout {target}; "_qs;
+    const QString reload = bootout + u"\"$ZENTROVA_LAUNCHCTL\" bootstrap {domain} '{plist}'; "_qs;
     const QString goOn = u"echo $? > '{after}'; exec sleep 60"_qs;
     const Case cases[] = {
-        {"turns itself off", counted + u"\"$ZENTROVA_LAUNCHCTL\" disable {target}; \"$ZENTROVA_LAUNCHCTL\" bootout {target}; "_qs + goOn,
+        {"turns itself off", counted + u"\"$ZENTROVA_LAUNCHCTL\" disable {target}; "_qs + bootout + goOn,
          false, true},
         {"reloads itself", counted + reload + goOn},
         {"reloads itself, RunAtLoad", counted + reload + goOn, true},
-        {"boots itself out and goes on", counted + u"\"$ZENTROVA_LAUNCHCTL\" bootout {target}; "_qs + goOn},
+        {"boots itself out and goes on", counted + bootout + goOn},
         {"ignores SIGTERM, boots itself out and goes on",
-         u"trap '' TERM; "_qs + counted + u"\"$ZENTROVA_LAUNCHCTL\" bootout {target}; "_qs + goOn},
+         u"trap '' TERM; "_qs + counted + bootout + goOn},
     };
     constexpr qint64 exitTimeOut = 1;
     int index = 0;
@@ -2086,6 +2089,7 @@ TEST_F(LaunchctlStandIn, aJobThatBootsItselfOutIsStoppedLikeAnyOther)
         const QString target = service(label);
         const QString plist = folder.filePath(label + u".plist"_qs);
         const QString copies = folder.filePath(label + u".copies"_qs);
+        const QString asked = folder.filePath(label + u".asked"_qs);
         const QString after = folder.filePath(label + u".after"_qs);
         PlistDictionary keys;
         keys.insert(u"ExitTimeOut"_qs, PlistValue::integer(exitTimeOut));
@@ -2094,11 +2098,9 @@ TEST_F(LaunchctlStandIn, aJobThatBootsItselfOutIsStoppedLikeAnyOther)
         QString script = c.script;
         for (const auto &[name, value] : {std::pair{u"{target}"_qs, target}, std::pair{u"{domain}"_qs, domain()},
                                           std::pair{u"{plist}"_qs, plist}, std::pair{u"{copies}"_qs, copies},
-                                          std::pair{u"{after}"_qs, after}})
+                                          std::pair{u"{asked}"_qs, asked}, std::pair{u"{after}"_qs, after}})
             script.replace(name, value);
         ASSERT_EQ(writePlist(label, script, keys), plist);
-        QElapsedTimer clock;
-        clock.start();
         ASSERT_EQ(launchctl({u"bootstrap"_qs, domain(), plist}), (CommandResult{0, {}}));
         if (!c.runAtLoad) {
             ASSERT_EQ(launchctl({u"kickstart"_qs, target}), (CommandResult{0, {}}));
@@ -2108,7 +2110,10 @@ TEST_F(LaunchctlStandIn, aJobThatBootsItselfOutIsStoppedLikeAnyOther)
 
         // Stopped as any job is: SIGKILL at its ExitTimeOut at the latest, then forgotten.
         ASSERT_EVENTUALLY_WITHIN(TestProcesses::hasEnded(job), 10000);
-        EXPECT_LT(clock.elapsed(), (exitTimeOut + 3) * 1000);
+        const qint64 ended = QDateTime::currentMSecsSinceEpoch();
+        const QByteArray askedAt = readFile(asked).trimmed();
+        ASSERT_FALSE(askedAt.isEmpty());
+        EXPECT_LT(ended - askedAt.toLongLong(), (exitTimeOut + 3) * 1000);
         ASSERT_EVENTUALLY(!listed(label));
         QTest::qWait(200); // for a second copy, had one been started, to count itself
         const QList<QByteArray> started = readFile(copies).trimmed().split('\n');
