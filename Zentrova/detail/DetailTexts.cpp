@@ -121,7 +121,7 @@ QString DetailTexts::loadedLine(const std::optional<LoadedJob> &loaded)
 QString DetailTexts::lastRunOutcome(const RunRecord &run, bool running)
 {
     if (run.isUnfinished())
-        return running ? u"Running now"_s : u"Didn't finish"_s;
+        return RunRecord::unfinishedOutcome(running);
     return run.summary();
 }
 

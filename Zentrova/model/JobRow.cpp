@@ -3,6 +3,7 @@
 #include "launchd/NextRun.h"
 #include "launchd/PlistBuilder.h"
 #include "launchd/Words.h"
+#include "tasks/RunRecord.h"
 #include "Zentrova/model/Snapshot.h"
 
 #include <limits>
@@ -77,7 +78,7 @@ QString JobRow::resultText() const
     // A run with no exit code, and no status from launchd, runs still or was stopped before its
     // end: the same words as the General tab's card for that run.
     if (!lastExit)
-        return status == RowStatus::Running ? u"Running now"_s : u"Didn't finish"_s;
+        return RunRecord::unfinishedOutcome(status == RowStatus::Running);
     return Words::exitStatus(lastExit);
 }
 

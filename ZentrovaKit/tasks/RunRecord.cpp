@@ -83,8 +83,13 @@ QString RunRecord::summary() const
     if (skipped)
         return QStringLiteral("Skipped: ") + *skipped;
     if (!end)
-        return QStringLiteral("Didn't finish");
+        return unfinishedOutcome(false);
     return Words::exitStatus(exitCode);
+}
+
+QString RunRecord::unfinishedOutcome(bool running)
+{
+    return running ? QStringLiteral("Running now") : QStringLiteral("Didn't finish");
 }
 
 std::optional<QString> RunRecord::tryText() const

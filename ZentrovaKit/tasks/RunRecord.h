@@ -38,6 +38,10 @@ struct RunRecord {
     /// exit-status words ("Finished OK", "Failed (exit 3)", ...).
     QString summary() const;
 
+    /// The outcome of a run without an end: "Running now" while its job runs, "Didn't finish"
+    /// otherwise (it was stopped, or never told its end).
+    static QString unfinishedOutcome(bool running);
+
     /// "Try 2 of 3" when both numbers are present and more than one try was allowed.
     std::optional<QString> tryText() const;
 
